@@ -1,0 +1,41 @@
+// Turns a chord box into notes: library intervals placed on the block's
+// degree, shifted by transpose and octave, inverted and voiced, each note
+// with a velocity drawn from the settings' source.
+//
+// [main] Pure functions except for the velocity source, which advances once
+// per note appended; usable without a window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "config/ChordReference.h"
+#include "config/ChordStackEntry.h"
+#include "config/ConfigData.h"
+#include "controller/VoicingSettings.h"
+#include "processor/MidiNote.h"
+
+namespace vl {
+
+// Voicing modes as the settings hold them.
+enum VoicingMode : std::uint8_t {
+    kVoicingOff = 0,
+    kVoicingLastUp = 1,
+    kVoicingAltUp = 2,
+    kVoicingDrop2 = 3,
+    kVoicingDrop3 = 4,
+    kVoicingWide = 5,
+};
+
+// The notes of every chord of `entry`, one reference after the other. A
+// chord identifier missing from the library contributes nothing.
+std::vector<MidiNote> buildChordNotes(VoicingSettings& settings, std::uint8_t degreeIndex, std::uint8_t inversion,
+                                      const ChordStackEntry& entry, const ConfigData& config);
+
+// Appends the notes of one reference with the given intervals. Notes whose
+// pitch falls outside 0..127 are dropped and draw no velocity.
+void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
+                          std::uint8_t inversion, const ChordReference& reference,
+                          const std::vector<std::int32_t>& intervals);
+
+}  // namespace vl

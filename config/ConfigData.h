@@ -1,0 +1,53 @@
+// The configuration record: the chord library, the active scale's layout
+// and chord groups, the box sizes, the group styles and the active scale.
+//
+// [main] Used only on the controller's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BoxSizes.h"
+#include "ChordDefinition.h"
+#include "ChordGroup.h"
+#include "DocumentSet.h"
+#include "GroupStyle.h"
+#include "LayoutInterval.h"
+
+namespace vl {
+
+struct ConfigData {
+    ChordLibrary chordLibrary;
+    std::vector<LayoutInterval> layout;
+    std::vector<ChordGroup> chordGroups;
+    BoxSizes sizes;
+    GroupStyleMap groupStyles;
+    std::string scaleName;
+    std::int32_t scaleIndex = 0;
+
+    // An empty record reading from `documents` (the compiled-in ones by default).
+    explicit ConfigData(const DocumentSet& documents = compiledInDocuments());
+
+    // Resets every member and loads the chord library, scale 0 and the theme.
+    // Raises the loaders' errors, and ConfigError for a scale that breaks
+    // what the editor relies on.
+    void loadDefaults();
+    // Moves to the next scale (0, 1, 2, 3, 0, ...) and reloads its layout,
+    // chord groups, sizes and name. On any error the record is left exactly
+    // as it was (the previous scale stays usable) and the error is raised.
+    void selectNextScale();
+
+    const DocumentSet& documents() const noexcept { return *source; }
+
+private:
+    const DocumentSet* source;
+};
+
+// Checks a loaded scale against the record it will join: every default layer
+// names a chord group, every stack holds at least chordBoxCount entries, and
+// every group has a style. Raises ConfigError naming the first offending entry.
+void validateScale(const std::string& scaleName, const std::vector<LayoutInterval>& layout,
+                   const std::vector<ChordGroup>& groups, const BoxSizes& sizes, const GroupStyleMap& styles);
+
+}  // namespace vl

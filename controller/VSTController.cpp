@@ -1,0 +1,102 @@
+#include "VSTController.h"
+
+#include <new>
+
+#include "processor/NoteMessages.h"
+
+namespace vl {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
+    try {
+        return static_cast<IEditController*>(new VSTController);
+    } catch (...) {
+        return nullptr;  // the documents failed to load, or memory ran out
+    }
+}
+
+VSTController::VSTController() = default;
+VSTController::~VSTController() = default;
+
+bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId,
+                                      IAttributeList::AttrID attributeId, const void* data, uint32 size) {
+    if (component == nullptr || data == nullptr || size == 0) return false;
+    IMessage* message = component->allocateMessage();
+    if (message == nullptr) return false;
+    bool delivered = false;
+    message->setMessageID(messageId);
+    if (IAttributeList* attributes = message->getAttributes(); attributes != nullptr) {
+        // A message whose payload could not be stored is not sent.
+        if (attributes->setBinary(attributeId, data, size) == kResultOk) {
+            const tresult answer = component->sendMessage(message);
+            delivered = answer == kResultOk || answer == kResultFalse;
+        }
+    }
+    message->release();
+    return delivered;
+}
+
+bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
+    if (owner == nullptr) return false;
+    bool ok = false;
+    try {
+        const std::vector<std::uint8_t> envelope = encodeEnvelope(notes);
+        ok = sendBinaryMessage(owner, kNoteMessageId, kNoteMessageAttr, envelope.data(),
+                               static_cast<uint32>(envelope.size()));
+    } catch (...) {
+        ok = false;
+    }
+    // Once a chord went out, playing stays set until a stop is delivered, so
+    // a failed later chord cannot leave the earlier one without its stop.
+    if (ok) playing = true;
+    return ok;
+}
+
+bool VSTController::MidiMessengerImpl::stopNotes() {
+    if (owner == nullptr) return false;
+    if (!playing) return true;
+    const std::uint8_t payload = 0;  // its value carries no meaning
+    const bool ok = sendBinaryMessage(owner, kStopMessageId, kStopMessageAttr, &payload, 1);
+    if (ok) playing = false;
+    return ok;
+}
+
+tresult VSTController::connect(IConnectionPoint* other) {
+    context.setMidiMessenger(&messenger);
+    return EditController::connect(other);
+}
+
+tresult VSTController::disconnect(IConnectionPoint* other) {
+    context.setMidiMessenger(nullptr);
+    return EditController::disconnect(other);
+}
+
+tresult VSTController::notify(IMessage* message) {
+    if (message == nullptr) return kResultFalse;
+    if (view != nullptr) {
+        view->onHostMessage(message);
+        return kResultOk;
+    }
+    return EditController::notify(message);
+}
+
+tresult VSTController::setComponentState(IBStream* /*state*/) { return kNotImplemented; }
+tresult VSTController::setState(IBStream* /*state*/) { return kNotImplemented; }
+tresult VSTController::getState(IBStream* /*state*/) { return kNotImplemented; }
+
+// There are no parameters: the string stays empty and the answer says so.
+tresult VSTController::getParamStringByValue(ParamID /*id*/, ParamValue /*valueNormalized*/, String128 string) {
+    if (string != nullptr) string[0] = 0;
+    return kResultFalse;
+}
+
+// The editor view is not part of this build yet: no name yields a view.
+IPlugView* VSTController::createView(FIDString /*name*/) { return nullptr; }
+
+void VSTController::viewRemoved(IVSTView* removedView) noexcept {
+    if (view == removedView) view = nullptr;
+}
+
+}  // namespace vl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "HostEventList.h"
+#include "HostObject.h"
+#include "vst3/vst/IAudioProcessor.h"
+
+namespace vl::host {
+
+// Everything one processing call needs: a stereo output (and optionally a
+// stereo input), input and output event lists with a capacity, and a
+// process context. All storage is made up front; calling process allocates
+// nothing on the host's side.
+class ProcessBlock {
+public:
+    explicit ProcessBlock(Steinberg::int32 maxSamples = 512, int eventCapacity = 128);
+
+    // Clears the output list and calls process with `numSamples` samples.
+    Steinberg::tresult process(Steinberg::Vst::IAudioProcessor& processor, Steinberg::int32 numSamples);
+
+    HostEventList& input() noexcept { return *inputEvents.get(); }
+    HostEventList& output() noexcept { return *outputEvents.get(); }
+    Steinberg::Vst::ProcessContext& context() noexcept { return processContext; }
+    // Hands the processor an audio input bus too.
+    void setAudioInput(bool present) noexcept { hasInput = present; }
+    // Leaves the process context or an event list out of the next calls.
+    void setContextPresent(bool present) noexcept { contextPresent = present; }
+    void setEventListsPresent(bool inputList, bool outputList) noexcept {
+        inputPresent = inputList;
+        outputPresent = outputList;
+    }
+    float* outputChannel(int ch) noexcept { return outputs[static_cast<std::size_t>(ch)].data(); }
+    float* inputChannel(int ch) noexcept { return inputs[static_cast<std::size_t>(ch)].data(); }
+    Steinberg::Vst::ProcessData& lastData() noexcept { return data; }
+
+private:
+    Steinberg::int32 maxSamples;
+    std::vector<float> inputs[2];
+    std::vector<float> outputs[2];
+    float* inputPointers[2]{};
+    float* outputPointers[2]{};
+    Steinberg::Vst::AudioBusBuffers inputBus{};
+    Steinberg::Vst::AudioBusBuffers outputBus{};
+    Ref<HostEventList> inputEvents;
+    Ref<HostEventList> outputEvents;
+    Steinberg::Vst::ProcessContext processContext{};
+    Steinberg::Vst::ProcessData data{};
+    bool hasInput = false;
+    bool contextPresent = true;
+    bool inputPresent = true;
+    bool outputPresent = true;
+};
+
+}  // namespace vl::host

@@ -1,0 +1,53 @@
+#include "PluginFactory.h"
+
+#include <new>
+
+#include "PluginIds.h"
+#include "controller/VSTController.h"
+#include "processor/VSTProcessor.h"
+
+namespace vl {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr const char* kProcessorCategory = "Audio Module Class";
+constexpr const char* kControllerCategory = "Component Controller Class";
+
+const PClassInfo2& processorClassInfo() {
+    static const PClassInfo2 info =
+        makeClassInfo2(kProcessorUID.tuid(), PClassInfo::kManyInstances, kProcessorCategory, kPluginName,
+                       Vst::kDistributable, kProcessorSubCategories, "", kPluginVersion, kSdkVersion);
+    return info;
+}
+
+const PClassInfo2& controllerClassInfo() {
+    static const PClassInfo2 info = makeClassInfo2(kControllerUID.tuid(), PClassInfo::kManyInstances,
+                                                   kControllerCategory, kControllerName, 0, "", "", kPluginVersion,
+                                                   kSdkVersion);
+    return info;
+}
+
+}  // namespace
+
+IPluginFactory* getPluginFactory() {
+    if (gPluginFactory != nullptr) {
+        gPluginFactory->addRef();
+        return gPluginFactory;
+    }
+    const PFactoryInfo factoryInfo = makeFactoryInfo(kVendor, kVendorUrl, kVendorEmail, PFactoryInfo::kUnicode);
+    auto* factory = new (std::nothrow) CPluginFactory(factoryInfo);
+    if (factory == nullptr) return nullptr;
+    try {
+        factory->registerClass(&processorClassInfo(), &VSTProcessor::createInstance);
+        factory->registerClass(&controllerClassInfo(), &VSTController::createInstance);
+    } catch (...) {
+        factory->release();
+        return nullptr;
+    }
+    gPluginFactory = factory;
+    return factory;  // the creation reference goes to the caller
+}
+
+}  // namespace vl

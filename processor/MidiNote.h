@@ -1,0 +1,24 @@
+// The 8-byte note record used everywhere: chord builders produce it, the
+// note message carries it byte for byte, the processor remembers it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vl {
+
+struct MidiNote {
+    std::uint8_t flag = 1;      // always 1; no receiver interprets it
+    std::uint8_t channel = 0;   // event channel; chord builders write 0
+    std::uint8_t pitch = 0;     // MIDI note number 0..127
+    std::uint8_t velocity = 0;  // 0..127; sent as velocity / 127
+    std::int32_t noteId = 0;    // 0 except in the processor's list of sounding notes
+
+    friend bool operator==(const MidiNote&, const MidiNote&) = default;
+};
+
+static_assert(sizeof(MidiNote) == 8, "MidiNote travels byte for byte in the note message");
+static_assert(offsetof(MidiNote, channel) == 1 && offsetof(MidiNote, pitch) == 2 && offsetof(MidiNote, velocity) == 3 &&
+              offsetof(MidiNote, noteId) == 4);
+
+}  // namespace vl

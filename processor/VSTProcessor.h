@@ -1,0 +1,50 @@
+// The plug-in's audio component. It makes no sound: chords arrive from the
+// controller as note messages and leave as note events on "Event Out";
+// events on "Event In" pass through unchanged.
+//
+// Threads: notify runs where the host delivers messages (its main thread),
+// process on the audio thread. They share only the chord hand-over and the
+// stop flag, both lock-free.
+#pragma once
+
+#include <atomic>
+
+#include "../vst3/helpers/AudioEffect.h"
+#include "ChordHandover.h"
+#include "NotePlayer.h"
+
+namespace vl {
+
+class VSTProcessor : public Steinberg::Vst::AudioEffect {
+public:
+    VSTProcessor() = default;
+
+    // [main] The base's initialize; on success names the controller class and
+    // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
+    // (a second initialize) is reported as it is and adds nothing.
+    Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
+    // [main] Takes note and stop messages; always ends with the base's notify.
+    Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+    // [audio] Pending stop, pass-through, chord take-over, audio copy.
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
+
+    VL_REFCOUNT_METHODS(AudioEffect)
+    VL_OBJ_METHODS(VSTProcessor, AudioEffect)
+
+    // The factory's create function: a new processor as its IAudioProcessor, or null.
+    static Steinberg::FUnknown* createInstance(void* context) noexcept;
+
+    const NotePlayer& player() const noexcept { return notePlayer; }
+
+private:
+    void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
+    static void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
+    static void copyAudio(Steinberg::Vst::ProcessData& data) noexcept;
+
+    NotePlayer notePlayer;
+    ChordHandover handover;
+    std::atomic<bool> stopPending{false};
+};
+
+}  // namespace vl

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the benchmarks need on Debian 12.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsfml-dev nlohmann-json3-dev libx11-dev
+  fonts-dejavu-core
+  xvfb xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# The independent VST 3 scanner comes with the DAW package; its recommends are not needed.
+dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed" || need_ardour=1
+
+if [ "${#missing[@]}" -gt 0 ] || [ -n "${need_ardour:-}" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  if [ "${#missing[@]}" -gt 0 ]; then
+    $SUDO apt-get install -y -q "${missing[@]}"
+  fi
+  if [ -n "${need_ardour:-}" ]; then
+    $SUDO apt-get install -y -q --no-install-recommends ardour
+  fi
+fi
