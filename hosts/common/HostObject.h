@@ -61,6 +61,7 @@ public:
     }
     T* get() const noexcept { return ptr; }
     T* operator->() const noexcept { return ptr; }
+    T& operator*() const noexcept { return *ptr; }
     explicit operator bool() const noexcept { return ptr != nullptr; }
 
 private:

@@ -1,0 +1,170 @@
+// Chord boxes turned into notes under every voicing, inversion, transpose
+// and octave setting.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "blocks/ChordVoicing.h"
+
+namespace vl {
+namespace {
+
+std::vector<int> pitches(const std::vector<MidiNote>& notes) {
+    std::vector<int> out;
+    for (const MidiNote& n : notes) out.push_back(n.pitch);
+    return out;
+}
+
+ChordReference single(const std::string& id, bool invert = true, bool spreadable = true) {
+    ChordReference r;
+    r.chordId = id;
+    r.invert = invert;
+    r.spreadable = spreadable;
+    return r;
+}
+
+class ChordVoicing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        config = new ConfigData;
+        config->loadDefaults();
+    }
+    static void TearDownTestSuite() { delete config; }
+
+    std::vector<int> play(const ChordStackEntry& entry, int degree, int inversion) {
+        return pitches(buildChordNotes(settings, static_cast<std::uint8_t>(degree), static_cast<std::uint8_t>(inversion),
+                                       entry, *config));
+    }
+    std::vector<int> play(const ChordReference& r, int degree, int inversion) {
+        ChordStackEntry entry;
+        entry.chords = {r};
+        return play(entry, degree, inversion);
+    }
+
+    static inline ConfigData* config = nullptr;
+    VoicingSettings settings;
+};
+
+struct MajCase {
+    int inversion;
+    int voicing;
+    std::vector<int> expected;
+};
+
+class MajorTriad : public ChordVoicing, public ::testing::WithParamInterface<MajCase> {};
+
+TEST_P(MajorTriad, FollowsInversionAndVoicing) {
+    settings.voicing = static_cast<std::uint8_t>(GetParam().voicing);
+    EXPECT_EQ(play(single("maj"), 0, GetParam().inversion), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, MajorTriad,
+                         ::testing::Values(MajCase{0, 0, {60, 64, 67}}, MajCase{1, 0, {64, 67, 72}},
+                                           MajCase{2, 0, {67, 72, 76}}, MajCase{3, 0, {60, 64, 67}},
+                                           MajCase{7, 0, {64, 67, 72}}, MajCase{1, 1, {64, 67, 84}},
+                                           MajCase{1, 2, {64, 79, 72}}, MajCase{1, 3, {64, 55, 72}},
+                                           MajCase{1, 4, {52, 67, 72}}, MajCase{1, 5, {52, 67, 84}},
+                                           MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}));
+
+TEST_F(ChordVoicing, TwoChordEntryInvertsEachChordByItsOwnSize) {
+    const ChordStackEntry& upperV = config->chordGroups.at(4).chordStack.at(2);
+    ASSERT_EQ(upperV.label, "Maj9\nUpper V");
+    EXPECT_EQ(play(upperV, 2, 0), (std::vector{50, 54, 69, 73, 76}));
+    EXPECT_EQ(play(upperV, 2, 1), (std::vector{62, 54, 73, 76, 81}));
+    settings.voicing = kVoicingWide;
+    EXPECT_EQ(play(upperV, 2, 0), (std::vector{50, 54, 69, 73, 76})) << "neither chord is spreadable";
+}
+
+TEST_F(ChordVoicing, NotesAboveTheRangeAreDroppedInPlace) {
+    settings.octave = 5;
+    EXPECT_EQ(play(single("maj9"), 0, 0), (std::vector{120, 124, 127}));
+    settings.voicing = kVoicingAltUp;
+    EXPECT_EQ(play(single("maj9"), 0, 0), (std::vector{120, 127}));
+}
+
+TEST_F(ChordVoicing, NotesBelowTheRangeAreDropped) {
+    settings.octave = -5;
+    settings.transpose = 11;
+    EXPECT_EQ(play(single("maj"), 0, 0), (std::vector{11, 15, 18}));
+    ChordReference low = single("maj");
+    low.octaveBias = -1;
+    EXPECT_EQ(play(low, 0, 0), (std::vector{3, 6}));
+}
+
+TEST_F(ChordVoicing, SmallChordsAndVoicings) {
+    struct Case {
+        const char* id;
+        int voicing;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"root5", kVoicingDrop2, {48, 67}},  {"root5", kVoicingDrop3, {60, 67}}, {"root5", kVoicingWide, {60, 67}},
+        {"root5", kVoicingLastUp, {60, 79}}, {"root5", kVoicingAltUp, {60, 79}},
+    };
+    for (const Case& c : cases) {
+        settings.voicing = static_cast<std::uint8_t>(c.voicing);
+        EXPECT_EQ(play(single(c.id), 0, 0), c.expected) << c.id << " voicing " << c.voicing;
+    }
+    // One-note chords: Last Up raises the only note, Drop 2 leaves it.
+    ChordDefinition one{"one", "One", "1", {0}};
+    ChordReference r = single("one");
+    for (const auto& [voicing, pitch] : {std::pair{kVoicingLastUp, 72}, std::pair{kVoicingDrop2, 60}}) {
+        settings.voicing = voicing;
+        std::vector<MidiNote> notes;
+        appendReferenceNotes(settings, notes, 0, 0, r, one.intervals);
+        EXPECT_EQ(pitches(notes), std::vector{pitch});
+    }
+}
+
+TEST_F(ChordVoicing, UnspreadableAndNonInvertingChords) {
+    settings.voicing = kVoicingLastUp;
+    EXPECT_EQ(play(single("maj", true, false), 0, 1), (std::vector{64, 67, 72})) << "voicing ignored, inversion kept";
+    EXPECT_EQ(play(single("maj", false, true), 0, 1), (std::vector{72, 64, 79})) << "lifted in place, not rotated";
+}
+
+TEST_F(ChordVoicing, OffsetsAndMissingChords) {
+    ChordStackEntry entry;
+    ChordReference upper = single("min");
+    upper.intervalFromRoot = 7;
+    upper.octaveBias = 1;
+    entry.chords = {single("no-such-chord"), upper};
+    settings.transpose = 2;
+    EXPECT_EQ(play(entry, 5, 0), (std::vector{86, 89, 93}));
+    std::vector<MidiNote> notes;
+    appendReferenceNotes(settings, notes, 0, 0, upper, {});
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(ChordVoicing, OneVelocityDrawPerNoteKept) {
+    settings.velocity = RandomVelocityRange(2024u);
+    std::mt19937 reference(2024u);
+    settings.octave = 5;
+    const auto notes = buildChordNotes(settings, 0, 0, ChordStackEntry{1, "", {single("maj9")}}, *config);
+    ASSERT_EQ(notes.size(), 3u);
+    for (const MidiNote& n : notes) {
+        EXPECT_EQ(n.velocity, 63 + reference() % 64);
+        EXPECT_EQ(n.flag, 1);
+        EXPECT_EQ(n.channel, 0);
+        EXPECT_EQ(n.noteId, 0);
+    }
+    EXPECT_EQ(settings.velocity.nextVelocity(), 63 + reference() % 64) << "the two dropped notes drew nothing";
+
+    settings.velocity.setMinVelocity(90);
+    settings.velocity.setMaxVelocity(90);
+    for (const MidiNote& n : buildChordNotes(settings, 0, 0, ChordStackEntry{1, "", {single("maj")}}, *config))
+        EXPECT_EQ(n.velocity, 90);
+}
+
+TEST_F(ChordVoicing, LargestCompiledInEntryHasEightNotes) {
+    std::size_t largest = 0;
+    for (int s = 0; s < 4; ++s) {
+        for (const ChordGroup& g : config->chordGroups)
+            for (const ChordStackEntry& e : g.chordStack)
+                largest = std::max(largest, buildChordNotes(settings, 0, 0, e, *config).size());
+        config->selectNextScale();
+    }
+    EXPECT_EQ(largest, 8u);
+}
+
+}  // namespace
+}  // namespace vl

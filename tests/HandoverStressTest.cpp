@@ -1,0 +1,71 @@
+// The message thread sends chords while the audio thread processes: no
+// chord may ever be played half old and half new, and the last chord sent
+// is the one left sounding. Run under ThreadSanitizer in CI.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "support/BundleFixture.h"
+#include "support/Messages.h"
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
+// and the chord's size in its channel, so a mixed chord shows at once.
+std::vector<MidiNote> signedChord(int k) {
+    const int count = 1 + k % 8;
+    std::vector<MidiNote> notes;
+    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, count));
+    return notes;
+}
+
+TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    constexpr int kChords = 15000;  // k / 120 stays below 128
+
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (int k = 0; k < kChords; ++k) sendChord(*point, signedChord(k));
+        done.store(true);
+    });
+
+    host::ProcessBlock block(64, 64);
+    int lastSeen = -1;
+    int blocksWithChord = 0;
+    bool finalPass = false;
+    while (true) {
+        const bool finished = done.load();
+        block.process(*instance->processor(), 32);
+        std::vector<Event> ons;
+        for (const Event& e : block.output().all())
+            if (e.type == Event::kNoteOnEvent) ons.push_back(e);
+        if (!ons.empty()) {
+            ++blocksWithChord;
+            const int count = ons.front().noteOn.channel;
+            ASSERT_EQ(static_cast<int>(ons.size()), count) << "a chord lost or gained notes";
+            for (const Event& e : ons) {
+                ASSERT_EQ(e.noteOn.pitch, ons.front().noteOn.pitch) << "notes of two chords mixed";
+                ASSERT_EQ(e.noteOn.velocity, ons.front().noteOn.velocity) << "notes of two chords mixed";
+                ASSERT_EQ(e.noteOn.channel, count);
+            }
+            const int k = ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
+            ASSERT_GT(k, lastSeen) << "an older chord played after a newer one";
+            ASSERT_EQ(1 + k % 8, count);
+            lastSeen = k;
+        }
+        if (finalPass) break;
+        if (finished) finalPass = true;  // one more block takes whatever was published last
+    }
+    sender.join();
+    EXPECT_EQ(lastSeen, kChords - 1);
+    EXPECT_GT(blocksWithChord, 1);
+}
+
+}  // namespace
+}  // namespace vl::test

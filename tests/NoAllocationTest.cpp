@@ -1,0 +1,76 @@
+// After its first chord the processor allocates nothing while processing:
+// every global operator new of this process is counted.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "support/BundleFixture.h"
+#include "support/Messages.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    host::ProcessBlock block(256, 64);
+    block.setAudioInput(true);
+    IAudioProcessor& processor = *instance->processor();
+
+    sendChord(*point, {note(60), note(64), note(67)});
+    block.process(processor, 256);
+
+    // Messages are built before counting; only processing is measured.
+    const std::vector<std::uint8_t> stopByte{1};
+    std::vector<host::Ref<host::HostMessage>> messages;
+    for (int i = 0; i < 16; ++i) {
+        std::vector<MidiNote> chord;
+        for (int n = 0; n < 1 + i % 8; ++n) chord.push_back(note(40 + i + n));
+        const auto bytes = encodeEnvelope(chord);
+        messages.push_back(binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes));
+    }
+    auto stop = binaryMessage(kStopMessageId, kStopMessageAttr, &stopByte);
+    Event passThrough{};
+    passThrough.type = Event::kNoteOnEvent;
+    passThrough.sampleOffset = 5;
+    for (int i = 0; i < 8; ++i) block.input().addEvent(passThrough);
+
+    long duringProcess = 0;
+    for (int round = 0; round < 16; ++round) {
+        point->notify(messages[static_cast<std::size_t>(round)].get());
+        if (round % 4 == 3) point->notify(stop.get());
+        const long before = allocations.load();
+        block.process(processor, 256);
+        block.process(processor, 256);  // a block with nothing pending
+        duringProcess += allocations.load() - before;
+    }
+    EXPECT_EQ(duringProcess, 0);
+    EXPECT_GT(block.output().getEventCount(), 0);
+}
+
+}  // namespace
+}  // namespace vl::test

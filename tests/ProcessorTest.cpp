@@ -1,0 +1,263 @@
+// The processor as a host sees it: buses, note messages turned into events,
+// the order of events in a block, deferral, pass-through and audio.
+#include <cmath>
+
+#include "processor/VSTProcessor.h"
+#include "support/BundleFixture.h"
+#include "support/EventMatchers.h"
+#include "support/Messages.h"
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class ProcessorTest : public BundleTest {
+protected:
+    void SetUp() override {
+        BundleTest::SetUp();
+        instance = makeInstance(/*connect=*/false);
+        ASSERT_TRUE(instance);
+        ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+        point = host::queryRef<IConnectionPoint>(instance->component());
+        ASSERT_TRUE(point);
+    }
+    void TearDown() override {
+        point.reset();
+        instance.reset();
+        BundleTest::TearDown();
+    }
+
+    std::vector<NoteEvent> run(int samples = 256) {
+        EXPECT_EQ(block.process(*instance->processor(), samples), kResultOk);
+        return noteEvents(block.output().all());
+    }
+
+    std::unique_ptr<host::PluginInstance> instance;
+    host::Ref<IConnectionPoint> point;
+    host::ProcessBlock block;
+};
+
+TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {
+    IComponent& c = *instance->component();
+    ASSERT_EQ(c.getBusCount(kAudio, kInput), 0);
+    ASSERT_EQ(c.getBusCount(kAudio, kOutput), 1);
+    ASSERT_EQ(c.getBusCount(kEvent, kInput), 1);
+    ASSERT_EQ(c.getBusCount(kEvent, kOutput), 1);
+
+    struct Expected {
+        MediaType type;
+        BusDirection dir;
+        const char16_t* name;
+        int32 channels;
+    };
+    for (const Expected& e : {Expected{kAudio, kOutput, u"Stereo Out", 2}, Expected{kEvent, kInput, u"Event In", 16},
+                              Expected{kEvent, kOutput, u"Event Out", 16}}) {
+        BusInfo info{};
+        ASSERT_EQ(c.getBusInfo(e.type, e.dir, 0, info), kResultTrue);
+        EXPECT_EQ(std::u16string(info.name), e.name);
+        EXPECT_EQ(info.channelCount, e.channels);
+        EXPECT_EQ(info.busType, kMain);
+        EXPECT_EQ(info.flags, BusInfo::kDefaultActive);
+        EXPECT_EQ(info.mediaType, e.type);
+        EXPECT_EQ(info.direction, e.dir);
+    }
+    BusInfo info{};
+    EXPECT_EQ(c.getBusInfo(kEvent, kOutput, 1, info), kInvalidArgument);
+    EXPECT_EQ(c.getBusInfo(kEvent, kOutput, -1, info), kInvalidArgument);
+    EXPECT_EQ(c.getBusInfo(7, kOutput, 0, info), kInvalidArgument);
+
+    SpeakerArrangement arr = 0;
+    EXPECT_EQ(instance->processor()->getBusArrangement(kOutput, 0, arr), kResultTrue);
+    EXPECT_EQ(arr, SpeakerArr::kStereo);
+
+    auto requirements = host::queryRef<IProcessContextRequirements>(instance->component());
+    ASSERT_TRUE(requirements);
+    EXPECT_EQ(requirements->getProcessContextRequirements(), 0x44u);
+
+    TUID cid{};
+    ASSERT_EQ(c.getControllerClassId(cid), kResultTrue);
+    EXPECT_EQ(FUID(cid).toString(), "4B47E77680718016C1306ED00209D108");
+
+    IAudioProcessor& p = *instance->processor();
+    EXPECT_EQ(p.getLatencySamples(), 0u);
+    EXPECT_EQ(p.getTailSamples(), 0u);
+    EXPECT_EQ(p.canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(p.canProcessSampleSize(kSample64), kResultFalse);
+    ProcessSetup setup64{kRealtime, kSample64, 512, 48000.0};
+    EXPECT_EQ(p.setupProcessing(setup64), kResultFalse);
+    EXPECT_EQ(c.setState(nullptr), kNotImplemented);
+    EXPECT_EQ(c.getState(nullptr), kNotImplemented);
+    EXPECT_EQ(p.setProcessing(true), kNotImplemented);
+}
+
+TEST_F(ProcessorTest, ClassIdentityNamesItsBases) {
+    auto* processor = pluginObject<VSTProcessor>(instance->component());
+    ASSERT_NE(processor, nullptr);
+    EXPECT_STREQ(processor->isA(), "VSTProcessor");
+    for (const char* base : {"VSTProcessor", "AudioEffect", "Component", "ComponentBase", "FObject"})
+        EXPECT_TRUE(processor->isTypeOf(base)) << base;
+    EXPECT_FALSE(processor->isTypeOf("AudioEffect", false));
+    EXPECT_FALSE(processor->isTypeOf("EditController"));
+    EXPECT_FALSE(processor->isA("AudioEffect"));
+}
+
+TEST_F(ProcessorTest, ChordChangeReleasesTheOldChordThenStartsTheNewOne) {
+    ASSERT_EQ(sendChord(*point, {note(60), note(64), note(67)}), kResultFalse);  // accepted, base answers false
+    EXPECT_EQ(run(), (std::vector{on(60, 0), on(64, 1), on(67, 2)}));
+    EXPECT_TRUE(run().empty());  // a chord sounds until the next chord or stop
+
+    sendChord(*point, {note(62), note(65)});
+    EXPECT_EQ(run(), (std::vector{off(60, 0), off(64, 1), off(67, 2), on(62, 3), on(65, 4)}));
+
+    sendStop(*point);
+    EXPECT_EQ(run(), (std::vector{off(62, 3), off(65, 4)}));
+    sendStop(*point);
+    EXPECT_TRUE(run().empty());  // nothing sounds, nothing to stop
+}
+
+TEST_F(ProcessorTest, EventsCarryChannelVelocityAndNoPosition) {
+    sendChord(*point, {note(60, 127, 3), note(61, 63), note(62, 0)});
+    run();
+    const auto& events = block.output().all();
+    ASSERT_EQ(events.size(), 3u);
+    const float expected[] = {1.0f, 63.0f / 127.0f, 0.0f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Event& e = events[i];
+        EXPECT_EQ(e.type, Event::kNoteOnEvent);
+        EXPECT_EQ(e.busIndex, 0);
+        EXPECT_EQ(e.sampleOffset, 0);
+        EXPECT_EQ(e.ppqPosition, 0.0);
+        EXPECT_EQ(e.flags, 0);
+        EXPECT_FLOAT_EQ(e.noteOn.velocity, expected[i]);
+        EXPECT_EQ(e.noteOn.tuning, 0.0f);
+        EXPECT_EQ(e.noteOn.length, 0);
+    }
+    EXPECT_EQ(events[0].noteOn.channel, 3);
+    sendStop(*point);
+    run();
+    ASSERT_EQ(block.output().all().size(), 3u);
+    const Event& release = block.output().all()[0];
+    EXPECT_EQ(release.noteOff.channel, 3);
+    EXPECT_FLOAT_EQ(release.noteOff.velocity, 1.0f);
+    EXPECT_EQ(release.noteOff.tuning, 0.0f);
+}
+
+TEST_F(ProcessorTest, OnlyTheLastOfSeveralChordsBeforeABlockIsPlayed) {
+    sendChord(*point, {note(60), note(64)});
+    sendChord(*point, {note(70)});
+    EXPECT_EQ(run(), (std::vector{on(70, 0)}));
+}
+
+TEST_F(ProcessorTest, MoreThanEightNotesPlayTheFirstEight) {
+    std::vector<MidiNote> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(note(50 + i));
+    sendChord(*point, nine);
+    const auto events = run();
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events.back(), on(57, 7));
+}
+
+TEST_F(ProcessorTest, EmptyChordReleasesEverythingAndStartsNothing) {
+    sendChord(*point, {note(60), note(64)});
+    run();
+    sendChord(*point, {});
+    EXPECT_EQ(run(), (std::vector{off(60, 0), off(64, 1)}));
+}
+
+TEST_F(ProcessorTest, RejectedNoteOnIsNeverReleased) {
+    sendChord(*point, {note(60), note(64), note(67)});
+    block.output().rejectAddNumber(1);  // the second note-on of the next block
+    EXPECT_EQ(run(), (std::vector{on(60, 0), on(67, 2)}));
+    sendStop(*point);
+    EXPECT_EQ(run(), (std::vector{off(60, 0), off(67, 2)}));
+    sendChord(*point, {note(72)});
+    EXPECT_EQ(run(), (std::vector{on(72, 3)}));  // the rejected note used up id 1
+}
+
+TEST_F(ProcessorTest, StopAndChordPendingTogetherRunTheStopFirst) {
+    sendChord(*point, {note(60)});
+    run();
+    sendStop(*point);
+    sendChord(*point, {note(62)});
+    EXPECT_EQ(run(), (std::vector{off(60, 0), on(62, 1)}));
+}
+
+// A chord the user releases before the audio thread picks it up must not
+// start after the release and keep sounding.
+TEST_F(ProcessorTest, StopAfterAPendingChordCancelsIt) {
+    sendChord(*point, {note(60)});
+    run();
+    sendChord(*point, {note(62)});
+    sendStop(*point);
+    EXPECT_EQ(run(), (std::vector{off(60, 0)}));
+    EXPECT_TRUE(run().empty());
+}
+
+TEST_F(ProcessorTest, WorkWaitsForABlockWithContextSamplesAndAnOutputList) {
+    sendChord(*point, {note(60)});
+    block.setContextPresent(false);
+    EXPECT_TRUE(run().empty());
+    block.setContextPresent(true);
+    EXPECT_TRUE(run(0).empty());
+    block.setEventListsPresent(true, false);
+    run();
+    block.setEventListsPresent(true, true);
+    EXPECT_EQ(run(), (std::vector{on(60, 0)}));
+
+    sendStop(*point);
+    block.setEventListsPresent(true, false);
+    run();
+    block.setEventListsPresent(true, true);
+    EXPECT_EQ(run(), (std::vector{off(60, 0)}));
+}
+
+TEST_F(ProcessorTest, InputEventsPassThroughBetweenStopAndChord) {
+    sendChord(*point, {note(60)});
+    run();
+    sendStop(*point);
+    sendChord(*point, {note(64)});
+
+    Event in{};
+    in.busIndex = 0;
+    in.sampleOffset = 17;
+    in.type = Event::kNoteOnEvent;
+    in.noteOn.pitch = 40;
+    in.noteOn.velocity = 0.5f;
+    in.noteOn.noteId = -1;
+    block.input().addEvent(in);
+    Event cc{};
+    cc.sampleOffset = 30;
+    cc.type = Event::kLegacyMIDICCOutEvent;
+    cc.midiCCOut.controlNumber = 7;
+    cc.midiCCOut.value = 99;
+    block.input().addEvent(cc);
+
+    EXPECT_EQ(run(), (std::vector{off(60, 0), on(40, -1, 17), on(64, 1)}));
+    const auto& events = block.output().all();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(std::memcmp(&events[1], &in, sizeof(Event)), 0);
+    EXPECT_EQ(std::memcmp(&events[2], &cc, sizeof(Event)), 0);
+}
+
+TEST_F(ProcessorTest, AudioIsCopiedOnlyFromASuppliedInput) {
+    for (int i = 0; i < 256; ++i) {
+        block.outputChannel(0)[i] = 0.25f;
+        block.outputChannel(1)[i] = -0.25f;
+        block.inputChannel(0)[i] = static_cast<float>(i);
+        block.inputChannel(1)[i] = -static_cast<float>(i);
+    }
+    run(256);
+    EXPECT_EQ(block.outputChannel(0)[100], 0.25f);
+    EXPECT_EQ(block.outputChannel(1)[255], -0.25f);
+
+    block.setAudioInput(true);
+    run(200);
+    EXPECT_EQ(block.outputChannel(0)[199], 199.0f);
+    EXPECT_EQ(block.outputChannel(1)[150], -150.0f);
+    EXPECT_EQ(block.outputChannel(0)[200], 0.25f);  // past the block: untouched
+}
+
+}  // namespace
+}  // namespace vl::test

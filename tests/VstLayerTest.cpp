@@ -1,0 +1,189 @@
+// The VST 3 layer's identifiers and helper bases, checked against the
+// interface's published facts.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "vst3/gui/IPlugView.h"
+#include "vst3/gui/IRunLoop.h"
+#include "vst3/helpers/ComponentBase.h"
+#include "vst3/helpers/FUID.h"
+#include "vst3/helpers/ModuleEntry.h"
+#include "vst3/helpers/PluginFactory.h"
+#include "vst3/helpers/UString.h"
+#include "vst3/vst/IAudioProcessor.h"
+#include "vst3/vst/IComponent.h"
+#include "vst3/vst/IEditController.h"
+#include "vst3/vst/IHostApplication.h"
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+TEST(FUID, TextFormsAndWords) {
+    const FUID id(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+    EXPECT_EQ(id.toString(), "E831FF31F2D54301928EBBEE25697802");
+    EXPECT_EQ(id.toRegistryString(), "{E831FF31-F2D5-4301-928E-BBEE25697802}");
+    EXPECT_EQ(id.getLong1(), 0xE831FF31u);
+    EXPECT_EQ(id.getLong4(), 0x25697802u);
+    EXPECT_TRUE(id == IComponent::iid);
+    EXPECT_FALSE(FUID().isValid());
+    EXPECT_TRUE(id.isValid());
+}
+
+// One identifier per interface, printed in memory order.
+TEST(InterfaceIds, MatchThePublishedBytes) {
+    struct Row {
+        const char* name;
+        const char* iid;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"FUnknown", FUnknown::iid, "0000000000000000C000000000000046"},
+        {"IPluginBase", IPluginBase::iid, "22888DDB156E45AE8358B34808190625"},
+        {"IPluginFactory", IPluginFactory::iid, "7A4D811C52114A1FAED9D2EE0B43BF9F"},
+        {"IPluginFactory2", IPluginFactory2::iid, "0007B650F24B4C0BA464EDB9F00B2ABB"},
+        {"IPluginFactory3", IPluginFactory3::iid, "4555A2ABC1234E579B12291036878931"},
+        {"IComponent", IComponent::iid, "E831FF31F2D54301928EBBEE25697802"},
+        {"IAudioProcessor", IAudioProcessor::iid, "42043F99B7DA453CA569E79D9AAEC33D"},
+        {"IProcessContextRequirements", IProcessContextRequirements::iid, "2A654303EF764E3D95B5FE83730EF6D0"},
+        {"IEditController", IEditController::iid, "DCD7BBE37742448DA874AACC979C759E"},
+        {"IEditController2", IEditController2::iid, "7F4EFE59F3204967AC27A3AEAFB63038"},
+        {"IConnectionPoint", IConnectionPoint::iid, "70A4156F6E6E4026989148BFAA60D8D1"},
+        {"IMessage", IMessage::iid, "936F033BC6C047DBBB0882F813C1E613"},
+        {"IAttributeList", IAttributeList::iid, "1E5F0AEBCC7F4533A254401138AD5EE4"},
+        {"IHostApplication", IHostApplication::iid, "58E595CCDB2D49698B6AAF8C36A664E5"},
+        {"IEventList", IEventList::iid, "3A2C4214346349FEB2C4F397B9695A44"},
+        {"IParameterChanges", IParameterChanges::iid, "A47796630BB64A56B44384A8466FEB9D"},
+        {"IParamValueQueue", IParamValueQueue::iid, "01263A18ED074F6F98C9D3564686F9BA"},
+        {"IBStream", IBStream::iid, "C3BF6EA2309947529B6BF9901EE33E9B"},
+        {"IComponentHandler", IComponentHandler::iid, "93A0BEA30BD045DB8E890B0CC1E46AC6"},
+        {"IComponentHandler2", IComponentHandler2::iid, "F040B4B3A36045ECABCDC045B4D5A2CC"},
+        {"IPlugView", IPlugView::iid, "5BC32507D06049EAA6151B522B755B29"},
+        {"IPlugFrame", IPlugFrame::iid, "367FAF01AFA946938D4DA2A0ED0882A3"},
+        {"IRunLoop", Linux::IRunLoop::iid, "18C3536697764F1A9C5B83857A871389"},
+        {"ITimerHandler", Linux::ITimerHandler::iid, "10BDD94F41424774821FAD8FECA72CA9"},
+        {"IEventHandler", Linux::IEventHandler::iid, "561E65C913A0496F813A2C35654D7983"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(FUID(row.iid).toString(), row.expected) << row.name;
+}
+
+TEST(FUnknownId, HasTheComByteInTheMiddle) {
+    const unsigned char expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    EXPECT_EQ(std::memcmp(FUnknown::iid, expected, 16), 0);
+}
+
+TEST(ModuleEntryHelper, FirstEntryStoresTheHandleLastExitClearsIt) {
+    int a = 0;
+    int b = 0;
+    int inits = 0;
+    int terminates = 0;
+    addModuleInitHook([&] { return ++inits > 0; });
+    addModuleTerminateHook([&] { return ++terminates > 0; });
+    EXPECT_FALSE(moduleExit());
+    EXPECT_EQ(moduleEntryCount(), 0);
+    EXPECT_TRUE(moduleEntry(&a));
+    EXPECT_TRUE(moduleEntry(&b));
+    EXPECT_EQ(moduleHandle(), &a);
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(moduleExit());
+    EXPECT_EQ(moduleHandle(), &a) << "only the last exit clears the handle";
+    EXPECT_TRUE(moduleExit());
+    EXPECT_EQ(moduleHandle(), nullptr);
+    EXPECT_EQ(terminates, 1);
+}
+
+struct Dummy : public FUnknown {
+    tresult queryInterface(const TUID queried, void** obj) override {
+        if (!iidEqual(queried, FUnknown::iid)) {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        *obj = this;
+        addRef();
+        return kResultOk;
+    }
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override { return --refs; }
+    uint32 refs = 1;
+};
+
+TEST(PluginFactoryHelper, FailedCreationGivesNoInstance) {
+    CPluginFactory* factory = new CPluginFactory(makeFactoryInfo("v", "u", "e", 0));
+    const FUID failing(1, 1, 1, 1);
+    const FUID throwing(2, 2, 2, 2);
+    PClassInfo2 info = makeClassInfo2(failing.tuid(), PClassInfo::kManyInstances, "c", "n", 0, "", "", "1", "s");
+    EXPECT_TRUE(factory->registerClass(&info, [](void*) -> FUnknown* { return nullptr; }));
+    info = makeClassInfo2(throwing.tuid(), PClassInfo::kManyInstances, "c", "n", 0, "", "", "1", "s");
+    EXPECT_TRUE(factory->registerClass(&info, [](void*) -> FUnknown* { throw std::runtime_error("no"); }));
+    EXPECT_FALSE(factory->registerClass(&info, nullptr));
+    void* obj = reinterpret_cast<void*>(1);
+    EXPECT_NE(factory->createInstance(failing.tuid(), FUnknown::iid, &obj), kResultOk);
+    EXPECT_EQ(obj, nullptr);
+    obj = reinterpret_cast<void*>(1);
+    EXPECT_NE(factory->createInstance(throwing.tuid(), FUnknown::iid, &obj), kResultOk);
+    EXPECT_EQ(obj, nullptr);
+
+    PFactoryInfo fi{};
+    factory->getFactoryInfo(&fi);
+    EXPECT_EQ(fi.flags, PFactoryInfo::kUnicode) << "kUnicode is always set";
+
+    gPluginFactory = factory;
+    factory->release();
+    EXPECT_EQ(gPluginFactory, nullptr) << "a destroyed factory clears the module's pointer";
+}
+
+TEST(PluginFactoryHelper, UnicodeInfoIsDecodedFromUtf8) {
+    CPluginFactory* factory = new CPluginFactory(makeFactoryInfo("v", "u", "e", 0));
+    const FUID id(3, 3, 3, 3);
+    const PClassInfo2 info =
+        makeClassInfo2(id.tuid(), 1, "c", "Caf\xC3\xA9 \xE2\x99\xAD", 0, "", "", "1.0", "s");
+    factory->registerClass(&info, [](void*) -> FUnknown* { return nullptr; });
+    PClassInfoW w{};
+    ASSERT_EQ(factory->getClassInfoUnicode(0, &w), kResultOk);
+    EXPECT_EQ(std::u16string(w.name), u"Caf\u00e9 \u266d");
+    EXPECT_EQ(factory->getClassInfoUnicode(1, &w), kInvalidArgument);
+    factory->release();
+}
+
+class Peer : public ComponentBase {};
+
+TEST(ComponentBaseHelper, ConnectionAndInitializationAnswers) {
+    auto* a = new Peer;
+    auto* b = new Peer;
+    Dummy context;
+    EXPECT_EQ(a->initialize(&context), kResultOk);
+    EXPECT_EQ(a->initialize(&context), kResultFalse);
+    EXPECT_EQ(context.refs, 2u);
+    EXPECT_EQ(a->connect(nullptr), kInvalidArgument);
+    EXPECT_EQ(a->connect(b), kResultOk);
+    EXPECT_EQ(a->connect(b), kResultFalse);
+    EXPECT_EQ(a->disconnect(nullptr), kResultFalse);
+    EXPECT_EQ(a->disconnect(a), kResultFalse);
+    EXPECT_EQ(a->disconnect(b), kResultOk);
+    EXPECT_EQ(a->sendMessage(nullptr), kResultFalse);
+    EXPECT_EQ(a->allocateMessage(), nullptr) << "the context offers no host application";
+    EXPECT_EQ(a->terminate(), kResultOk);
+    EXPECT_EQ(context.refs, 1u);
+    EXPECT_EQ(a->initialize(&context), kResultOk);
+    a->terminate();
+    a->release();
+    b->release();
+}
+
+TEST(UString, RoundTripsAndCuts) {
+    char16 buffer[4];
+    EXPECT_EQ(utf8ToUtf16("abcdef", buffer, 4), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+    char16 wide[16];
+    utf8ToUtf16("\xF0\x9F\x8E\xB9 x", wide, 16);
+    EXPECT_EQ(utf16ToUtf8(wide, 16), "\xF0\x9F\x8E\xB9 x");
+    utf8ToUtf16("a\xFF" "b", wide, 16);
+    EXPECT_EQ(std::u16string(wide), u"a\uFFFDb");
+    char small[4];
+    copyCString(small, sizeof(small), "abcdef");
+    EXPECT_STREQ(small, "abc");
+}
+
+}  // namespace
