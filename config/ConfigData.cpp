@@ -4,6 +4,13 @@
 #include "JsonConfigLoader.h"
 
 namespace vl {
+namespace {
+
+IConfigLoader::Json parse(const DocumentText& document) {
+    return JsonConfigLoader::parse(document.text, document.size);
+}
+
+}  // namespace
 
 ConfigData::ConfigData(const DocumentSet& documents) : source(&documents) {
     chordLibrary.max_load_factor(1.0f);
@@ -19,31 +26,31 @@ void ConfigData::loadDefaults() {
     scaleName.clear();
     scaleIndex = 0;
 
-    const DocumentText& scale = source->scales[0];
+    // Each document is parsed once and handed to the loaders in its parsed form.
     JsonConfigLoader loader;
-    loader.loadChordLibrary(source->chordLibrary.text, source->chordLibrary.size, chordLibrary);  // early stops keep what loaded
-    loader.loadLayout(scale.text, scale.size, layout);
-    loader.loadChordGroups(scale.text, scale.size, chordGroups);
-    loader.loadSizes(scale.text, scale.size, sizes);
-    loader.loadGroupStyles(source->theme.text, source->theme.size, groupStyles);
-    scaleName = loader.loadScaleName(source->scales[static_cast<std::size_t>(scaleIndex)].text,
-                                     source->scales[static_cast<std::size_t>(scaleIndex)].size);
+    loader.loadChordLibrary(parse(source->chordLibrary), chordLibrary);  // early stops keep what loaded
+    const IConfigLoader::Json scale = parse(source->scales[0]);
+    loader.loadLayout(scale, layout);
+    loader.loadChordGroups(scale, chordGroups);
+    loader.loadSizes(scale, sizes);
+    loader.loadGroupStyles(parse(source->theme), groupStyles);
+    scaleName = scale.at("name").get<std::string>();
     validateScale(scaleName, layout, chordGroups, sizes, groupStyles);
 }
 
 void ConfigData::selectNextScale() {
     const std::int32_t next = scaleIndex + 1 < static_cast<std::int32_t>(kScaleDocumentCount) ? scaleIndex + 1 : 0;
-    const DocumentText& scale = source->scales[static_cast<std::size_t>(next)];
+    const IConfigLoader::Json scale = parse(source->scales[static_cast<std::size_t>(next)]);
 
     // Everything is loaded aside and swapped in only once it is known good.
     std::vector<LayoutInterval> newLayout;
     std::vector<ChordGroup> newGroups;
     BoxSizes newSizes = sizes;  // not reset: a scale without "sizes" keeps the current ones
     JsonConfigLoader loader;
-    loader.loadLayout(scale.text, scale.size, newLayout);
-    loader.loadChordGroups(scale.text, scale.size, newGroups);
-    loader.loadSizes(scale.text, scale.size, newSizes);
-    std::string newName = loader.loadScaleName(scale.text, scale.size);
+    loader.loadLayout(scale, newLayout);
+    loader.loadChordGroups(scale, newGroups);
+    loader.loadSizes(scale, newSizes);
+    std::string newName = scale.at("name").get<std::string>();
     validateScale(newName, newLayout, newGroups, newSizes, groupStyles);
 
     scaleIndex = next;

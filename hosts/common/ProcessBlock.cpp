@@ -24,7 +24,7 @@ ProcessBlock::ProcessBlock(int32 max, int eventCapacity)
     processContext.state = ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
 }
 
-tresult ProcessBlock::process(IAudioProcessor& processor, int32 numSamples) {
+ProcessData& ProcessBlock::prepare(int32 numSamples) {
     outputEvents->clear();
     data = ProcessData{};
     data.processMode = kRealtime;
@@ -37,11 +37,19 @@ tresult ProcessBlock::process(IAudioProcessor& processor, int32 numSamples) {
     data.inputEvents = inputPresent ? inputEvents.get() : nullptr;
     data.outputEvents = outputPresent ? outputEvents.get() : nullptr;
     data.processContext = contextPresent ? &processContext : nullptr;
-    const tresult result = processor.process(data);
+    return data;
+}
+
+void ProcessBlock::advance() noexcept {
     if (contextPresent && data.numSamples > 0) {
         processContext.projectTimeSamples += data.numSamples;
         processContext.continousTimeSamples += data.numSamples;
     }
+}
+
+tresult ProcessBlock::process(IAudioProcessor& processor, int32 numSamples) {
+    const tresult result = processor.process(prepare(numSamples));
+    advance();
     return result;
 }
 

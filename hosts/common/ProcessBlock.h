@@ -18,6 +18,10 @@ public:
 
     // Clears the output list and calls process with `numSamples` samples.
     Steinberg::tresult process(Steinberg::Vst::IAudioProcessor& processor, Steinberg::int32 numSamples);
+    // The first half of process: the output list cleared and the data filled
+    // in, ready to hand to the processor; advance() then moves the clock on.
+    Steinberg::Vst::ProcessData& prepare(Steinberg::int32 numSamples);
+    void advance() noexcept;
 
     HostEventList& input() noexcept { return *inputEvents.get(); }
     HostEventList& output() noexcept { return *outputEvents.get(); }

@@ -28,8 +28,15 @@ std::string FUID::toString() const {
 
 std::string FUID::toRegistryString() const {
     const std::string hex = toString();
-    return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20) + "}";
+    std::string out;
+    out.reserve(38);
+    out.push_back('{');
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
+        out.push_back(hex[i]);
+    }
+    out.push_back('}');
+    return out;
 }
 
 }  // namespace Steinberg

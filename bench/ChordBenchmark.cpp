@@ -1,0 +1,55 @@
+// Building and sending a chord against building eight notes by hand.
+#include <benchmark/benchmark.h>
+
+#include "blocks/ChordVoicing.h"
+#include "controller/VSTController.h"
+#include "hosts/common/PluginInstance.h"
+#include "vst3/helpers/FObject.h"
+
+namespace vl::bench {
+namespace {
+
+using namespace Steinberg;
+
+void BM_EightNotesByHand(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<MidiNote> notes;
+        notes.reserve(8);
+        for (int i = 0; i < 8; ++i) {
+            MidiNote n;
+            n.pitch = static_cast<std::uint8_t>(48 + i);
+            n.velocity = 100;
+            notes.push_back(n);
+        }
+        benchmark::DoNotOptimize(notes.data());
+    }
+}
+
+void BM_BuildChordNotesLargest(benchmark::State& state) {
+    ConfigData config;
+    config.loadDefaults();
+    VoicingSettings settings;
+    const ChordStackEntry& maj13 = config.chordGroups.at(4).chordStack.at(4);  // bass fifth + major 13th: 8 notes
+    if (buildChordNotes(settings, 0, 0, maj13, config).size() != 8) return state.SkipWithError("not 8 notes");
+    for (auto _ : state) benchmark::DoNotOptimize(buildChordNotes(settings, 0, 0, maj13, config));
+}
+
+void BM_SendNotesThroughHost(benchmark::State& state) {
+    std::string error;
+    auto module = host::PluginModule::load(VELA_BUNDLE_PATH, error);
+    auto instance = module ? host::PluginInstance::create(*module, error) : nullptr;
+    if (!instance || !instance->connect()) return state.SkipWithError(error.c_str());
+    auto base = host::queryRef<FUnknown>(instance->controller());
+    auto* object = static_cast<FObject*>(base.get());
+    if (!object->isA("VSTController")) return state.SkipWithError("not the plug-in's controller");
+    IMidiMessenger* messenger = static_cast<VSTController*>(object)->getContext().getMidiMessenger();
+    std::vector<MidiNote> chord(8);
+    for (auto _ : state) benchmark::DoNotOptimize(messenger->sendNotes(chord));
+}
+
+BENCHMARK(BM_EightNotesByHand);
+BENCHMARK(BM_BuildChordNotesLargest);
+BENCHMARK(BM_SendNotesThroughHost);
+
+}  // namespace
+}  // namespace vl::bench

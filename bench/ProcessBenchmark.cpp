@@ -1,0 +1,118 @@
+// The processor's processing call, loaded from the built bundle as a host
+// loads it, against copying one stereo block.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "hosts/common/PluginInstance.h"
+#include "hosts/common/ProcessBlock.h"
+#include "processor/NoteMessages.h"
+
+namespace vl::bench {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32 kBlock = 256;
+
+struct Plugin {
+    std::unique_ptr<host::PluginModule> module;
+    std::unique_ptr<host::PluginInstance> instance;
+    host::Ref<IConnectionPoint> point;
+
+    Plugin() {
+        std::string error;
+        module = host::PluginModule::load(VELA_BUNDLE_PATH, error);
+        if (module) instance = host::PluginInstance::create(*module, error);
+        if (instance) instance->startProcessing(48000.0, kBlock);
+        if (instance) point = host::queryRef<IConnectionPoint>(instance->component());
+    }
+    ~Plugin() {
+        point.reset();
+        instance.reset();
+    }
+    bool ok() const { return static_cast<bool>(point); }
+};
+
+host::Ref<host::HostMessage> chordMessage(int notes) {
+    std::vector<MidiNote> chord(static_cast<std::size_t>(notes));
+    for (int i = 0; i < notes; ++i) chord[static_cast<std::size_t>(i)].pitch = static_cast<std::uint8_t>(48 + 3 * i);
+    const auto bytes = encodeEnvelope(chord);
+    auto message = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
+    message->setMessageID(kNoteMessageId);
+    message->getAttributes()->setBinary(kNoteMessageAttr, bytes.data(), static_cast<uint32>(bytes.size()));
+    return message;
+}
+
+// Every benchmark here times only its operation, with the same clock, so
+// that the ratios compare like with like; set-up between runs is untimed.
+template <typename Setup, typename Op>
+void timed(benchmark::State& state, Setup setup, Op op) {
+    for (auto _ : state) {
+        setup();
+        const auto start = Clock::now();
+        op();
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void BM_CopyStereoBlock(benchmark::State& state) {
+    std::vector<float> in[2] = {std::vector<float>(kBlock, 0.5f), std::vector<float>(kBlock, -0.5f)};
+    std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    timed(state, [] {}, [&] {
+        for (int ch = 0; ch < 2; ++ch) std::memcpy(out[ch].data(), in[ch].data(), kBlock * sizeof(float));
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(out[1].data());
+        benchmark::ClobberMemory();
+    });
+}
+
+void BM_ProcessNothingPending(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    IAudioProcessor& p = *plugin.instance->processor();
+    timed(state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
+}
+
+void BM_ProcessPassThrough16(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    Event e{};
+    e.type = Event::kNoteOnEvent;
+    for (int i = 0; i < 16; ++i) {
+        e.sampleOffset = i * 16;
+        block.input().addEvent(e);
+    }
+    IAudioProcessor& p = *plugin.instance->processor();
+    timed(state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
+}
+
+void BM_ProcessChordChange8(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    auto message = chordMessage(8);
+    IAudioProcessor& p = *plugin.instance->processor();
+    plugin.point->notify(message.get());
+    block.process(p, kBlock);  // eight notes sound: every change releases eight, starts eight
+    timed(state, [&] {
+        plugin.point->notify(message.get());
+        block.prepare(kBlock);
+    }, [&] { p.process(block.lastData()); });
+}
+
+BENCHMARK(BM_CopyStereoBlock)->UseManualTime();
+BENCHMARK(BM_ProcessNothingPending)->UseManualTime();
+BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
+BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
+
+}  // namespace
+}  // namespace vl::bench

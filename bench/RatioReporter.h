@@ -1,0 +1,52 @@
+// A console reporter that, after the run, prints chosen benchmarks as
+// ratios to their baselines.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vl::bench {
+
+struct Ratio {
+    std::string measured;
+    std::string baseline;
+    double target;  // the ratio should stay below this; 0 = no target
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<Ratio> ratios) : ratios(std::move(ratios)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-44s %-30s %8s %8s\n", "measured", "baseline", "ratio", "target");
+        for (const Ratio& r : ratios) {
+            const auto m = times.find(r.measured);
+            const auto b = times.find(r.baseline);
+            if (m == times.end() || b == times.end() || b->second <= 0) continue;
+            const double ratio = m->second / b->second;
+            if (r.target > 0)
+                std::printf("%-44s %-30s %8.2f %7s%.1f %s\n", r.measured.c_str(), r.baseline.c_str(), ratio, "< ",
+                            r.target, ratio < r.target ? "met" : "MISSED");
+            else
+                std::printf("%-44s %-30s %8.2f %8s\n", r.measured.c_str(), r.baseline.c_str(), ratio, "-");
+        }
+    }
+
+private:
+    std::vector<Ratio> ratios;
+    std::map<std::string, double> times;
+};
+
+}  // namespace vl::bench

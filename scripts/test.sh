@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the dependencies, then builds and runs every test three times:
+# a normal build (with the independent host check), an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the
+# tests where two threads meet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+echo "== normal build"
+cmake -S . -B build/test -G Ninja -DVELA_BUILD_BENCHMARKS=OFF
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+
+echo "== address and undefined-behaviour sanitizers"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=address,undefined -DVELA_BUILD_BENCHMARKS=OFF
+cmake --build build/asan -j "$jobs"
+# The independent scanner is not built with the sanitizer runtime and cannot
+# load an instrumented module; it runs in the normal build above.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
+
+echo "== thread sanitizer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=thread -DVELA_BUILD_BENCHMARKS=OFF
+cmake --build build/tsan -j "$jobs" --target vela_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan --output-on-failure --timeout 600 -L threads
