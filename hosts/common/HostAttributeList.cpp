@@ -7,41 +7,30 @@ namespace vl::host {
 
 using namespace Steinberg;
 
-tresult HostAttributeList::setInt(AttrID id, int64 value) {
+template <typename T>
+tresult HostAttributeList::store(AttrID id, T value) {
     if (id == nullptr) return kInvalidArgument;
     if (failAnswer != kResultOk) return failAnswer;
-    values[id] = value;
+    values[id] = std::move(value);  // a key set again takes the new value, whatever its type
     return kResultTrue;
 }
 
-tresult HostAttributeList::getInt(AttrID id, int64& value) {
+template <typename T>
+tresult HostAttributeList::load(AttrID id, T& value) const {
     if (id == nullptr) return kInvalidArgument;
     const auto it = values.find(id);
-    if (it == values.end() || !std::holds_alternative<int64>(it->second)) return kResultFalse;
-    value = std::get<int64>(it->second);
+    if (it == values.end() || !std::holds_alternative<T>(it->second)) return kResultFalse;
+    value = std::get<T>(it->second);
     return kResultTrue;
 }
 
-tresult HostAttributeList::setFloat(AttrID id, double value) {
-    if (id == nullptr) return kInvalidArgument;
-    if (failAnswer != kResultOk) return failAnswer;
-    values[id] = value;
-    return kResultTrue;
-}
-
-tresult HostAttributeList::getFloat(AttrID id, double& value) {
-    if (id == nullptr) return kInvalidArgument;
-    const auto it = values.find(id);
-    if (it == values.end() || !std::holds_alternative<double>(it->second)) return kResultFalse;
-    value = std::get<double>(it->second);
-    return kResultTrue;
-}
+tresult HostAttributeList::setInt(AttrID id, int64 value) { return store(id, value); }
+tresult HostAttributeList::getInt(AttrID id, int64& value) { return load(id, value); }
+tresult HostAttributeList::setFloat(AttrID id, double value) { return store(id, value); }
+tresult HostAttributeList::getFloat(AttrID id, double& value) { return load(id, value); }
 
 tresult HostAttributeList::setString(AttrID id, const TChar* string) {
-    if (id == nullptr) return kInvalidArgument;
-    if (failAnswer != kResultOk) return failAnswer;
-    values[id] = std::u16string(string != nullptr ? string : u"");
-    return kResultTrue;
+    return store(id, std::u16string(string != nullptr ? string : u""));
 }
 
 tresult HostAttributeList::getString(AttrID id, TChar* string, uint32 sizeInBytes) {
@@ -55,11 +44,9 @@ tresult HostAttributeList::getString(AttrID id, TChar* string, uint32 sizeInByte
 }
 
 tresult HostAttributeList::setBinary(AttrID id, const void* data, uint32 sizeInBytes) {
-    if (id == nullptr) return kInvalidArgument;
-    if (failAnswer != kResultOk) return failAnswer;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    values[id] = bytes != nullptr ? std::vector<unsigned char>(bytes, bytes + sizeInBytes) : std::vector<unsigned char>{};
-    return kResultTrue;
+    // Binary data is copied, so the caller may reuse its buffer at once.
+    return store(id, bytes != nullptr ? std::vector<unsigned char>(bytes, bytes + sizeInBytes) : std::vector<unsigned char>{});
 }
 
 tresult HostAttributeList::getBinary(AttrID id, const void*& data, uint32& sizeInBytes) {

@@ -26,6 +26,11 @@ public:
     void failSets(Steinberg::tresult answer) noexcept { failAnswer = answer; }
 
 private:
+    template <typename T>
+    Steinberg::tresult store(AttrID id, T value);
+    template <typename T>
+    Steinberg::tresult load(AttrID id, T& value) const;
+
     using Value = std::variant<Steinberg::int64, double, std::u16string, std::vector<unsigned char>>;
     std::map<std::string, Value> values;
     Steinberg::tresult failAnswer = Steinberg::kResultOk;

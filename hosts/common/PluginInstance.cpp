@@ -73,6 +73,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create(PluginModule& module, std
 }
 
 bool PluginInstance::connect() {
+    if (isConnected()) return true;
     auto componentPoint = queryRef<IConnectionPoint>(componentRef.get());
     auto controllerPoint = queryRef<IConnectionPoint>(controllerRef.get());
     if (!componentPoint || !controllerPoint) return false;

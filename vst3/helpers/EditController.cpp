@@ -62,11 +62,15 @@ tresult EditController::getParamStringByValue(ParamID id, ParamValue valueNormal
 tresult EditController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
     const Parameter* p = findParameter(id);
     if (p == nullptr || string == nullptr) return kResultFalse;
-    const std::string text = utf16ToUtf8(string, 128);
-    double value = 0.0;
-    if (std::sscanf(text.c_str(), "%lf", &value) != 1) return kResultFalse;
-    valueNormalized = value;
-    return kResultTrue;
+    try {
+        const std::string text = utf16ToUtf8(string, 128);
+        double value = 0.0;
+        if (std::sscanf(text.c_str(), "%lf", &value) != 1) return kResultFalse;
+        valueNormalized = value;
+        return kResultTrue;
+    } catch (...) {
+        return kOutOfMemory;
+    }
 }
 
 ParamValue EditController::normalizedParamToPlain(ParamID /*id*/, ParamValue valueNormalized) {
