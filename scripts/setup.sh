@@ -3,10 +3,12 @@
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
-SUDO=""
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+  SUDO=(sudo)
 fi
+# Package questions (jackd's real-time prompt, for one) take their defaults.
+APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -24,12 +26,11 @@ done
 dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed" || need_ardour=1
 
 if [ "${#missing[@]}" -gt 0 ] || [ -n "${need_ardour:-}" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
+  "${APT[@]}" update -q
   if [ "${#missing[@]}" -gt 0 ]; then
-    $SUDO apt-get install -y -q "${missing[@]}"
+    "${APT[@]}" install -y -q "${missing[@]}"
   fi
   if [ -n "${need_ardour:-}" ]; then
-    $SUDO apt-get install -y -q --no-install-recommends ardour
+    "${APT[@]}" install -y -q --no-install-recommends ardour
   fi
 fi
