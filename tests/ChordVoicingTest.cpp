@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, MajorTriad,
                                            MajCase{7, 0, {64, 67, 72}}, MajCase{1, 1, {64, 67, 84}},
                                            MajCase{1, 2, {64, 79, 72}}, MajCase{1, 3, {64, 55, 72}},
                                            MajCase{1, 4, {52, 67, 72}}, MajCase{1, 5, {52, 67, 84}},
-                                           MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}));
+                                           MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}),
+                         [](const auto& info) {
+                             return "inversion" + std::to_string(info.param.inversion) + "_voicing" +
+                                    std::to_string(info.param.voicing);
+                         });
 
 TEST_F(ChordVoicing, TwoChordEntryInvertsEachChordByItsOwnSize) {
     const ChordStackEntry& upperV = config->chordGroups.at(4).chordStack.at(2);

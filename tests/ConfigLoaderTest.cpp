@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, ScaleNumbers,
                                            NumberCase{R"("intervalFromRoot": 300, "octaveBias": 200)", 44, -56},
                                            NumberCase{R"("intervalFromRoot": -1, "octaveBias": -129)", 255, 127},
                                            NumberCase{R"("intervalFromRoot": 256.5, "octaveBias": 1e300)", 0, 0},
-                                           NumberCase{R"("intervalFromRoot": true, "octaveBias": false)", 1, 0}));
+                                           NumberCase{R"("intervalFromRoot": true, "octaveBias": false)", 1, 0}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct ScaleErrorCase {
     const char* name;
@@ -237,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"1280EAFFDF", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
                       ColourCase{"#FF8844FF", {}, false},
                       ColourCase{"", {}, false},
-                      ColourCase{"FFFFFFFFFFFFFFFFFF", {}, false}));
+                      ColourCase{"FFFFFFFFFFFFFFFFFF", {}, false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ColourParsing, ErrorTypesAreTheStandardOnes) {
     EXPECT_THROW(JsonConfigLoader::parseColor("#FF8844FF"), std::invalid_argument);
