@@ -23,10 +23,6 @@ public:
     // Releases what sounds, then starts `count` (at most 8) notes at offset 0.
     void playChord(Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count) noexcept;
 
-    std::uint32_t soundingCount() const noexcept { return sounding; }
-    const MidiNote& soundingNote(std::uint32_t i) const noexcept { return soundingNotes[i]; }
-    std::int32_t peekNextNoteId() const noexcept { return nextNoteId; }
-
 private:
     std::int32_t nextNoteId = 0;
     // A chord releases the previous one before it starts, so at most 8 sound.

@@ -34,8 +34,6 @@ public:
     // The factory's create function: a new processor as its IAudioProcessor, or null.
     static Steinberg::FUnknown* createInstance(void* context) noexcept;
 
-    const NotePlayer& player() const noexcept { return notePlayer; }
-
 private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;

@@ -11,19 +11,12 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class ControllerTest : public BundleTest {
+class ControllerTest : public RunningInstanceTest {
 protected:
     void SetUp() override {
-        BundleTest::SetUp();
-        instance = makeInstance(/*connect=*/false);
-        ASSERT_TRUE(instance);
-        ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+        RunningInstanceTest::SetUp();
         controller = pluginObject<VSTController>(instance->controller());
         ASSERT_NE(controller, nullptr);
-    }
-    void TearDown() override {
-        instance.reset();
-        BundleTest::TearDown();
     }
 
     IContext& context() { return controller->getContext(); }
@@ -32,9 +25,7 @@ protected:
         return noteEvents(block.output().all());
     }
 
-    std::unique_ptr<host::PluginInstance> instance;
     VSTController* controller = nullptr;
-    host::ProcessBlock block;
 };
 
 TEST_F(ControllerTest, MessengerIsReachableOnlyWhileConnected) {

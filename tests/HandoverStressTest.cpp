@@ -29,9 +29,20 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
     auto point = host::queryRef<IConnectionPoint>(instance->component());
     constexpr int kChords = 15000;  // k / 120 stays below 128
 
+    // The sender waits for a new block before every third chord, and the
+    // processing loop yields after each block, so the two threads interleave
+    // densely whether they run on two cores or take turns on one.
     std::atomic<bool> done{false};
+    std::atomic<int> blocksProcessed{0};
     std::thread sender([&] {
-        for (int k = 0; k < kChords; ++k) sendChord(*point, signedChord(k));
+        int blockAtLastWait = 0;
+        for (int k = 0; k < kChords; ++k) {
+            if (k % 3 == 0) {
+                while (blocksProcessed.load() == blockAtLastWait) std::this_thread::yield();
+                blockAtLastWait = blocksProcessed.load();
+            }
+            sendChord(*point, signedChord(k));
+        }
         done.store(true);
     });
 
@@ -42,6 +53,8 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
     while (true) {
         const bool finished = done.load();
         block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
         std::vector<Event> ons;
         for (const Event& e : block.output().all())
             if (e.type == Event::kNoteOnEvent) ons.push_back(e);
@@ -64,7 +77,7 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
     }
     sender.join();
     EXPECT_EQ(lastSeen, kChords - 1);
-    EXPECT_GT(blocksWithChord, 1);
+    EXPECT_GT(blocksWithChord, kChords / 10) << "the threads hardly interleaved";
 }
 
 }  // namespace

@@ -13,20 +13,16 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class ProcessorTest : public BundleTest {
+class ProcessorTest : public RunningInstanceTest {
 protected:
     void SetUp() override {
-        BundleTest::SetUp();
-        instance = makeInstance(/*connect=*/false);
-        ASSERT_TRUE(instance);
-        ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+        RunningInstanceTest::SetUp();
         point = host::queryRef<IConnectionPoint>(instance->component());
         ASSERT_TRUE(point);
     }
     void TearDown() override {
         point.reset();
-        instance.reset();
-        BundleTest::TearDown();
+        RunningInstanceTest::TearDown();
     }
 
     std::vector<NoteEvent> run(int samples = 256) {
@@ -34,9 +30,7 @@ protected:
         return noteEvents(block.output().all());
     }
 
-    std::unique_ptr<host::PluginInstance> instance;
     host::Ref<IConnectionPoint> point;
-    host::ProcessBlock block;
 };
 
 TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {

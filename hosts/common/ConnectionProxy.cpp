@@ -38,7 +38,6 @@ tresult ConnectionProxy::disconnect(IConnectionPoint* other) {
 
 tresult ConnectionProxy::notify(IMessage* message) {
     if (destination == nullptr) return kResultFalse;
-    ++forwarded;
     return destination->notify(message);
 }
 

@@ -17,12 +17,9 @@ public:
     Steinberg::tresult disconnect(Steinberg::Vst::IConnectionPoint* destination) override;
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
 
-    int messagesForwarded() const noexcept { return forwarded; }
-
 private:
     Steinberg::Vst::IConnectionPoint* source;
     Steinberg::Vst::IConnectionPoint* destination = nullptr;
-    int forwarded = 0;
 };
 
 }  // namespace vl::host

@@ -30,8 +30,6 @@ public:
     Steinberg::IPluginFactory2* factory2() const noexcept { return pluginFactory2.get(); }
     Steinberg::IPluginFactory3* factory3() const noexcept { return pluginFactory3.get(); }
     void* handle() const noexcept { return library; }
-    EntryProc entry() const noexcept { return moduleEntry; }
-    ExitProc exit() const noexcept { return moduleExit; }
     Steinberg::GetFactoryProc getFactory() const noexcept { return getFactoryProc; }
 
 private:

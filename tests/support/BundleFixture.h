@@ -39,6 +39,24 @@ protected:
     std::unique_ptr<host::PluginModule> module;
 };
 
+// A processor and controller, not connected, ready to process blocks.
+class RunningInstanceTest : public BundleTest {
+protected:
+    void SetUp() override {
+        BundleTest::SetUp();
+        instance = makeInstance(/*connect=*/false);
+        ASSERT_TRUE(instance);
+        ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    }
+    void TearDown() override {
+        instance.reset();
+        BundleTest::TearDown();
+    }
+
+    std::unique_ptr<host::PluginInstance> instance;
+    host::ProcessBlock block;
+};
+
 // The plug-in's own object behind an interface pointer from the bundle, when
 // its class identity says it is a T. The bundle and the tests are built
 // from the same sources with the same compiler, so the layouts agree.
