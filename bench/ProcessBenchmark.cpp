@@ -65,12 +65,14 @@ void timed(benchmark::State& state, Setup setup, Op op) {
 void BM_CopyStereoBlock(benchmark::State& state) {
     std::vector<float> in[2] = {std::vector<float>(kBlock, 0.5f), std::vector<float>(kBlock, -0.5f)};
     std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    timed(state, [] {}, [&] {
-        for (int ch = 0; ch < 2; ++ch) std::memcpy(out[ch].data(), in[ch].data(), kBlock * sizeof(float));
-        benchmark::DoNotOptimize(out[0].data());
-        benchmark::DoNotOptimize(out[1].data());
-        benchmark::ClobberMemory();
-    });
+    timed(
+        state, [] {},
+        [&] {
+            for (int ch = 0; ch < 2; ++ch) std::memcpy(out[ch].data(), in[ch].data(), kBlock * sizeof(float));
+            benchmark::DoNotOptimize(out[0].data());
+            benchmark::DoNotOptimize(out[1].data());
+            benchmark::ClobberMemory();
+        });
 }
 
 void BM_ProcessNothingPending(benchmark::State& state) {
@@ -78,7 +80,8 @@ void BM_ProcessNothingPending(benchmark::State& state) {
     if (!plugin.ok()) return state.SkipWithError("bundle did not load");
     host::ProcessBlock block(kBlock, 64);
     IAudioProcessor& p = *plugin.instance->processor();
-    timed(state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
+    timed(
+        state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
 }
 
 void BM_ProcessPassThrough16(benchmark::State& state) {
@@ -92,7 +95,8 @@ void BM_ProcessPassThrough16(benchmark::State& state) {
         block.input().addEvent(e);
     }
     IAudioProcessor& p = *plugin.instance->processor();
-    timed(state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
+    timed(
+        state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
 }
 
 void BM_ProcessChordChange8(benchmark::State& state) {
@@ -103,10 +107,13 @@ void BM_ProcessChordChange8(benchmark::State& state) {
     IAudioProcessor& p = *plugin.instance->processor();
     plugin.point->notify(message.get());
     block.process(p, kBlock);  // eight notes sound: every change releases eight, starts eight
-    timed(state, [&] {
-        plugin.point->notify(message.get());
-        block.prepare(kBlock);
-    }, [&] { p.process(block.lastData()); });
+    timed(
+        state,
+        [&] {
+            plugin.point->notify(message.get());
+            block.prepare(kBlock);
+        },
+        [&] { p.process(block.lastData()); });
 }
 
 BENCHMARK(BM_CopyStereoBlock)->UseManualTime();

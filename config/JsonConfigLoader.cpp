@@ -21,8 +21,7 @@ T toInteger(const Json& value) {
         const double truncated = std::trunc(value.get<double>());
         if (!std::isfinite(truncated)) return 0;
         constexpr double kTwoTo63 = 9223372036854775808.0;
-        if (truncated >= -kTwoTo63 && truncated < kTwoTo63)
-            return static_cast<T>(static_cast<std::int64_t>(truncated));
+        if (truncated >= -kTwoTo63 && truncated < kTwoTo63) return static_cast<T>(static_cast<std::int64_t>(truncated));
         // Beyond 64 bits: the low bits of the exact value, a multiple of 2^k.
         constexpr double kTwoTo64 = 2.0 * kTwoTo63;
         double wrapped = std::fmod(truncated, kTwoTo64);

@@ -4,8 +4,7 @@
 
 namespace vl {
 
-RandomVelocityRange::RandomVelocityRange()
-    : RandomVelocityRange(static_cast<std::uint32_t>(std::time(nullptr))) {}
+RandomVelocityRange::RandomVelocityRange() : RandomVelocityRange(static_cast<std::uint32_t>(std::time(nullptr))) {}
 
 RandomVelocityRange::RandomVelocityRange(std::uint32_t seed) : generator(seed) {}
 

@@ -20,8 +20,8 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
 VSTController::VSTController() = default;
 VSTController::~VSTController() = default;
 
-bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId,
-                                      IAttributeList::AttrID attributeId, const void* data, uint32 size) {
+bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
+                                      const void* data, uint32 size) {
     if (component == nullptr || data == nullptr || size == 0) return false;
     IMessage* message = component->allocateMessage();
     if (message == nullptr) return false;

@@ -23,9 +23,9 @@ const PClassInfo2& processorClassInfo() {
 }
 
 const PClassInfo2& controllerClassInfo() {
-    static const PClassInfo2 info = makeClassInfo2(kControllerUID.tuid(), PClassInfo::kManyInstances,
-                                                   kControllerCategory, kControllerName, 0, "", "", kPluginVersion,
-                                                   kSdkVersion);
+    static const PClassInfo2 info =
+        makeClassInfo2(kControllerUID.tuid(), PClassInfo::kManyInstances, kControllerCategory, kControllerName, 0, "",
+                       "", kPluginVersion, kSdkVersion);
     return info;
 }
 

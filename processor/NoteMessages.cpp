@@ -56,7 +56,8 @@ bool decodeEnvelope(const void* data, std::uint32_t size, DecodedChord& out) noe
     // 64-bit arithmetic: a huge count cannot wrap around to match the size.
     if (std::uint64_t{kEnvelopeHeaderSize} + std::uint64_t{sizeof(MidiNote)} * count != size) return false;
     out.count = count < kMaxEnvelopeNotes ? count : kMaxEnvelopeNotes;
-    for (std::uint32_t i = 0; i < out.count; ++i) out.notes[i] = getNote(bytes + kEnvelopeHeaderSize + sizeof(MidiNote) * i);
+    for (std::uint32_t i = 0; i < out.count; ++i)
+        out.notes[i] = getNote(bytes + kEnvelopeHeaderSize + sizeof(MidiNote) * i);
     return true;
 }
 

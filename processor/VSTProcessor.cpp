@@ -17,7 +17,8 @@ FUnknown* VSTProcessor::createInstance(void* /*context*/) noexcept {
 }
 
 tresult VSTProcessor::initialize(FUnknown* context) {
-    processContextRequirements |= IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
+    processContextRequirements |=
+        IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {

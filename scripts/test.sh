@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+echo "== formatting"
+bash scripts/check-format.sh
+
 echo "== normal build"
 cmake -S . -B build/test -G Ninja -DVELA_BUILD_BENCHMARKS=OFF
 cmake --build build/test -j "$jobs"

@@ -32,8 +32,8 @@ protected:
     static void TearDownTestSuite() { delete config; }
 
     std::vector<int> play(const ChordStackEntry& entry, int degree, int inversion) {
-        return pitches(buildChordNotes(settings, static_cast<std::uint8_t>(degree), static_cast<std::uint8_t>(inversion),
-                                       entry, *config));
+        return pitches(buildChordNotes(settings, static_cast<std::uint8_t>(degree),
+                                       static_cast<std::uint8_t>(inversion), entry, *config));
     }
     std::vector<int> play(const ChordReference& r, int degree, int inversion) {
         ChordStackEntry entry;
@@ -58,17 +58,15 @@ TEST_P(MajorTriad, FollowsInversionAndVoicing) {
     EXPECT_EQ(play(single("maj"), 0, GetParam().inversion), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, MajorTriad,
-                         ::testing::Values(MajCase{0, 0, {60, 64, 67}}, MajCase{1, 0, {64, 67, 72}},
-                                           MajCase{2, 0, {67, 72, 76}}, MajCase{3, 0, {60, 64, 67}},
-                                           MajCase{7, 0, {64, 67, 72}}, MajCase{1, 1, {64, 67, 84}},
-                                           MajCase{1, 2, {64, 79, 72}}, MajCase{1, 3, {64, 55, 72}},
-                                           MajCase{1, 4, {52, 67, 72}}, MajCase{1, 5, {52, 67, 84}},
-                                           MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}),
-                         [](const auto& info) {
-                             return "inversion" + std::to_string(info.param.inversion) + "_voicing" +
-                                    std::to_string(info.param.voicing);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryMode, MajorTriad,
+    ::testing::Values(MajCase{0, 0, {60, 64, 67}}, MajCase{1, 0, {64, 67, 72}}, MajCase{2, 0, {67, 72, 76}},
+                      MajCase{3, 0, {60, 64, 67}}, MajCase{7, 0, {64, 67, 72}}, MajCase{1, 1, {64, 67, 84}},
+                      MajCase{1, 2, {64, 79, 72}}, MajCase{1, 3, {64, 55, 72}}, MajCase{1, 4, {52, 67, 72}},
+                      MajCase{1, 5, {52, 67, 84}}, MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}),
+    [](const auto& info) {
+        return "inversion" + std::to_string(info.param.inversion) + "_voicing" + std::to_string(info.param.voicing);
+    });
 
 TEST_F(ChordVoicing, TwoChordEntryInvertsEachChordByItsOwnSize) {
     const ChordStackEntry& upperV = config->chordGroups.at(4).chordStack.at(2);

@@ -57,8 +57,11 @@ protected:
                              const std::string& extra = "") {
         std::string stack;
         for (int i = 0; i < boxes; ++i)
-            stack += std::string(i ? "," : "") + R"({"label": "b", "chords": [{"chordId": "c", "intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true}]})";
-        return R"({"name": ")" + name + R"(", "layout": {"intervals": [{"defaultLayer": )" + std::to_string(defaultLayer) +
+            stack +=
+                std::string(i ? "," : "") +
+                R"({"label": "b", "chords": [{"chordId": "c", "intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true}]})";
+        return R"({"name": ")" + name + R"(", "layout": {"intervals": [{"defaultLayer": )" +
+               std::to_string(defaultLayer) +
                R"(, "intervalFromTonic": 0, "isIncluded": true}]}, "chordGroups": [{"name": ")" + group +
                R"(", "chordStack": [)" + stack + "]}]" + extra + "}";
     }
@@ -107,8 +110,9 @@ TEST_F(SmallDocuments, AScaleSwitchThatFailsKeepsThePreviousScale) {
     const std::string good = scale("One", 0, 10);
     const std::string shortStack = scale("Two", 0, 3);
     const std::string malformed = R"({"name": "Three", "layout": {"intervals": [}})";
-    const std::string sized = scale("Four", 0, 12, "g",
-                                    R"(, "sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3, "height": 4}, "ChordBoxCount": 12})");
+    const std::string sized = scale(
+        "Four", 0, 12, "g",
+        R"(, "sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3, "height": 4}, "ChordBoxCount": 12})");
     const DocumentSet set = documents({good, shortStack, malformed, sized});
     ConfigData config(set);
     config.loadDefaults();
@@ -129,8 +133,9 @@ TEST_F(SmallDocuments, AScaleSwitchThatFailsKeepsThePreviousScale) {
 
 TEST_F(SmallDocuments, SizesFromAScaleStayUntilAnotherScaleHasSizes) {
     const std::string plain = scale("Plain", 0, 12);
-    const std::string sized = scale("Sized", 0, 12, "g",
-                                    R"(, "sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3, "height": 4}, "ChordBoxCount": 12})");
+    const std::string sized = scale(
+        "Sized", 0, 12, "g",
+        R"(, "sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3, "height": 4}, "ChordBoxCount": 12})");
     const std::string malformed = R"({"name": )";
     const DocumentSet set = documents({plain, sized, plain, malformed});
     ConfigData config(set);

@@ -52,11 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"member_not_array", R"({"chordLibrary": {"id": "a"}})", false, {}},
         LibraryCase{"element_not_object", R"({"chordLibrary": [{"id": "a", "intervals": [0]}, 5]})", false, {"a"}},
         LibraryCase{"missing_id_twice", R"({"chordLibrary": [{"intervals": [0]}, {"intervals": [1]}]})", false, {""}},
-        LibraryCase{"empty_intervals", R"({"chordLibrary": [{"id": "a", "intervals": [0]}, {"id": "b", "intervals": []}, {"id": "c", "intervals": [0]}]})", false, {"a"}},
+        LibraryCase{
+            "empty_intervals",
+            R"({"chordLibrary": [{"id": "a", "intervals": [0]}, {"id": "b", "intervals": []}, {"id": "c", "intervals": [0]}]})",
+            false,
+            {"a"}},
         LibraryCase{"intervals_missing", R"({"chordLibrary": [{"id": "a"}]})", false, {}},
         LibraryCase{"intervals_not_array", R"({"chordLibrary": [{"id": "a", "intervals": 4}]})", false, {}},
-        LibraryCase{"duplicate_id", R"({"chordLibrary": [{"id": "maj", "intervals": [0, 4, 7]}, {"id": "maj", "intervals": [1]}, {"id": "min", "intervals": [0, 3, 7]}]})", false, {"maj"}},
-        LibraryCase{"other_members_ignored", R"({"x": 1, "chordLibrary": [{"id": "a", "intervals": [0], "extra": null}]})", true, {"a"}}),
+        LibraryCase{
+            "duplicate_id",
+            R"({"chordLibrary": [{"id": "maj", "intervals": [0, 4, 7]}, {"id": "maj", "intervals": [1]}, {"id": "min", "intervals": [0, 3, 7]}]})",
+            false,
+            {"maj"}},
+        LibraryCase{"other_members_ignored",
+                    R"({"x": 1, "chordLibrary": [{"id": "a", "intervals": [0], "extra": null}]})",
+                    true,
+                    {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChordLibraryLoading, DefaultsAndNumberConversions) {
@@ -75,7 +86,8 @@ TEST(ChordLibraryLoading, DefaultsAndNumberConversions) {
 
 TEST(ChordLibraryLoading, ExistingEntriesAreNeverReplaced) {
     ChordLibrary library{{"maj", ChordDefinition{"maj", "Mine", "M", {0, 1}}}};
-    EXPECT_FALSE(JsonConfigLoader().loadChordLibrary(Json::parse(R"({"chordLibrary": [{"id": "maj", "intervals": [0, 4, 7]}]})"), library));
+    EXPECT_FALSE(JsonConfigLoader().loadChordLibrary(
+        Json::parse(R"({"chordLibrary": [{"id": "maj", "intervals": [0, 4, 7]}]})"), library));
     EXPECT_EQ(library.at("maj").label, "Mine");
 }
 
@@ -96,9 +108,11 @@ TEST(ChordLibraryLoading, RaisesTheJsonLibrarysErrors) {
 // members are given by `chord` (and the entry's extra members by `entryExtra`).
 std::string scaleWith(const std::string& chord, const std::string& entryExtra = "") {
     return R"({"name": "Test", "layout": {"intervals": []}, "chordGroups": [{"name": "g", "color": "#FF8844FF",
-        "chordStack": [{"label": "L")" + entryExtra + R"(, "chords": [{)" + chord + "}]}]}]}";
+        "chordStack": [{"label": "L")" +
+           entryExtra + R"(, "chords": [{)" + chord + "}]}]}]}";
 }
-const std::string kGoodChord = R"("chordId": "maj", "intervalFromRoot": 7.9, "octaveBias": -1, "invert": false, "spreadable": true)";
+const std::string kGoodChord =
+    R"("chordId": "maj", "intervalFromRoot": 7.9, "octaveBias": -1, "invert": false, "spreadable": true)";
 
 TEST(ScaleLoading, ReadsEveryChordMember) {
     std::vector<ChordGroup> groups;
@@ -163,16 +177,26 @@ TEST_P(ScaleErrors, RaiseTheJsonLibrarysTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Types, ScaleErrors,
     ::testing::Values(
-        ScaleErrorCase{"gap_string", scaleWith(kGoodChord, R"(, "stackGapOctaves": "2")"), "type must be number, but is string"},
-        ScaleErrorCase{"invert_number", scaleWith(R"("chordId": "maj", "intervalFromRoot": 0, "octaveBias": 0, "invert": 1, "spreadable": true)"), "type must be boolean, but is number"},
-        ScaleErrorCase{"missing_chord_id", scaleWith(R"("intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true)"), "key 'chordId' not found"},
-        ScaleErrorCase{"id_not_string", scaleWith(R"("chordId": 5, "intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true)"), "type must be string, but is number"},
+        ScaleErrorCase{"gap_string", scaleWith(kGoodChord, R"(, "stackGapOctaves": "2")"),
+                       "type must be number, but is string"},
+        ScaleErrorCase{
+            "invert_number",
+            scaleWith(R"("chordId": "maj", "intervalFromRoot": 0, "octaveBias": 0, "invert": 1, "spreadable": true)"),
+            "type must be boolean, but is number"},
+        ScaleErrorCase{"missing_chord_id",
+                       scaleWith(R"("intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true)"),
+                       "key 'chordId' not found"},
+        ScaleErrorCase{
+            "id_not_string",
+            scaleWith(R"("chordId": 5, "intervalFromRoot": 0, "octaveBias": 0, "invert": true, "spreadable": true)"),
+            "type must be string, but is number"},
         ScaleErrorCase{"no_groups", R"({"name": "x"})", "key 'chordGroups' not found"},
         ScaleErrorCase{"group_without_name", R"({"chordGroups": [{"chordStack": []}]})", "key 'name' not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleLoading, StackGapDefaultsAndBooleans) {
-    for (const auto& [extra, expected] : std::vector<std::pair<std::string, int>>{{"", 1}, {R"(, "stackGapOctaves": true)", 1}, {R"(, "stackGapOctaves": -2)", -2}}) {
+    for (const auto& [extra, expected] : std::vector<std::pair<std::string, int>>{
+             {"", 1}, {R"(, "stackGapOctaves": true)", 1}, {R"(, "stackGapOctaves": -2)", -2}}) {
         std::vector<ChordGroup> groups;
         JsonConfigLoader().loadChordGroups(Json::parse(scaleWith(kGoodChord, extra)), groups);
         EXPECT_EQ(groups.at(0).chordStack.at(0).stackGapOctaves, expected) << extra;
@@ -181,7 +205,8 @@ TEST(ScaleLoading, StackGapDefaultsAndBooleans) {
 
 TEST(ScaleLoading, WhatWasReadBeforeAnErrorStays) {
     std::vector<ChordGroup> groups;
-    const Json doc = Json::parse(scaleWith(R"("chordId": "maj", "octaveBias": 2, "invert": "yes", "spreadable": false)"));
+    const Json doc =
+        Json::parse(scaleWith(R"("chordId": "maj", "octaveBias": 2, "invert": "yes", "spreadable": false)"));
     EXPECT_THROW(JsonConfigLoader().loadChordGroups(doc, groups), Json::type_error);
     ASSERT_EQ(groups.size(), 1u);
     const ChordReference& r = groups[0].chordStack.at(0).chords.at(0);
@@ -226,20 +251,18 @@ TEST_P(ColourParsing, ReadsAsTheStandardUnsignedConversion) {
     EXPECT_EQ(JsonConfigLoader::parseColor(c.text), c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, ColourParsing,
-    ::testing::Values(ColourCase{"80EAFFDF", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
-                      ColourCase{"80eaffdf", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
-                      ColourCase{"0x4D4D4DAF", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
-                      ColourCase{"0X4D4D4DAF", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
-                      ColourCase{"4D4D4DAF and more", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
-                      ColourCase{"  a3f5d2ff", sf::Color(0xA3, 0xF5, 0xD2, 0xFF), true},
-                      ColourCase{"FF", sf::Color(0, 0, 0, 0xFF), true},
-                      ColourCase{"1280EAFFDF", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
-                      ColourCase{"#FF8844FF", {}, false},
-                      ColourCase{"", {}, false},
-                      ColourCase{"FFFFFFFFFFFFFFFFFF", {}, false}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Colours, ColourParsing,
+                         ::testing::Values(ColourCase{"80EAFFDF", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
+                                           ColourCase{"80eaffdf", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
+                                           ColourCase{"0x4D4D4DAF", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
+                                           ColourCase{"0X4D4D4DAF", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
+                                           ColourCase{"4D4D4DAF and more", sf::Color(0x4D, 0x4D, 0x4D, 0xAF), true},
+                                           ColourCase{"  a3f5d2ff", sf::Color(0xA3, 0xF5, 0xD2, 0xFF), true},
+                                           ColourCase{"FF", sf::Color(0, 0, 0, 0xFF), true},
+                                           ColourCase{"1280EAFFDF", sf::Color(0x80, 0xEA, 0xFF, 0xDF), true},
+                                           ColourCase{"#FF8844FF", {}, false}, ColourCase{"", {}, false},
+                                           ColourCase{"FFFFFFFFFFFFFFFFFF", {}, false}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ColourParsing, ErrorTypesAreTheStandardOnes) {
     EXPECT_THROW(JsonConfigLoader::parseColor("#FF8844FF"), std::invalid_argument);
@@ -247,8 +270,9 @@ TEST(ColourParsing, ErrorTypesAreTheStandardOnes) {
 }
 
 std::string style(const std::string& skip = "", const std::string& fontSize = "12") {
-    const char* colours[] = {"fontColor", "backgroundColor", "outlineColor", "highlightColor", "valueBoxFontColor",
-                             "valueBoxBackgroundColor", "valueBoxOutlineColor", "valueBoxHighlightColor"};
+    const char* colours[] = {
+        "fontColor",         "backgroundColor",         "outlineColor",         "highlightColor",
+        "valueBoxFontColor", "valueBoxBackgroundColor", "valueBoxOutlineColor", "valueBoxHighlightColor"};
     std::string s = R"({"fontSize": )" + fontSize + R"(, "valueBoxFontSize": 14)";
     for (const char* c : colours)
         if (skip != c) s += std::string(", \"") + c + "\": \"11223344\"";
@@ -288,11 +312,11 @@ TEST(GroupStyleLoading, ErrorsKeepTheStylesBeforeThem) {
         EXPECT_EQ(styles.count("b"), 0u);
     }
     GroupStyleMap styles;
-    const std::string error = errorOf([&] {
-        JsonConfigLoader().loadGroupStyles(Json::parse(R"({"chordGroups": [)" + style() + "]}"), styles);
-    });
+    const std::string error = errorOf(
+        [&] { JsonConfigLoader().loadGroupStyles(Json::parse(R"({"chordGroups": [)" + style() + "]}"), styles); });
     EXPECT_TRUE(contains(error, "cannot use key() for non-object iterators")) << error;
-    const Json hashColour = Json::parse(R"({"chordGroups": {"a": {"fontSize": 1, "valueBoxFontSize": 1, "fontColor": "#FF8844FF"}}})");
+    const Json hashColour =
+        Json::parse(R"({"chordGroups": {"a": {"fontSize": 1, "valueBoxFontSize": 1, "fontColor": "#FF8844FF"}}})");
     EXPECT_THROW(JsonConfigLoader().loadGroupStyles(hashColour, styles), std::invalid_argument);
 }
 
@@ -312,7 +336,8 @@ TEST(SizesLoading, OverwritesOnlyFromASizesMember) {
     EXPECT_EQ(sizes.noteBoxWidth, 100.0f);
     EXPECT_EQ(sizes.chordBoxCount, 10u);
 
-    const std::string text = R"({"sizes": {"ChordBox": {"width": 40, "height": 30.5}, "NoteBox": {"width": 90, "height": 45}, "ChordBoxCount": 12}})";
+    const std::string text =
+        R"({"sizes": {"ChordBox": {"width": 40, "height": 30.5}, "NoteBox": {"width": 90, "height": 45}, "ChordBoxCount": 12}})";
     EXPECT_TRUE(JsonConfigLoader().loadSizes(text.data(), text.size(), sizes));
     EXPECT_EQ(sizes.chordBoxWidth, 40.0f);
     EXPECT_EQ(sizes.chordBoxHeight, 30.5f);
@@ -323,7 +348,8 @@ TEST(SizesLoading, OverwritesOnlyFromASizesMember) {
 
 TEST(SizesLoading, StoresTheCountBeforeReadingTheDimensions) {
     BoxSizes sizes;
-    const Json doc = Json::parse(R"({"sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3}, "ChordBoxCount": 4}})");
+    const Json doc = Json::parse(
+        R"({"sizes": {"ChordBox": {"width": 1, "height": 2}, "NoteBox": {"width": 3}, "ChordBoxCount": 4}})");
     const std::string error = errorOf([&] { JsonConfigLoader().loadSizes(doc, sizes); });
     EXPECT_TRUE(contains(error, "key 'height' not found")) << error;
     EXPECT_EQ(sizes.chordBoxCount, 4u);

@@ -98,8 +98,10 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
             ids.push_back(message->getMessageID());
             const void* data = nullptr;
             uint32 size = 0;
-            message->getAttributes()->getBinary(ids.back() == "midiEnvelopeId" ? "midiEnvelopeAttr" : "midiStopAttr", data, size);
-            payloads.emplace_back(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+            message->getAttributes()->getBinary(ids.back() == "midiEnvelopeId" ? "midiEnvelopeAttr" : "midiStopAttr",
+                                                data, size);
+            payloads.emplace_back(static_cast<const std::uint8_t*>(data),
+                                  static_cast<const std::uint8_t*>(data) + size);
             return kResultFalse;
         }
         std::vector<std::string> ids;

@@ -67,7 +67,8 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
                 ASSERT_EQ(e.noteOn.velocity, ons.front().noteOn.velocity) << "notes of two chords mixed";
                 ASSERT_EQ(e.noteOn.channel, count);
             }
-            const int k = ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
+            const int k =
+                ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
             ASSERT_GT(k, lastSeen) << "an older chord played after a newer one";
             ASSERT_EQ(1 + k % 8, count);
             lastSeen = k;

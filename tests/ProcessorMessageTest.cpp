@@ -14,11 +14,12 @@ std::vector<std::uint8_t> envelope(std::uint32_t count, std::size_t size, std::u
     std::vector<std::uint8_t> bytes(size, 0);
     for (std::size_t i = 0; i < 2 && i < size; ++i) bytes[i] = static_cast<std::uint8_t>(magic >> (8 * i));
     for (std::size_t i = 0; i < 4 && 2 + i < size; ++i) bytes[2 + i] = static_cast<std::uint8_t>(count >> (8 * i));
-    for (std::size_t i = 0; i < 8 && 6 + i < size; ++i) bytes[6 + i] = static_cast<std::uint8_t>(0xA0 + i);  // never read
+    for (std::size_t i = 0; i < 8 && 6 + i < size; ++i)
+        bytes[6 + i] = static_cast<std::uint8_t>(0xA0 + i);  // never read
     for (std::size_t at = kEnvelopeHeaderSize, k = 0; at + 8 <= size; at += 8, ++k) {
         bytes[at] = 1;
         bytes[at + 2] = static_cast<std::uint8_t>(70 + k);  // pitch
-        bytes[at + 3] = 90;                                  // velocity
+        bytes[at + 3] = 90;                                 // velocity
     }
     return bytes;
 }

@@ -42,7 +42,7 @@ TEST(RandomVelocityRange, SettersKeepTheBoundsOrdered) {
         int max;
     };
     const Step steps[] = {
-        {true, 200, 63, 127}, {true, 10, 63, 63},  {true, 127, 63, 127}, {false, 130, 127, 127},
+        {true, 200, 63, 127}, {true, 10, 63, 63},  {true, 127, 63, 127},   {false, 130, 127, 127},
         {false, 0, 0, 127},   {true, 126, 0, 126}, {false, 126, 126, 126},
     };
     RandomVelocityRange velocity(1u);

@@ -137,8 +137,7 @@ TEST(PluginFactoryHelper, FailedCreationGivesNoInstance) {
 TEST(PluginFactoryHelper, UnicodeInfoIsDecodedFromUtf8) {
     CPluginFactory* factory = new CPluginFactory(makeFactoryInfo("v", "u", "e", 0));
     const FUID id(3, 3, 3, 3);
-    const PClassInfo2 info =
-        makeClassInfo2(id.tuid(), 1, "c", "Caf\xC3\xA9 \xE2\x99\xAD", 0, "", "", "1.0", "s");
+    const PClassInfo2 info = makeClassInfo2(id.tuid(), 1, "c", "Caf\xC3\xA9 \xE2\x99\xAD", 0, "", "", "1.0", "s");
     factory->registerClass(&info, [](void*) -> FUnknown* { return nullptr; });
     PClassInfoW w{};
     ASSERT_EQ(factory->getClassInfoUnicode(0, &w), kResultOk);
@@ -179,7 +178,10 @@ TEST(UString, RoundTripsAndCuts) {
     char16 wide[16];
     utf8ToUtf16("\xF0\x9F\x8E\xB9 x", wide, 16);
     EXPECT_EQ(utf16ToUtf8(wide, 16), "\xF0\x9F\x8E\xB9 x");
-    utf8ToUtf16("a\xFF" "b", wide, 16);
+    utf8ToUtf16(
+        "a\xFF"
+        "b",
+        wide, 16);
     EXPECT_EQ(std::u16string(wide), u"a\uFFFDb");
     char small[4];
     copyCString(small, sizeof(small), "abcdef");

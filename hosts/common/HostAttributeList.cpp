@@ -46,7 +46,8 @@ tresult HostAttributeList::getString(AttrID id, TChar* string, uint32 sizeInByte
 tresult HostAttributeList::setBinary(AttrID id, const void* data, uint32 sizeInBytes) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     // Binary data is copied, so the caller may reuse its buffer at once.
-    return store(id, bytes != nullptr ? std::vector<unsigned char>(bytes, bytes + sizeInBytes) : std::vector<unsigned char>{});
+    return store(
+        id, bytes != nullptr ? std::vector<unsigned char>(bytes, bytes + sizeInBytes) : std::vector<unsigned char>{});
 }
 
 tresult HostAttributeList::getBinary(AttrID id, const void*& data, uint32& sizeInBytes) {

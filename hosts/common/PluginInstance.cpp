@@ -13,7 +13,8 @@ namespace {
 int32 findClass(IPluginFactory& factory, const char* category, PClassInfo& info) {
     const int32 count = factory.countClasses();
     for (int32 i = 0; i < count; ++i) {
-        if (factory.getClassInfo(i, &info) == kResultOk && std::strncmp(info.category, category, sizeof(info.category)) == 0)
+        if (factory.getClassInfo(i, &info) == kResultOk &&
+            std::strncmp(info.category, category, sizeof(info.category)) == 0)
             return i;
     }
     return -1;
@@ -79,7 +80,8 @@ bool PluginInstance::connect() {
     if (!componentPoint || !controllerPoint) return false;
     auto proxyA = Ref<ConnectionProxy>::adopt(new ConnectionProxy(componentPoint.get()));
     auto proxyB = Ref<ConnectionProxy>::adopt(new ConnectionProxy(controllerPoint.get()));
-    const bool ok = proxyA->connect(controllerPoint.get()) == kResultOk && proxyB->connect(componentPoint.get()) == kResultOk;
+    const bool ok =
+        proxyA->connect(controllerPoint.get()) == kResultOk && proxyB->connect(componentPoint.get()) == kResultOk;
     toController = proxyA;
     toProcessor = proxyB;
     if (!ok) disconnect();

@@ -22,7 +22,7 @@ std::string PluginModule::libraryPath(const std::string& bundlePath) {
 }
 
 std::unique_ptr<PluginModule> PluginModule::load(const std::string& bundlePath, std::string& error) {
-    struct stat st{};
+    struct stat st {};
     if (stat(bundlePath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "not a bundle directory: " + bundlePath;
         return nullptr;

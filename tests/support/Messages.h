@@ -24,7 +24,8 @@ inline host::Ref<host::HostMessage> binaryMessage(const char* id, const char* at
                                                   const std::vector<std::uint8_t>* bytes) {
     auto message = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
     message->setMessageID(id);
-    if (bytes != nullptr) message->getAttributes()->setBinary(attr, bytes->data(), static_cast<Steinberg::uint32>(bytes->size()));
+    if (bytes != nullptr)
+        message->getAttributes()->setBinary(attr, bytes->data(), static_cast<Steinberg::uint32>(bytes->size()));
     return message;
 }
 

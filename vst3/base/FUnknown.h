@@ -30,8 +30,8 @@ public:
     VL_DECLARE_IID(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
 
     virtual tresult queryInterface(const TUID queryIid, void** obj) = 0;  // slot 0
-    virtual uint32 addRef() = 0;                                      // slot 1
-    virtual uint32 release() = 0;                                     // slot 2
+    virtual uint32 addRef() = 0;                                          // slot 1
+    virtual uint32 release() = 0;                                         // slot 2
 };
 
 // Asks `unknown` for interface I; the result holds one reference or is null.

@@ -11,10 +11,10 @@ public:
 
     enum IStreamSeekMode { kIBSeekSet = 0, kIBSeekCur = 1, kIBSeekEnd = 2 };
 
-    virtual tresult read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;            // slot 3
-    virtual tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;        // slot 4
-    virtual tresult seek(int64 pos, int32 mode, int64* result) = 0;                         // slot 5
-    virtual tresult tell(int64* pos) = 0;                                                   // slot 6
+    virtual tresult read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;      // slot 3
+    virtual tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;  // slot 4
+    virtual tresult seek(int64 pos, int32 mode, int64* result) = 0;                   // slot 5
+    virtual tresult tell(int64* pos) = 0;                                             // slot 6
 };
 
 }  // namespace Steinberg

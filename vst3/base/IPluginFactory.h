@@ -64,10 +64,10 @@ class IPluginFactory : public FUnknown {
 public:
     VL_DECLARE_IID(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
 
-    virtual tresult getFactoryInfo(PFactoryInfo* info) = 0;                              // slot 3
-    virtual int32 countClasses() = 0;                                                    // slot 4
-    virtual tresult getClassInfo(int32 index, PClassInfo* info) = 0;                     // slot 5
-    virtual tresult createInstance(FIDString cid, FIDString iid, void** obj) = 0;        // slot 6
+    virtual tresult getFactoryInfo(PFactoryInfo* info) = 0;                        // slot 3
+    virtual int32 countClasses() = 0;                                              // slot 4
+    virtual tresult getClassInfo(int32 index, PClassInfo* info) = 0;               // slot 5
+    virtual tresult createInstance(FIDString cid, FIDString iid, void** obj) = 0;  // slot 6
 };
 
 class IPluginFactory2 : public IPluginFactory {

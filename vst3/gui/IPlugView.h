@@ -30,18 +30,18 @@ class IPlugView : public FUnknown {
 public:
     VL_DECLARE_IID(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 
-    virtual tresult isPlatformTypeSupported(FIDString type) = 0;             // slot 3
-    virtual tresult attached(void* parent, FIDString type) = 0;              // slot 4
-    virtual tresult removed() = 0;                                           // slot 5
-    virtual tresult onWheel(float distance) = 0;                             // slot 6
+    virtual tresult isPlatformTypeSupported(FIDString type) = 0;                // slot 3
+    virtual tresult attached(void* parent, FIDString type) = 0;                 // slot 4
+    virtual tresult removed() = 0;                                              // slot 5
+    virtual tresult onWheel(float distance) = 0;                                // slot 6
     virtual tresult onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;  // slot 7
     virtual tresult onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;    // slot 8
-    virtual tresult getSize(ViewRect* size) = 0;                             // slot 9
-    virtual tresult onSize(ViewRect* newSize) = 0;                           // slot 10
-    virtual tresult onFocus(TBool state) = 0;                                // slot 11
-    virtual tresult setFrame(IPlugFrame* frame) = 0;                         // slot 12
-    virtual tresult canResize() = 0;                                         // slot 13
-    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;                 // slot 14
+    virtual tresult getSize(ViewRect* size) = 0;                                // slot 9
+    virtual tresult onSize(ViewRect* newSize) = 0;                              // slot 10
+    virtual tresult onFocus(TBool state) = 0;                                   // slot 11
+    virtual tresult setFrame(IPlugFrame* frame) = 0;                            // slot 12
+    virtual tresult canResize() = 0;                                            // slot 13
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;                    // slot 14
 };
 
 class IPlugFrame : public FUnknown {

@@ -27,10 +27,10 @@ class IRunLoop : public FUnknown {
 public:
     VL_DECLARE_IID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 
-    virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;  // slot 3
-    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;                  // slot 4
+    virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;    // slot 3
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;                     // slot 4
     virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;  // slot 5
-    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;                         // slot 6
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;                            // slot 6
 };
 
 static_assert(sizeof(TimerInterval) == 8 && sizeof(FileDescriptor) == 4);

@@ -10,26 +10,26 @@
 namespace Steinberg {
 
 // Declares the class identity of a class derived from an FObject-based class.
-#define VL_OBJ_METHODS(className, baseClass)                                                   \
-    static const char* getFClassID() noexcept { return #className; }                          \
-    const char* isA() const noexcept override { return getFClassID(); }                       \
-    bool isA(const char* name) const noexcept override { return isTypeOf(name, false); }      \
-    bool isTypeOf(const char* name, bool askBaseClass = true) const noexcept override {        \
-        return ::Steinberg::FObject::classIDsEqual(name, getFClassID()) ||                      \
-               (askBaseClass && baseClass::isTypeOf(name, true));                              \
+#define VL_OBJ_METHODS(className, baseClass)                                             \
+    static const char* getFClassID() noexcept { return #className; }                     \
+    const char* isA() const noexcept override { return getFClassID(); }                  \
+    bool isA(const char* name) const noexcept override { return isTypeOf(name, false); } \
+    bool isTypeOf(const char* name, bool askBaseClass = true) const noexcept override {  \
+        return ::Steinberg::FObject::classIDsEqual(name, getFClassID()) ||               \
+               (askBaseClass && baseClass::isTypeOf(name, true));                        \
     }
 
 // Routes the FUnknown methods of every interface base to the FObject count.
-#define VL_REFCOUNT_METHODS(baseClass)                                        \
-    ::Steinberg::uint32 addRef() override { return baseClass::addRef(); }    \
+#define VL_REFCOUNT_METHODS(baseClass)                                    \
+    ::Steinberg::uint32 addRef() override { return baseClass::addRef(); } \
     ::Steinberg::uint32 release() override { return baseClass::release(); }
 
 // Answers `iid` with the sub-object of `this` for interface I, adding a reference.
-#define VL_QUERY_INTERFACE(queried, obj, I)                     \
-    if (::Steinberg::iidEqual(queried, I::iid)) {               \
-        addRef();                                               \
-        *(obj) = static_cast<I*>(this);                         \
-        return ::Steinberg::kResultOk;                          \
+#define VL_QUERY_INTERFACE(queried, obj, I)       \
+    if (::Steinberg::iidEqual(queried, I::iid)) { \
+        addRef();                                 \
+        *(obj) = static_cast<I*>(this);           \
+        return ::Steinberg::kResultOk;            \
     }
 
 class FObject : public FUnknown {

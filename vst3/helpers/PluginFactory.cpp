@@ -18,9 +18,8 @@ PFactoryInfo makeFactoryInfo(const char* vendor, const char* url, const char* em
     return info;
 }
 
-PClassInfo2 makeClassInfo2(const TUID cid, int32 cardinality, const char* category, const char* name,
-                           uint32 classFlags, const char* subCategories, const char* vendor, const char* version,
-                           const char* sdkVersion) {
+PClassInfo2 makeClassInfo2(const TUID cid, int32 cardinality, const char* category, const char* name, uint32 classFlags,
+                           const char* subCategories, const char* vendor, const char* version, const char* sdkVersion) {
     PClassInfo2 info{};
     std::memcpy(info.cid, cid, sizeof(TUID));
     info.cardinality = cardinality;

@@ -61,8 +61,7 @@ extern IPluginFactory* gPluginFactory;
 // Fills a factory information record (kUnicode is always added).
 PFactoryInfo makeFactoryInfo(const char* vendor, const char* url, const char* email, int32 flags);
 // Fills an extended class information record.
-PClassInfo2 makeClassInfo2(const TUID cid, int32 cardinality, const char* category, const char* name,
-                           uint32 classFlags, const char* subCategories, const char* vendor, const char* version,
-                           const char* sdkVersion);
+PClassInfo2 makeClassInfo2(const TUID cid, int32 cardinality, const char* category, const char* name, uint32 classFlags,
+                           const char* subCategories, const char* vendor, const char* version, const char* sdkVersion);
 
 }  // namespace Steinberg

@@ -17,7 +17,6 @@ enum ComponentFlags : uint32 { kDistributable = 1 << 0, kSimpleModeSupported = 1
 constexpr uint32 kNoTail = 0;
 constexpr uint32 kInfiniteTail = 0xFFFFFFFF;
 
-
 struct ProcessSetup {
     int32 processMode;
     int32 symbolicSampleSize;
@@ -44,9 +43,9 @@ struct ProcessData {
     AudioBusBuffers* outputs;
     IParameterChanges* inputParameterChanges;
     IParameterChanges* outputParameterChanges;
-    IEventList* inputEvents;             // optional
-    IEventList* outputEvents;            // optional
-    ProcessContext* processContext;      // optional
+    IEventList* inputEvents;         // optional
+    IEventList* outputEvents;        // optional
+    ProcessContext* processContext;  // optional
 };
 
 class IAudioProcessor : public FUnknown {
@@ -54,14 +53,14 @@ public:
     VL_DECLARE_IID(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 
     virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                       int32 numOuts) = 0;                                    // slot 3
+                                       int32 numOuts) = 0;                                          // slot 3
     virtual tresult getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;  // slot 4
-    virtual tresult canProcessSampleSize(int32 symbolicSampleSize) = 0;                        // slot 5
-    virtual uint32 getLatencySamples() = 0;                                                    // slot 6
-    virtual tresult setupProcessing(ProcessSetup& setup) = 0;                                  // slot 7
-    virtual tresult setProcessing(TBool state) = 0;                                            // slot 8
-    virtual tresult process(ProcessData& data) = 0;                                            // slot 9
-    virtual uint32 getTailSamples() = 0;                                                       // slot 10
+    virtual tresult canProcessSampleSize(int32 symbolicSampleSize) = 0;                             // slot 5
+    virtual uint32 getLatencySamples() = 0;                                                         // slot 6
+    virtual tresult setupProcessing(ProcessSetup& setup) = 0;                                       // slot 7
+    virtual tresult setProcessing(TBool state) = 0;                                                 // slot 8
+    virtual tresult process(ProcessData& data) = 0;                                                 // slot 9
+    virtual uint32 getTailSamples() = 0;                                                            // slot 10
 };
 
 class IProcessContextRequirements : public FUnknown {
@@ -95,8 +94,8 @@ static_assert(sizeof(ProcessData) == 80 && alignof(ProcessData) == 8);
 static_assert(offsetof(ProcessData, symbolicSampleSize) == 4 && offsetof(ProcessData, numSamples) == 8 &&
               offsetof(ProcessData, numInputs) == 12 && offsetof(ProcessData, numOutputs) == 16 &&
               offsetof(ProcessData, inputs) == 24 && offsetof(ProcessData, outputs) == 32 &&
-              offsetof(ProcessData, inputParameterChanges) == 40 && offsetof(ProcessData, outputParameterChanges) == 48 &&
-              offsetof(ProcessData, inputEvents) == 56 && offsetof(ProcessData, outputEvents) == 64 &&
-              offsetof(ProcessData, processContext) == 72);
+              offsetof(ProcessData, inputParameterChanges) == 40 &&
+              offsetof(ProcessData, outputParameterChanges) == 48 && offsetof(ProcessData, inputEvents) == 56 &&
+              offsetof(ProcessData, outputEvents) == 64 && offsetof(ProcessData, processContext) == 72);
 
 }  // namespace Steinberg::Vst

@@ -34,15 +34,15 @@ class IComponent : public IPluginBase {
 public:
     VL_DECLARE_IID(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 
-    virtual tresult getControllerClassId(TUID classId) = 0;                                      // slot 5
-    virtual tresult setIoMode(IoMode mode) = 0;                                                  // slot 6
-    virtual int32 getBusCount(MediaType type, BusDirection dir) = 0;                             // slot 7
+    virtual tresult getControllerClassId(TUID classId) = 0;                                       // slot 5
+    virtual tresult setIoMode(IoMode mode) = 0;                                                   // slot 6
+    virtual int32 getBusCount(MediaType type, BusDirection dir) = 0;                              // slot 7
     virtual tresult getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) = 0;  // slot 8
-    virtual tresult getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) = 0;               // slot 9
+    virtual tresult getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) = 0;                // slot 9
     virtual tresult activateBus(MediaType type, BusDirection dir, int32 index, TBool state) = 0;  // slot 10
-    virtual tresult setActive(TBool state) = 0;                                                  // slot 11
-    virtual tresult setState(IBStream* state) = 0;                                               // slot 12
-    virtual tresult getState(IBStream* state) = 0;                                               // slot 13
+    virtual tresult setActive(TBool state) = 0;                                                   // slot 11
+    virtual tresult setState(IBStream* state) = 0;                                                // slot 12
+    virtual tresult getState(IBStream* state) = 0;                                                // slot 13
 };
 
 static_assert(sizeof(BusInfo) == 276 && alignof(BusInfo) == 4);

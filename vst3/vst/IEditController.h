@@ -41,47 +41,47 @@ class IComponentHandler : public FUnknown {
 public:
     VL_DECLARE_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 
-    virtual tresult beginEdit(ParamID id) = 0;                               // slot 3
+    virtual tresult beginEdit(ParamID id) = 0;                                // slot 3
     virtual tresult performEdit(ParamID id, ParamValue valueNormalized) = 0;  // slot 4
-    virtual tresult endEdit(ParamID id) = 0;                                 // slot 5
-    virtual tresult restartComponent(int32 flags) = 0;                       // slot 6
+    virtual tresult endEdit(ParamID id) = 0;                                  // slot 5
+    virtual tresult restartComponent(int32 flags) = 0;                        // slot 6
 };
 
 class IComponentHandler2 : public FUnknown {
 public:
     VL_DECLARE_IID(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
 
-    virtual tresult setDirty(TBool state) = 0;               // slot 3
-    virtual tresult requestOpenEditor(FIDString name) = 0;   // slot 4
-    virtual tresult startGroupEdit() = 0;                    // slot 5
-    virtual tresult finishGroupEdit() = 0;                   // slot 6
+    virtual tresult setDirty(TBool state) = 0;              // slot 3
+    virtual tresult requestOpenEditor(FIDString name) = 0;  // slot 4
+    virtual tresult startGroupEdit() = 0;                   // slot 5
+    virtual tresult finishGroupEdit() = 0;                  // slot 6
 };
 
 class IEditController : public IPluginBase {
 public:
     VL_DECLARE_IID(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 
-    virtual tresult setComponentState(IBStream* state) = 0;                                          // slot 5
-    virtual tresult setState(IBStream* state) = 0;                                                   // slot 6
-    virtual tresult getState(IBStream* state) = 0;                                                   // slot 7
-    virtual int32 getParameterCount() = 0;                                                           // slot 8
-    virtual tresult getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;                     // slot 9
+    virtual tresult setComponentState(IBStream* state) = 0;                                               // slot 5
+    virtual tresult setState(IBStream* state) = 0;                                                        // slot 6
+    virtual tresult getState(IBStream* state) = 0;                                                        // slot 7
+    virtual int32 getParameterCount() = 0;                                                                // slot 8
+    virtual tresult getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;                          // slot 9
     virtual tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) = 0;  // slot 10
     virtual tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) = 0;    // slot 11
-    virtual ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;           // slot 12
-    virtual ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;                // slot 13
-    virtual ParamValue getParamNormalized(ParamID id) = 0;                                           // slot 14
-    virtual tresult setParamNormalized(ParamID id, ParamValue value) = 0;                            // slot 15
-    virtual tresult setComponentHandler(IComponentHandler* handler) = 0;                             // slot 16
-    virtual IPlugView* createView(FIDString name) = 0;                                               // slot 17
+    virtual ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;                // slot 12
+    virtual ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;                     // slot 13
+    virtual ParamValue getParamNormalized(ParamID id) = 0;                                                // slot 14
+    virtual tresult setParamNormalized(ParamID id, ParamValue value) = 0;                                 // slot 15
+    virtual tresult setComponentHandler(IComponentHandler* handler) = 0;                                  // slot 16
+    virtual IPlugView* createView(FIDString name) = 0;                                                    // slot 17
 };
 
 class IEditController2 : public FUnknown {
 public:
     VL_DECLARE_IID(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
 
-    virtual tresult setKnobMode(KnobMode mode) = 0;   // slot 3
-    virtual tresult openHelp(TBool onlyCheck) = 0;    // slot 4
+    virtual tresult setKnobMode(KnobMode mode) = 0;     // slot 3
+    virtual tresult openHelp(TBool onlyCheck) = 0;      // slot 4
     virtual tresult openAboutBox(TBool onlyCheck) = 0;  // slot 5
 };
 

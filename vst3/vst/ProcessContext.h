@@ -40,7 +40,7 @@ struct ProcessContext {
     uint32 state;
     double sampleRate;
     TSamples projectTimeSamples;
-    int64 systemTime;  // nanoseconds
+    int64 systemTime;               // nanoseconds
     TSamples continousTimeSamples;  // the interface's own spelling
     TQuarterNotes projectTimeMusic;
     TQuarterNotes barPositionMusic;
