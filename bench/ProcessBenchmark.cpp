@@ -75,46 +75,36 @@ void BM_CopyStereoBlock(benchmark::State& state) {
         });
 }
 
-void BM_ProcessNothingPending(benchmark::State& state) {
-    Plugin plugin;
-    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
-    host::ProcessBlock block(kBlock, 64);
-    IAudioProcessor& p = *plugin.instance->processor();
-    timed(
-        state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
-}
-
-void BM_ProcessPassThrough16(benchmark::State& state) {
+// Times process alone. Before each call the output list is cleared and, for
+// a chord change, the next chord's message is delivered (both untimed).
+void timeProcess(benchmark::State& state, int passThroughEvents, int chordNotes) {
     Plugin plugin;
     if (!plugin.ok()) return state.SkipWithError("bundle did not load");
     host::ProcessBlock block(kBlock, 64);
     Event e{};
     e.type = Event::kNoteOnEvent;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < passThroughEvents; ++i) {
         e.sampleOffset = i * 16;
         block.input().addEvent(e);
     }
     IAudioProcessor& p = *plugin.instance->processor();
-    timed(
-        state, [&] { block.prepare(kBlock); }, [&] { p.process(block.lastData()); });
-}
-
-void BM_ProcessChordChange8(benchmark::State& state) {
-    Plugin plugin;
-    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
-    host::ProcessBlock block(kBlock, 64);
-    auto message = chordMessage(8);
-    IAudioProcessor& p = *plugin.instance->processor();
-    plugin.point->notify(message.get());
-    block.process(p, kBlock);  // eight notes sound: every change releases eight, starts eight
+    auto message = chordMessage(chordNotes);
+    if (chordNotes > 0) {
+        plugin.point->notify(message.get());
+        block.process(p, kBlock);  // the chord sounds: every change releases it and starts it again
+    }
     timed(
         state,
         [&] {
-            plugin.point->notify(message.get());
+            if (chordNotes > 0) plugin.point->notify(message.get());
             block.prepare(kBlock);
         },
         [&] { p.process(block.lastData()); });
 }
+
+void BM_ProcessNothingPending(benchmark::State& state) { timeProcess(state, 0, 0); }
+void BM_ProcessPassThrough16(benchmark::State& state) { timeProcess(state, 16, 0); }
+void BM_ProcessChordChange8(benchmark::State& state) { timeProcess(state, 0, 8); }
 
 BENCHMARK(BM_CopyStereoBlock)->UseManualTime();
 BENCHMARK(BM_ProcessNothingPending)->UseManualTime();

@@ -10,6 +10,26 @@ IConfigLoader::Json parse(const DocumentText& document) {
     return JsonConfigLoader::parse(document.text, document.size);
 }
 
+// What a scale document contributes to the record. The sizes start from
+// the current ones: a scale without "sizes" keeps them.
+struct ScaleParts {
+    std::vector<LayoutInterval> layout;
+    std::vector<ChordGroup> chordGroups;
+    BoxSizes sizes;
+    std::string name;
+};
+
+ScaleParts loadScale(const DocumentText& document, const BoxSizes& currentSizes) {
+    const IConfigLoader::Json scale = parse(document);
+    ScaleParts parts{{}, {}, currentSizes, {}};
+    JsonConfigLoader loader;
+    loader.loadLayout(scale, parts.layout);
+    loader.loadChordGroups(scale, parts.chordGroups);
+    loader.loadSizes(scale, parts.sizes);
+    parts.name = scale.at("name").get<std::string>();
+    return parts;
+}
+
 }  // namespace
 
 ConfigData::ConfigData(const DocumentSet& documents) : source(&documents) {
@@ -29,35 +49,26 @@ void ConfigData::loadDefaults() {
     // Each document is parsed once and handed to the loaders in its parsed form.
     JsonConfigLoader loader;
     loader.loadChordLibrary(parse(source->chordLibrary), chordLibrary);  // early stops keep what loaded
-    const IConfigLoader::Json scale = parse(source->scales[0]);
-    loader.loadLayout(scale, layout);
-    loader.loadChordGroups(scale, chordGroups);
-    loader.loadSizes(scale, sizes);
+    ScaleParts scale = loadScale(source->scales[0], sizes);
+    layout = std::move(scale.layout);
+    chordGroups = std::move(scale.chordGroups);
+    sizes = scale.sizes;
     loader.loadGroupStyles(parse(source->theme), groupStyles);
-    scaleName = scale.at("name").get<std::string>();
+    scaleName = std::move(scale.name);
     validateScale(scaleName, layout, chordGroups, sizes, groupStyles);
 }
 
 void ConfigData::selectNextScale() {
     const std::int32_t next = scaleIndex + 1 < static_cast<std::int32_t>(kScaleDocumentCount) ? scaleIndex + 1 : 0;
-    const IConfigLoader::Json scale = parse(source->scales[static_cast<std::size_t>(next)]);
-
     // Everything is loaded aside and swapped in only once it is known good.
-    std::vector<LayoutInterval> newLayout;
-    std::vector<ChordGroup> newGroups;
-    BoxSizes newSizes = sizes;  // not reset: a scale without "sizes" keeps the current ones
-    JsonConfigLoader loader;
-    loader.loadLayout(scale, newLayout);
-    loader.loadChordGroups(scale, newGroups);
-    loader.loadSizes(scale, newSizes);
-    std::string newName = scale.at("name").get<std::string>();
-    validateScale(newName, newLayout, newGroups, newSizes, groupStyles);
+    ScaleParts scale = loadScale(source->scales[static_cast<std::size_t>(next)], sizes);
+    validateScale(scale.name, scale.layout, scale.chordGroups, scale.sizes, groupStyles);
 
     scaleIndex = next;
-    layout.swap(newLayout);
-    chordGroups.swap(newGroups);
-    sizes = newSizes;
-    scaleName.swap(newName);
+    layout.swap(scale.layout);
+    chordGroups.swap(scale.chordGroups);
+    sizes = scale.sizes;
+    scaleName.swap(scale.name);
 }
 
 void validateScale(const std::string& scaleName, const std::vector<LayoutInterval>& layout,
