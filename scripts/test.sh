@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+# Editor tests draw through OpenGL on a real X server: one Xvfb for the run.
+# xvfb-run picks a free display number and stops the server afterwards.
+with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 
 echo "== formatting"
 bash scripts/check-format.sh
@@ -14,7 +17,7 @@ bash scripts/check-format.sh
 echo "== normal build"
 cmake -S . -B build/test -G Ninja -DVELA_BUILD_BENCHMARKS=OFF
 cmake --build build/test -j "$jobs"
-ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+"${with_x[@]}" ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
 
 echo "== address and undefined-behaviour sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=address,undefined -DVELA_BUILD_BENCHMARKS=OFF
@@ -22,7 +25,7 @@ cmake --build build/asan -j "$jobs"
 # The independent scanner is not built with the sanitizer runtime and cannot
 # load an instrumented module; it runs in the normal build above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
+  "${with_x[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
 
 echo "== thread sanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=thread -DVELA_BUILD_BENCHMARKS=OFF

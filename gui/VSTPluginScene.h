@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "IScene.h"
+#include "controller/IContext.h"
+
+namespace vl {
+
+class SavedChordBar;
+class ScaleBlock;
+
+// The editor's scene: the scale block in world space, seen through the
+// context's camera, and the saved chord bar in screen space. Input goes to
+// the camera, then the scale switch (release of C), then the scale block,
+// then the bar.
+//
+// [main] Every operation runs on the host's UI thread.
+class VSTPluginScene final : public IScene {
+public:
+    explicit VSTPluginScene(IContext& context);
+    ~VSTPluginScene() override;
+    VSTPluginScene(const VSTPluginScene&) = delete;
+    VSTPluginScene& operator=(const VSTPluginScene&) = delete;
+
+    void init(sf::RenderTarget& target) override;
+    void shutdown(sf::RenderTarget& target) override;
+    void draw(sf::RenderTarget& target) override;
+    void update(sf::RenderTarget& target, sf::Time elapsed) override;
+    void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
+
+    ScaleBlock* scaleBlock() const noexcept { return scale.get(); }
+    SavedChordBar* savedChordBar() const noexcept { return bar.get(); }
+
+private:
+    IContext* context;
+    std::unique_ptr<SavedChordBar> bar;
+    std::unique_ptr<ScaleBlock> scale;
+};
+
+}  // namespace vl
