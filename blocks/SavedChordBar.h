@@ -30,6 +30,7 @@ public:
     void update(const sf::RenderTarget& target);
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void clearHover();
+    int buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) const;
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
