@@ -168,8 +168,7 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
             const int i = chordBoxAt(target, lastMousePosition, parent);
             if (event.mouseButton.button == sf::Mouse::Left) {
                 if (i >= 0) {
-                    components.chordBoxes[static_cast<std::size_t>(i)]->playChordBox(degreeIndex, inversion,
-                                                                                     observer);
+                    components.chordBoxes[static_cast<std::size_t>(i)]->playChordBox(degreeIndex, inversion, observer);
                     return true;
                 }
                 return offerToValueBoxes(target, event, parent);

@@ -126,7 +126,8 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             settings.voicing = settings.voicing >= 5 ? 0 : static_cast<std::uint8_t>(settings.voicing + 1);
             break;
         case sf::Keyboard::Tab:
-            context.setLayoutMode(context.getLayoutMode() == 1 ? 0 : static_cast<std::uint8_t>(context.getLayoutMode() + 1));
+            context.setLayoutMode(
+                context.getLayoutMode() == 1 ? 0 : static_cast<std::uint8_t>(context.getLayoutMode() + 1));
             layoutNoteBlocks();
             break;
         case sf::Keyboard::H:

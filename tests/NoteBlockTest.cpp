@@ -138,8 +138,8 @@ TEST_F(MainNoteBlockTest, RingAndHitGridFollowTheFixedCells) {
         float x, y;
         int box;
     };
-    const Case cases[] = {{10, 10, -1}, {-40, -40, 0}, {140, 10, 4}, {140, 90, 5}, {-40, 90, 8},
-                          {-40, 10, 9},  {-50, -50, 0}, {149, 99, 5}, {150, 10, -1}, {10, 100, -1}};
+    const Case cases[] = {{10, 10, -1}, {-40, -40, 0}, {140, 10, 4}, {140, 90, 5},  {-40, 90, 8},
+                          {-40, 10, 9}, {-50, -50, 0}, {149, 99, 5}, {150, 10, -1}, {10, 100, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(block->chordBoxAt(target, pixelOf({300 + c.x, -200 + c.y}), identity), c.box) << c.x << "," << c.y;
 }

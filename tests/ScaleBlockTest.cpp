@@ -25,10 +25,14 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},       {ScaleBlock::kLayoutModeRow, "block [tab]"},
-        {ScaleBlock::kReorderRow, "0: reorder [rf]"},   {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
-        {ScaleBlock::kOctaveRow, "0: octave [ws]"},     {ScaleBlock::kVelocityMinRow, "63: velocity min"},
-        {ScaleBlock::kVelocityMaxRow, "127: velocity max"}, {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
+        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
+        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
+        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
@@ -61,9 +65,8 @@ TEST_F(ScaleBlockTest, VerticalColumnPutsOffScaleBlocksHalfARowUpOnAlternateSide
     EXPECT_EQ(row(ScaleBlock::kLayoutModeRow), "vertical [tab]");
     // Major: positions 0 2 4 5 7 9 11 in the column, 1 3 6 8 10 beside it.
     const std::pair<std::size_t, sf::Vector2f> expected[] = {
-        {0, {0, 0}},       {2, {0, 155}},      {4, {0, 310}},     {5, {0, 465}},     {7, {0, 620}},
-        {9, {0, 775}},     {11, {0, 930}},     {1, {-205, 80}},   {3, {205, 235}},   {6, {-205, 545}},
-        {8, {205, 700}},   {10, {-205, 855}},
+        {0, {0, 0}},    {2, {0, 155}},   {4, {0, 310}},   {5, {0, 465}},    {7, {0, 620}},   {9, {0, 775}},
+        {11, {0, 930}}, {1, {-205, 80}}, {3, {205, 235}}, {6, {-205, 545}}, {8, {205, 700}}, {10, {-205, 855}},
     };
     for (const auto& [k, at] : expected) EXPECT_EQ(positionOf(k), at) << "position " << k;
     EXPECT_TRUE(up(sf::Keyboard::Tab));
