@@ -21,16 +21,16 @@ struct VirtualKeyRun {
 };
 
 const VirtualKeyRun kVirtualKeyTable[] = {
-    {1, 1, Key::Backspace}, {2, 1, Key::Tab},       {3, 1, Key::Unknown},  {4, 1, Key::Enter},
-    {5, 1, Key::Pause},     {6, 1, Key::Escape},    {7, 1, Key::Space},    {8, 1, Key::PageDown},
-    {9, 1, Key::End},       {10, 1, Key::Home},     {11, 1, Key::Left},    {12, 1, Key::Up},
-    {13, 1, Key::Right},    {14, 1, Key::Down},     {15, 1, Key::PageUp},  {16, 1, Key::PageDown},
-    {17, 2, Key::Unknown},  {19, 1, Key::Enter},    {20, 1, Key::Unknown}, {21, 1, Key::Insert},
-    {22, 1, Key::Delete},   {23, 1, Key::Unknown},  {24, 10, Key::Numpad0}, {34, 1, Key::Multiply},
-    {35, 1, Key::Add},      {36, 1, Key::Unknown},  {37, 1, Key::Subtract}, {38, 1, Key::Period},
-    {39, 1, Key::Divide},   {40, 12, Key::F1},      {52, 2, Key::Unknown}, {54, 1, Key::LShift},
-    {55, 1, Key::LControl}, {56, 1, Key::LAlt},     {57, 1, Key::Equal},   {58, 1, Key::Menu},
-    {59, 6, Key::Unknown},  {65, 3, Key::F13},      {68, 9, Key::Unknown}, {77, 1, Key::LSystem},
+    {1, 1, Key::Backspace}, {2, 1, Key::Tab},      {3, 1, Key::Unknown},   {4, 1, Key::Enter},
+    {5, 1, Key::Pause},     {6, 1, Key::Escape},   {7, 1, Key::Space},     {8, 1, Key::PageDown},
+    {9, 1, Key::End},       {10, 1, Key::Home},    {11, 1, Key::Left},     {12, 1, Key::Up},
+    {13, 1, Key::Right},    {14, 1, Key::Down},    {15, 1, Key::PageUp},   {16, 1, Key::PageDown},
+    {17, 2, Key::Unknown},  {19, 1, Key::Enter},   {20, 1, Key::Unknown},  {21, 1, Key::Insert},
+    {22, 1, Key::Delete},   {23, 1, Key::Unknown}, {24, 10, Key::Numpad0}, {34, 1, Key::Multiply},
+    {35, 1, Key::Add},      {36, 1, Key::Unknown}, {37, 1, Key::Subtract}, {38, 1, Key::Period},
+    {39, 1, Key::Divide},   {40, 12, Key::F1},     {52, 2, Key::Unknown},  {54, 1, Key::LShift},
+    {55, 1, Key::LControl}, {56, 1, Key::LAlt},    {57, 1, Key::Equal},    {58, 1, Key::Menu},
+    {59, 6, Key::Unknown},  {65, 3, Key::F13},     {68, 9, Key::Unknown},  {77, 1, Key::LSystem},
 };
 
 Key runKey(const VirtualKeyRun& run, int i) {
@@ -77,12 +77,26 @@ TEST(HostKeyToKey, CharacterFallback) {
         Key expected;
     };
     const Case cases[] = {
-        {u'a', 0, Key::A},      {u'z', 0, Key::Z},        {u'A', 0, Key::A},         {u'Z', 0, Key::Z},
-        {u'0', 0, Key::Num0},   {u'5', 100, Key::Num5},   {u'9', 127, Key::Num9},    {u' ', 0, Key::Space},
-        {u'!', 0, Key::Unknown}, {u'@', 0, Key::Unknown}, {u'[', 0, Key::Unknown},   {u'`', 0, Key::Unknown},
-        {u'{', 0, Key::Unknown}, {0x0D, 0, Key::Unknown}, {0x1F, 78, Key::Unknown},
+        {u'a', 0, Key::A},
+        {u'z', 0, Key::Z},
+        {u'A', 0, Key::A},
+        {u'Z', 0, Key::Z},
+        {u'0', 0, Key::Num0},
+        {u'5', 100, Key::Num5},
+        {u'9', 127, Key::Num9},
+        {u' ', 0, Key::Space},
+        {u'!', 0, Key::Unknown},
+        {u'@', 0, Key::Unknown},
+        {u'[', 0, Key::Unknown},
+        {u'`', 0, Key::Unknown},
+        {u'{', 0, Key::Unknown},
+        {0x0D, 0, Key::Unknown},
+        {0x1F, 78, Key::Unknown},
         // Letters are ASCII only: no locale decides what a 16-bit character is.
-        {0x00E9, 0, Key::Unknown}, {0x00C4, 0, Key::Unknown}, {0x0130, 0, Key::Unknown}, {0xFF21, 0, Key::Unknown},
+        {0x00E9, 0, Key::Unknown},
+        {0x00C4, 0, Key::Unknown},
+        {0x0130, 0, Key::Unknown},
+        {0xFF21, 0, Key::Unknown},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hostKeyToKey(c.key, c.vk, 0), c.expected) << "character " << int(c.key) << ", vk " << int(c.vk);
@@ -123,8 +137,8 @@ TEST(AppendHostKeyEvents, ModifierBits) {
         const char* flags;
     };
     const Case cases[] = {
-        {0x01, " shift"}, {0x02, " alt"}, {0x04, " control"}, {0x08, " system"},
-        {0x0F, " shift alt control system"}, {0xF0, ""},  // higher bits mean nothing here
+        {0x01, " shift"}, {0x02, " alt"}, {0x04, " control"}, {0x08, " system"}, {0x0F, " shift alt control system"},
+        {0xF0, ""},  // higher bits mean nothing here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hostEvents(true, 0, 145, c.modifiers).front(), key("KeyPressed", Key::A, c.flags));
@@ -143,9 +157,8 @@ TEST(AppendHostKeyEvents, AppendsBehindWhatIsQueued) {
 }
 
 TEST(EditorActsOnKey, OnlyTheKeysOfTheEditorsControls) {
-    const std::set<Key> editorKeys = {Key::Left, Key::Right, Key::Up, Key::Down, Key::R, Key::F,
-                                      Key::T,    Key::G,     Key::W,  Key::S,    Key::V, Key::Tab,
-                                      Key::H,    Key::I,     Key::L,  Key::C};
+    const std::set<Key> editorKeys = {Key::Left, Key::Right, Key::Up, Key::Down, Key::R, Key::F, Key::T, Key::G,
+                                      Key::W,    Key::S,     Key::V,  Key::Tab,  Key::H, Key::I, Key::L, Key::C};
     for (int k = Key::Unknown; k < Key::KeyCount; ++k) {
         const auto code = static_cast<Key>(k);
         EXPECT_EQ(editorActsOnKey(code), editorKeys.count(code) == 1) << "key " << k;

@@ -120,8 +120,8 @@ TEST(KeysymToKey, EveryRowOfTheTable) {
 
 TEST(KeysymToKey, KeysymsOutsideTheTableAreUnknown) {
     // Neighbours of the runs and keys the editor has no code for.
-    for (unsigned long keysym : {0x00ul, 0x21ul, 0x2Bul, 0x3Aul, 0x40ul, 0x5Eul, 0x7Bul, 0xC9ul, 0xFF0Aul,
-                                 0xFFAEul, 0xFFBAul, 0xFFCDul, 0xFFE5ul, 0xFFE7ul, 0xFFFEul, 0x1000041ul}) {
+    for (unsigned long keysym : {0x00ul, 0x21ul, 0x2Bul, 0x3Aul, 0x40ul, 0x5Eul, 0x7Bul, 0xC9ul, 0xFF0Aul, 0xFFAEul,
+                                 0xFFBAul, 0xFFCDul, 0xFFE5ul, 0xFFE7ul, 0xFFFEul, 0x1000041ul}) {
         EXPECT_EQ(keysymToKey(keysym), Key::Unknown) << std::hex << "keysym 0x" << keysym;
     }
 }

@@ -16,10 +16,18 @@ inline std::string describe(const sf::Event& e) {
            << (e.key.control ? " control" : "") << (e.key.system ? " system" : "") << ")";
     };
     switch (e.type) {
-        case sf::Event::Closed: os << "Closed"; break;
-        case sf::Event::KeyPressed: keyFields("KeyPressed"); break;
-        case sf::Event::KeyReleased: keyFields("KeyReleased"); break;
-        case sf::Event::TextEntered: os << "TextEntered(" << e.text.unicode << ")"; break;
+        case sf::Event::Closed:
+            os << "Closed";
+            break;
+        case sf::Event::KeyPressed:
+            keyFields("KeyPressed");
+            break;
+        case sf::Event::KeyReleased:
+            keyFields("KeyReleased");
+            break;
+        case sf::Event::TextEntered:
+            os << "TextEntered(" << e.text.unicode << ")";
+            break;
         case sf::Event::MouseButtonPressed:
         case sf::Event::MouseButtonReleased:
             os << (e.type == sf::Event::MouseButtonPressed ? "MouseButtonPressed(" : "MouseButtonReleased(")
@@ -29,8 +37,12 @@ inline std::string describe(const sf::Event& e) {
             os << "MouseWheelScrolled(wheel " << e.mouseWheelScroll.wheel << " delta " << e.mouseWheelScroll.delta
                << " at " << e.mouseWheelScroll.x << "," << e.mouseWheelScroll.y << ")";
             break;
-        case sf::Event::MouseMoved: os << "MouseMoved(" << e.mouseMove.x << "," << e.mouseMove.y << ")"; break;
-        default: os << "kind " << e.type; break;
+        case sf::Event::MouseMoved:
+            os << "MouseMoved(" << e.mouseMove.x << "," << e.mouseMove.y << ")";
+            break;
+        default:
+            os << "kind " << e.type;
+            break;
     }
     return os.str();
 }
