@@ -63,7 +63,8 @@ __attribute__((visibility("default"))) void glDrawArrays(unsigned mode, int firs
     drawCalls.fetch_add(1, std::memory_order_relaxed);
     next(mode, first, count);
 }
-__attribute__((visibility("default"))) void glDrawElements(unsigned mode, int count, unsigned type, const void* indices) {
+__attribute__((visibility("default"))) void glDrawElements(unsigned mode, int count, unsigned type,
+                                                           const void* indices) {
     using Fn = void (*)(unsigned, int, unsigned, const void*);
     static const Fn next = nextSymbol<Fn>("glDrawElements");
     drawCalls.fetch_add(1, std::memory_order_relaxed);
