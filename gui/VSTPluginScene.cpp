@@ -23,7 +23,10 @@ bool pointerPosition(const sf::Event& event, sf::Vector2i& pixel) {
 }  // namespace
 
 VSTPluginScene::VSTPluginScene(IContext& context)
-    : context(&context), bar(std::make_unique<SavedChordBar>(context)), scale(std::make_unique<ScaleBlock>(context)) {}
+    : context(&context),
+      bar(std::make_unique<SavedChordBar>(context)),
+      scale(std::make_unique<ScaleBlock>(context)),
+      builtForRevision(context.getConfig().revision) {}
 
 VSTPluginScene::~VSTPluginScene() {
     scale.reset();
@@ -44,12 +47,31 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
 void VSTPluginScene::shutdown(sf::RenderTarget& /*target*/) {}
 
 void VSTPluginScene::draw(sf::RenderTarget& target) {
+    followConfiguration();
     target.setView(context->getCameraState().view);
     if (scale) target.draw(*scale);
     target.draw(*bar);
 }
 
-void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) { bar->update(target); }
+void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
+    followConfiguration();
+    bar->update(target);
+}
+
+void VSTPluginScene::buildScaleBlock() {
+    builtForRevision = context->getConfig().revision;
+    try {
+        scale = std::make_unique<ScaleBlock>(*context);
+    } catch (...) {
+        scale.reset();  // nothing drawable: the grid stays empty, the bar keeps working
+    }
+}
+
+void VSTPluginScene::followConfiguration() {
+    if (builtForRevision == context->getConfig().revision) return;
+    scale.reset();
+    buildScaleBlock();
+}
 
 void VSTPluginScene::switchScale() {
     // No block may refer to the layout or the groups while they are rebuilt.
@@ -59,14 +81,11 @@ void VSTPluginScene::switchScale() {
     } catch (...) {
         // The configuration keeps the previous scale; the editor goes on with it.
     }
-    try {
-        scale = std::make_unique<ScaleBlock>(*context);
-    } catch (...) {
-        scale.reset();  // nothing drawable: the grid stays empty, the bar keeps working
-    }
+    buildScaleBlock();
 }
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
+    followConfiguration();
     if (context->getCameraState().handleEvent(target, event)) return;
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {
         switchScale();

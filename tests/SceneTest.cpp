@@ -112,6 +112,54 @@ TEST_F(SceneTest, HoveredBoxIsForgottenWhenTheScaleSwitches) {
     EXPECT_EQ(context.getHovered(), nullptr);
 }
 
+TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) {
+    // Nine saved chords reach x 608..683 on the bottom row, over the lowest
+    // chord boxes of the first column of the grid.
+    for (int i = 0; i < 9; ++i) {
+        MidiNote n;
+        n.pitch = static_cast<std::uint8_t>(40 + i);
+        n.velocity = 99;
+        context.getSavedChords().addSavedChord("saved " + std::to_string(i), {n});
+    }
+    scene->update(target, sf::Time::Zero);
+    const sf::Vector2i shared{620, 750};
+    ASSERT_EQ(scene->savedChordBar()->buttonAt(target, shared), 8);
+    ASSERT_EQ(scene->scaleBlock()->noteBlocks()[2]->chordBoxAt(target, shared, sf::Transform()), 8);
+
+    send(move(pixelOf({-25, -25})));
+    ASSERT_NE(context.getHovered(), nullptr);
+    send(move(shared));
+    EXPECT_EQ(context.getHovered(), nullptr) << "the bar took the move: the grid shows no hover";
+    EXPECT_NE(scene->savedChordBar()->getSelected(), nullptr);
+
+    send(press(shared));
+    ASSERT_EQ(messenger.calls.size(), 1u);
+    EXPECT_EQ(messenger.calls[0].notes, context.getSavedChords().chords[8].notes) << "the saved chord, not the box";
+
+    // Events the grid consumes, or nobody does, clear the bar's highlight.
+    send(move(pixelOf({-25, -25})));
+    EXPECT_EQ(scene->savedChordBar()->getSelected(), nullptr);
+    send(move(shared));
+    send(keyUp(sf::Keyboard::Space));
+    EXPECT_EQ(scene->savedChordBar()->getSelected(), nullptr);
+}
+
+TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
+    VSTPluginScene other(context);
+    other.init(target);
+    send(keyUp(sf::Keyboard::C));  // Natural Minor has more chord groups than Major
+    ASSERT_EQ(context.getConfig().scaleName, "Natural Minor");
+    other.update(target, sf::Time::Zero);
+    ASSERT_NE(other.scaleBlock(), nullptr);
+    EXPECT_EQ(other.scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), "Natural Minor [c]");
+    // Its blocks index the new groups: every chord box plays.
+    for (int i = 0; i < 10; ++i) {
+        const sf::Vector2f box = i < 4 ? sf::Vector2f(-25 + 50 * i, -25) : sf::Vector2f(-25, 25);
+        other.handleEvent(target, press(pixelOf(box)));
+    }
+    EXPECT_EQ(messenger.calls.size(), 10u);
+}
+
 TEST(SceneWithBrokenScale, AFailedSwitchKeepsThePreviousScalePlayable) {
     static const std::string broken = R"({"name":"Broken","layout":{"intervals":[{"defaultLayer":7,)"
                                       R"("intervalFromTonic":0,"isIncluded":true}]},"chordGroups":[]})";
