@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BlockText.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
@@ -9,14 +10,6 @@ namespace {
 
 const sf::Color kCyan{0, 255, 255, 255};
 const sf::Color kSelectedFill{0, 255, 255, 64};
-
-// Each byte of the label becomes one character, whatever the locale.
-sf::String captionString(const std::string& label) {
-    std::basic_string<sf::Uint32> characters;
-    characters.reserve(label.size());
-    for (const char c : label) characters.push_back(static_cast<unsigned char>(c));
-    return sf::String(characters);
-}
 
 }  // namespace
 
@@ -46,7 +39,7 @@ void SavedChordBar::rebuild() {
         button->rect.setFillColor(sf::Color::Transparent);
         button->rect.setPosition(kButtonStride * static_cast<float>(i), top);
         button->caption.setFont(interfaceFont());
-        button->caption.setString(captionString(list.chords[i].label));
+        button->caption.setString(toSfString(list.chords[i].label));  // byte by byte, whatever the locale
         button->caption.setCharacterSize(kCaptionSize);
         button->caption.setFillColor(kCyan);
         button->caption.setPosition(button->rect.getPosition());

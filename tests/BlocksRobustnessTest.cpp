@@ -70,8 +70,8 @@ TEST_F(RandomInputTest, HundredThousandEventsLeaveEveryChordWithinItsBox) {
             }
             case 4:
                 e.type = sf::Event::MouseWheelScrolled;
-                e.mouseWheelScroll = {static_cast<sf::Mouse::Wheel>(pick(0, 1)), static_cast<float>(pick(-1, 1)),
-                                      at.x, at.y};
+                e.mouseWheelScroll = {static_cast<sf::Mouse::Wheel>(pick(0, 1)), static_cast<float>(pick(-1, 1)), at.x,
+                                      at.y};
                 break;
             case 5: {
                 e = key(pick(0, 1) == 0 ? sf::Event::KeyPressed : sf::Event::KeyReleased,
