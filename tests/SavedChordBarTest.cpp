@@ -10,6 +10,7 @@
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
 #include "gui/InterfaceFont.h"
+#include "support/GlDriverPin.h"
 #include "support/RecordingMessenger.h"
 
 #include <X11/Xlib.h>
@@ -59,14 +60,20 @@ sf::Event moveTo(sf::Vector2f at) {
 class SavedChordBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Drawing needs an OpenGL context, hence a display; without one this fails.
-        Display* display = XOpenDisplay(nullptr);
+        // Drawing needs an OpenGL context, hence a display; without one this
+        // fails. The connection stays open while the test runs: an X server
+        // resets when its last client leaves, and refuses connections meanwhile.
+        display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run";
-        XCloseDisplay(display);
         texture.emplace();
         ASSERT_TRUE(target().create(1280, 768));
+        test::pinGlDriver();
         context.getFrameStats().uiView = target().getDefaultView();
         context.setMidiMessenger(&messenger);
+    }
+
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
     }
 
     void save(const std::string& label, std::vector<MidiNote> chord) {
@@ -105,6 +112,7 @@ protected:
 
     // Made in SetUp, once the display is known to be there: SFML aborts
     // when a render target is made without one.
+    Display* display = nullptr;
     std::optional<sf::RenderTexture> texture;
     sf::RenderTexture& target() { return *texture; }
     VSTStateContext context;
@@ -180,18 +188,13 @@ TEST_F(SavedChordBarTest, OnlyLeftAndMiddlePressesOnAButtonAreConsumed) {
     wheel.type = sf::Event::MouseWheelScrolled;
     wheel.mouseWheelScroll = {sf::Mouse::VerticalWheel, 1.0f, static_cast<int>(onButton.x),
                               static_cast<int>(onButton.y)};
-    const sf::Event ignored[] = {press(sf::Mouse::Right, onButton),
-                                 press(sf::Mouse::XButton1, onButton),
-                                 press(sf::Mouse::XButton2, onButton),
-                                 release,
-                                 key,
-                                 wheel,
+    const sf::Event ignored[] = {press(sf::Mouse::Right, onButton), press(sf::Mouse::XButton1, onButton),
+                                 press(sf::Mouse::XButton2, onButton), release, key, wheel,
                                  // Outside the row: above it, right of the last button, below the window.
-                                 press(sf::Mouse::Left, {100.0f, 700.0f}),
-                                 press(sf::Mouse::Left, {240.0f, 740.0f}),
-                                 press(sf::Mouse::Middle, {240.0f, 740.0f}),
-                                 moveTo({600.0f, 300.0f})};
-    for (const sf::Event& event : ignored) EXPECT_FALSE(bar.handleEvent(target(), event)) << "event kind " << event.type;
+                                 press(sf::Mouse::Left, {100.0f, 700.0f}), press(sf::Mouse::Left, {240.0f, 740.0f}),
+                                 press(sf::Mouse::Middle, {240.0f, 740.0f}), moveTo({600.0f, 300.0f})};
+    for (const sf::Event& event : ignored)
+        EXPECT_FALSE(bar.handleEvent(target(), event)) << "event kind " << event.type;
     EXPECT_TRUE(messenger.calls.empty());
     EXPECT_EQ(context.getSavedChords().chords.size(), 3u);
     EXPECT_EQ(highlighted(), -1);
@@ -355,8 +358,8 @@ TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {
         EXPECT_EQ(bar.buttonAt(target(), pixel), static_cast<int>(i));
         const sf::Color seen = image.getPixel(static_cast<unsigned>(pixel.x), static_cast<unsigned>(pixel.y));
         EXPECT_TRUE(near(seen, i == 1 ? highlight : sf::Color::Black))
-            << "button " << i << " at " << pixel.x << "," << pixel.y << ": " << int(seen.r) << " " << int(seen.g)
-            << " " << int(seen.b);
+            << "button " << i << " at " << pixel.x << "," << pixel.y << ": " << int(seen.r) << " " << int(seen.g) << " "
+            << int(seen.b);
     }
     // The outline is the first pixel row and column outside each box.
     EXPECT_TRUE(near(image.getPixel(75, 740), kCyan));
