@@ -115,8 +115,8 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
 void DrawBatch::addText(const sf::Text& text, const sf::Transform& parent) {
     const sf::Font* font = text.getFont();
     if (font == nullptr) return;
-    if (text.getStyle() != sf::Text::Regular || text.getOutlineThickness() != 0.0f ||
-        text.getLetterSpacing() != 1.0f || text.getLineSpacing() != 1.0f) {
+    if (text.getStyle() != sf::Text::Regular || text.getOutlineThickness() != 0.0f || text.getLetterSpacing() != 1.0f ||
+        text.getLineSpacing() != 1.0f) {
         openRun(Binding::Direct, nullptr);
         runs.back().drawable = &text;
         runs.back().transform = parent;

@@ -84,7 +84,7 @@ private:
     std::uint8_t inversion = 0;
     IChordObserver* observer;
     sf::Vector2i lastMousePosition{-1000000, -1000000};  // none seen yet: far outside
-    mutable DrawBatch batch;                              // reused by every draw()
+    mutable DrawBatch batch;                             // reused by every draw()
 };
 
 }  // namespace vl
