@@ -40,7 +40,8 @@ ImageDifference compareImages(const sf::Image& a, const sf::Image& b) {
     for (unsigned y = 0; y < a.getSize().y; ++y)
         for (unsigned x = 0; x < a.getSize().x; ++x) {
             const sf::Color p = a.getPixel(x, y), q = b.getPixel(x, y);
-            const int m = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+            const int m =
+                std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
             if (m == 0) continue;
             ++d.pixels;
             if (m > d.maxChannel) d = {m, x, y, d.pixels};
