@@ -207,14 +207,20 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
     }
 }
 
+void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    for (const auto& box : components.chordBoxes) box->appendTo(out, m);
+    if (components.inversionBox) components.inversionBox->appendTo(out, m);
+    if (components.layerBox) components.layerBox->appendTo(out, m);
+    out.addRectangle(components.noteRect, m);
+    out.addText(components.noteName, m);
+    out.addText(components.sharpName, m);
+}
+
 void MainNoteBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    states.transform *= getTransform();
-    for (const auto& box : components.chordBoxes) target.draw(*box, states);
-    if (components.inversionBox) target.draw(*components.inversionBox, states);
-    if (components.layerBox) target.draw(*components.layerBox, states);
-    target.draw(components.noteRect, states);
-    target.draw(components.noteName, states);
-    target.draw(components.sharpName, states);
+    batch.clear();
+    appendTo(batch, states.transform);
+    batch.draw(target, states);
 }
 
 }  // namespace vl

@@ -11,6 +11,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "DrawBatch.h"
 #include "NoteChordBlock.h"
 #include "ValueBox.h"
 
@@ -60,6 +61,9 @@ public:
     bool containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const;
     // Shows group `newLayer` (already within range) in the note box and every chord box.
     void showLayer(std::uint8_t newLayer);
+    // Adds the chord boxes in ring order, the inversion box, the layer box,
+    // the note box and its names, as draw() draws them, through `parent`.
+    void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
 
     std::uint8_t getDegreeIndex() const noexcept { return degreeIndex; }
     std::uint8_t getLayer() const noexcept { return layer; }
@@ -80,6 +84,7 @@ private:
     std::uint8_t inversion = 0;
     IChordObserver* observer;
     sf::Vector2i lastMousePosition{-1000000, -1000000};  // none seen yet: far outside
+    mutable DrawBatch batch;                             // reused by every draw()
 };
 
 }  // namespace vl

@@ -60,10 +60,16 @@ void NoteChordBlock::saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversi
     context->getSavedChords().addSavedChord(std::move(label), std::move(notes));
 }
 
+void NoteChordBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    out.addRectangle(components.boxRect, m);
+    out.addText(components.labelText, m);
+}
+
 void NoteChordBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    states.transform *= getTransform();
-    target.draw(components.boxRect, states);
-    target.draw(components.labelText, states);
+    batch.clear();
+    appendTo(batch, states.transform);
+    batch.draw(target, states);
 }
 
 }  // namespace vl

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Transformable.hpp>
 
+#include "DrawBatch.h"
 #include "IHoverable.h"
 #include "config/ChordStackEntry.h"
 
@@ -48,6 +49,8 @@ public:
     // Builds the chord the same way and adds it to the saved chords, labelled
     // with note name, entry label and inversion ("Cmaj:2"). Sends nothing.
     void saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversion);
+    // Adds the box and then its label, as draw() draws them, through `parent`.
+    void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
 
     IContext* context;
     std::uint8_t boxIndex;
@@ -56,6 +59,9 @@ public:
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    mutable DrawBatch batch;  // reused by every draw()
 };
 
 }  // namespace vl

@@ -208,8 +208,10 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
             target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);
-    states.transform *= getTransform();
-    for (const auto& block : blocks) target.draw(*block, states);
+    batch.clear();
+    const sf::Transform m = states.transform * getTransform();
+    for (const auto& block : blocks) block->appendTo(batch, m);
+    batch.draw(target, states);
 }
 
 }  // namespace vl

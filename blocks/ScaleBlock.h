@@ -11,6 +11,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "DrawBatch.h"
 #include "IChordObserver.h"
 #include "MainNoteBlock.h"
 
@@ -71,6 +72,7 @@ private:
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
+    mutable DrawBatch batch;  // every note block of a frame, reused by every draw()
 };
 
 }  // namespace vl

@@ -118,13 +118,19 @@ void ValueBox::UIComponents_t::setHovered(bool on) {
     }
 }
 
+void ValueBox::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    out.addRectangle(components.downButton, m);
+    out.addRectangle(components.upButton, m);
+    out.addText(components.downArrow, m);
+    out.addText(components.upArrow, m);
+    out.addText(components.valueText, m);
+}
+
 void ValueBox::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    states.transform *= getTransform();
-    target.draw(components.downButton, states);
-    target.draw(components.upButton, states);
-    target.draw(components.downArrow, states);
-    target.draw(components.upArrow, states);
-    target.draw(components.valueText, states);
+    batch.clear();
+    appendTo(batch, states.transform);
+    batch.draw(target, states);
 }
 
 }  // namespace vl

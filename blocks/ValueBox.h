@@ -10,6 +10,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "DrawBatch.h"
 #include "IHoverable.h"
 
 namespace vl {
@@ -52,6 +53,8 @@ public:
     // 0 up button, 1 down button, 2 neither, for a pixel seen through the camera.
     int partAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
     void setHovered(bool on) { components.setHovered(on); }
+    // Adds the buttons, the arrows and the value, as draw() draws them, through `parent`.
+    void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
 
     IContext* context;
     std::uint8_t layer;  // the chord group whose style colours the box; fixed
@@ -62,6 +65,9 @@ public:
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    mutable DrawBatch batch;  // reused by every draw()
 };
 
 }  // namespace vl
