@@ -11,6 +11,19 @@ jobs=$(nproc)
 # xvfb-run picks a free display number and stops the server afterwards.
 with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
 
+# The standalone host's tests need a JACK server: a private one on the dummy
+# driver, under a name of its own so that it cannot meet a user's server.
+export JACK_DEFAULT_SERVER="vela-test-$$"
+mkdir -p build
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >build/jackd.log 2>&1 &
+jack_pid=$!
+stop_jack() {
+  kill "$jack_pid" 2>/dev/null || true
+  wait "$jack_pid" 2>/dev/null || true
+}
+trap stop_jack EXIT
+jack_wait -w -t 10 >/dev/null
+
 echo "== formatting"
 bash scripts/check-format.sh
 

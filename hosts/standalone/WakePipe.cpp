@@ -1,8 +1,8 @@
 #include "WakePipe.h"
 
 #include <fcntl.h>
-#include <cstddef>
 #include <unistd.h>
+#include <cstddef>
 
 namespace vl::host {
 

@@ -6,8 +6,8 @@ namespace vl::host {
 
 class WakePipe {
 public:
-    static constexpr char kQuit = 'q';        // a signal asked the host to end
-    static constexpr char kJackGone = 'j';    // the JACK server shut the client down
+    static constexpr char kQuit = 'q';      // a signal asked the host to end
+    static constexpr char kJackGone = 'j';  // the JACK server shut the client down
 
     WakePipe();
     ~WakePipe();
