@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     StandaloneHost, UsageTest,
     ::testing::Values(UsageCase{"UnknownOption", {"--no-editor", "--loud"}, "unknown option '--loud'"},
                       UsageCase{"OptionWithoutValue", {"--connect"}, "--connect needs a value"},
-                      UsageCase{"MissingBundle", {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
+                      UsageCase{"MissingBundle",
+                                {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -129,8 +131,8 @@ TEST_F(JackHostTest, NotesIntoMidiInComeOutOfMidiOutUnchanged) {
     startHost({"--connect", client->inPort(), "--print-events"});
     ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
     std::this_thread::sleep_for(50ms);
-    const std::vector<MidiMessage> first{{midi(0x90, 60, 100), 17}, {midi(0xA3, 60, 32), 100},
-                                         {midi(0x9F, 127, 127), 200}};
+    const std::vector<MidiMessage> first{
+        {midi(0x90, 60, 100), 17}, {midi(0xA3, 60, 32), 100}, {midi(0x9F, 127, 127), 200}};
     const std::vector<MidiMessage> second{{midi(0x80, 60, 64), 5}, {midi(0x8F, 127, 0), 255}};
     client->sendInOneBlock(first);
     client->sendInOneBlock(second);
@@ -145,11 +147,11 @@ TEST_F(JackHostTest, NotesIntoMidiInComeOutOfMidiOutUnchanged) {
     EXPECT_EQ(got[3].frame - got[0].frame, buffer + 5 - 17) << "the next block's notes one block later";
 
     ASSERT_TRUE(host->waitForOutput("note-off ch=15 pitch=127 vel=0.00 id=-1\n", 5s));
-    EXPECT_EQ(host->outLines(), (std::vector<std::string>{"note-on ch=0 pitch=60 vel=0.79 id=-1",
-                                                          "poly-pressure ch=3 pitch=60 pressure=0.25 id=-1",
-                                                          "note-on ch=15 pitch=127 vel=1.00 id=-1",
-                                                          "note-off ch=0 pitch=60 vel=0.50 id=-1",
-                                                          "note-off ch=15 pitch=127 vel=0.00 id=-1"}));
+    EXPECT_EQ(host->outLines(),
+              (std::vector<std::string>{
+                  "note-on ch=0 pitch=60 vel=0.79 id=-1", "poly-pressure ch=3 pitch=60 pressure=0.25 id=-1",
+                  "note-on ch=15 pitch=127 vel=1.00 id=-1", "note-off ch=0 pitch=60 vel=0.50 id=-1",
+                  "note-off ch=15 pitch=127 vel=0.00 id=-1"}));
 }
 
 // Notes that sound when the host is told to end get their note-offs on
@@ -179,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, ::testing::Val
 // The server stops while a note sounds: the host carries on with the
 // internal clock and printing, and the note's note-off is printed at the end.
 TEST(StandaloneHostServerLoss, FallsBackToPrintingAndStillReleases) {
-    const std::string server = "vela-private-" + std::to_string(getpid());
+    // One name per build tree: JACK keeps a small table of server names,
+    // and a server that ends uncleanly leaves its entry until a server of
+    // the same name starts again.
+    const std::string server = "vela-private-" + std::to_string(std::hash<std::string>{}(VELA_HOST_PATH) % 100000);
     ChildProcess jackd({VELA_JACKD_PATH, "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"});
     std::unique_ptr<JackTestClient> client;
     for (int attempt = 0; attempt < 200 && !(client && client->ok()); ++attempt) {

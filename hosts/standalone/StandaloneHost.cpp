@@ -92,10 +92,13 @@ bool StandaloneHost::startBackend(std::unique_ptr<IAudioBackend> next, bool prin
 }
 
 void StandaloneHost::fallBackToClock() {
-    // The server has stopped calling the client; closing it frees what is
-    // left. The engine keeps its count of sounding notes, so their note-offs
-    // still come, now printed.
-    backend.reset();
+    // The server has stopped calling the client. The client is closed only
+    // at the end: the server may still be telling its other clients, and a
+    // socket closed under it then can take it down uncleanly. The engine
+    // keeps its count of sounding notes, so their note-offs still come, now
+    // printed.
+    backend->stop();
+    goneBackend = std::move(backend);
     onJack = false;
     report("the JACK server went away");
     if (!startBackend(std::make_unique<ClockBackend>(*engine), true)) wake.post(WakePipe::kQuit);
@@ -139,6 +142,7 @@ void StandaloneHost::shutDown() {
     }
     if (backend) backend->stop();
     backend.reset();
+    goneBackend.reset();
     if (printer) printer->stop();
     if (engine && engine->droppedPrints() > 0)
         report(std::to_string(engine->droppedPrints()) + " events were not printed (output too slow)");

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<EventPrinter> printer;
     std::unique_ptr<IAudioBackend> backend;
+    std::unique_ptr<IAudioBackend> goneBackend;  // a JACK client whose server went away
     bool onJack = false;
 };
 

@@ -48,6 +48,9 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
         pid = fork();
         if (pid == 0) {
+            // A reader that went away must not kill the child: a server
+            // that dies of SIGPIPE while stopping stays registered.
+            ::signal(SIGPIPE, SIG_IGN);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
             execve(args[0], args.data(), envp.data());
@@ -97,9 +100,8 @@ public:
     // Waits until standard output (or error) holds `text`; false after the limit.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds limit, bool inStderr = false) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, [&] {
-            return (inStderr ? errText : outText).find(text) != std::string::npos;
-        });
+        return changed.wait_for(lock, limit,
+                                [&] { return (inStderr ? errText : outText).find(text) != std::string::npos; });
     }
     std::string out() const {
         std::lock_guard lock(mutex);

@@ -38,15 +38,16 @@ public:
     // client is null when no server runs.
     JackTestClient(const std::string& name, const std::string& server = {}) {
         jack_status_t status{};
-        client = server.empty() ? jack_client_open(name.c_str(), JackNoStartServer, &status)
-                                : jack_client_open(name.c_str(),
-                                                   static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                                   &status, server.c_str());
+        client = server.empty()
+                     ? jack_client_open(name.c_str(), JackNoStartServer, &status)
+                     : jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                        &status, server.c_str());
         if (client == nullptr) return;
         in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client, &JackTestClient::onProcess, this);
-        jack_on_shutdown(client, [](void* self) { static_cast<JackTestClient*>(self)->serverGone = true; }, this);
+        jack_on_shutdown(
+            client, [](void* self) { static_cast<JackTestClient*>(self)->serverGone = true; }, this);
         jack_activate(client);
     }
     ~JackTestClient() {
