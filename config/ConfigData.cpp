@@ -56,6 +56,7 @@ void ConfigData::loadDefaults() {
     loader.loadGroupStyles(parse(source->theme), groupStyles);
     scaleName = std::move(scale.name);
     validateScale(scaleName, layout, chordGroups, sizes, groupStyles);
+    ++revision;
 }
 
 void ConfigData::selectNextScale() {
@@ -69,6 +70,7 @@ void ConfigData::selectNextScale() {
     chordGroups.swap(scale.chordGroups);
     sizes = scale.sizes;
     scaleName.swap(scale.name);
+    ++revision;
 }
 
 void validateScale(const std::string& scaleName, const std::vector<LayoutInterval>& layout,

@@ -25,6 +25,10 @@ struct ConfigData {
     GroupStyleMap groupStyles;
     std::string scaleName;
     std::int32_t scaleIndex = 0;
+    // Raised by every successful load or scale switch, so that whatever was
+    // built from the layout and the groups (a second editor's blocks) can tell
+    // it is out of date.
+    std::uint32_t revision = 0;
 
     // An empty record reading from `documents` (the compiled-in ones by default).
     explicit ConfigData(const DocumentSet& documents = compiledInDocuments());

@@ -33,9 +33,19 @@ public:
     SavedChordBar* savedChordBar() const noexcept { return bar.get(); }
 
 private:
+    // Destroys the scale block, moves the configuration to the next scale and
+    // builds a new block; a failed move keeps the previous scale.
+    void switchScale();
+    // Builds the scale block for the active scale; none when that fails.
+    void buildScaleBlock();
+    // Another editor of the same plug-in may have switched the scale: a
+    // block built for an older configuration is rebuilt before it is used.
+    void followConfiguration();
+
     IContext* context;
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;
+    std::uint32_t builtForRevision = 0;  // the configuration the scale block was built from
 };
 
 }  // namespace vl
