@@ -10,6 +10,7 @@
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
 #include "gui/InterfaceFont.h"
+#include "support/GlDriverPin.h"
 #include "support/RecordingMessenger.h"
 
 #include <X11/Xlib.h>
@@ -59,14 +60,20 @@ sf::Event moveTo(sf::Vector2f at) {
 class SavedChordBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Drawing needs an OpenGL context, hence a display; without one this fails.
-        Display* display = XOpenDisplay(nullptr);
+        // Drawing needs an OpenGL context, hence a display; without one this
+        // fails. The connection stays open while the test runs: an X server
+        // resets when its last client leaves, and refuses connections meanwhile.
+        display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run";
-        XCloseDisplay(display);
         texture.emplace();
         ASSERT_TRUE(target().create(1280, 768));
+        test::pinGlDriver();
         context.getFrameStats().uiView = target().getDefaultView();
         context.setMidiMessenger(&messenger);
+    }
+
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
     }
 
     void save(const std::string& label, std::vector<MidiNote> chord) {
@@ -105,6 +112,7 @@ protected:
 
     // Made in SetUp, once the display is known to be there: SFML aborts
     // when a render target is made without one.
+    Display* display = nullptr;
     std::optional<sf::RenderTexture> texture;
     sf::RenderTexture& target() { return *texture; }
     VSTStateContext context;
