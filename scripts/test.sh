@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 # Editor tests draw through OpenGL on a real X server: one Xvfb for the run.
-# xvfb-run picks a free display number and stops the server afterwards.
-with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+# xvfb-run picks a free display number and stops the server afterwards;
+# -noreset keeps the server from resetting (and refusing connections for a
+# moment) whenever its last client leaves between two test processes.
+with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset")
 
 # The standalone host's tests need a JACK server: a private one on the dummy
 # driver, under a name of its own so that it cannot meet a user's server.

@@ -9,6 +9,10 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
 
+// X11 after SFML: its None macro breaks SFML's headers.
+#include <X11/Xlib.h>
+
+#include "GlDriverPin.h"
 #include "RecordingMessenger.h"
 #include "controller/VSTStateContext.h"
 
@@ -20,9 +24,19 @@ protected:
     static constexpr unsigned kHeight = 768;
 
     void SetUp() override {
+        // Without a display the graphics library aborts the process; fail first, with the reason.
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run";
         ASSERT_TRUE(target.create(kWidth, kHeight)) << "an OpenGL context needs an X display (run under Xvfb)";
+        pinGlDriver();
         resetViews();
         context.setMidiMessenger(&messenger);
+    }
+
+    // The connection stays open for the test: an X server resets when its
+    // last client leaves and refuses connections while it does.
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
     }
 
     void resetViews() {
@@ -66,6 +80,7 @@ protected:
     static sf::Event keyDown(sf::Keyboard::Key code) { return key(sf::Event::KeyPressed, code); }
     static sf::Event keyUp(sf::Keyboard::Key code) { return key(sf::Event::KeyReleased, code); }
 
+    Display* display = nullptr;
     sf::RenderTexture target;
     VSTStateContext context;
     RecordingMessenger messenger;
