@@ -201,7 +201,7 @@ TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
     documents.scales[0] = {empty.data(), empty.size()};
     VSTStateContext context(documents);
     sf::RenderTexture target;
-    ASSERT_TRUE(target.create(64, 64));
+    ASSERT_TRUE(makeTarget(target, 64, 64));
     ScaleBlock scale(context);
     EXPECT_TRUE(scale.noteBlocks().empty());
     for (sf::Keyboard::Key k : {sf::Keyboard::R, sf::Keyboard::F, sf::Keyboard::Tab, sf::Keyboard::Tab}) {

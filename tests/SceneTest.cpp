@@ -169,7 +169,7 @@ TEST(SceneWithBrokenScale, AFailedSwitchKeepsThePreviousScalePlayable) {
     RecordingMessenger messenger;
     context.setMidiMessenger(&messenger);
     sf::RenderTexture target;
-    ASSERT_TRUE(target.create(1280, 768));
+    ASSERT_TRUE(makeTarget(target, 1280, 768));
     context.getCameraState().view.setSize(1280, 768);
     VSTPluginScene scene(context);
     scene.init(target);

@@ -18,6 +18,18 @@
 
 namespace vl::test {
 
+// For tests outside the fixture: a texture on a real GL context, failing
+// (not aborting) without a display, with the GL driver kept for the leak checker.
+inline ::testing::AssertionResult makeTarget(sf::RenderTexture& target, unsigned width, unsigned height) {
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) return ::testing::AssertionFailure() << "no X display: run the tests under xvfb-run";
+    const bool made = target.create(width, height);
+    XCloseDisplay(probe);
+    if (!made) return ::testing::AssertionFailure() << "no OpenGL context";
+    pinGlDriver();
+    return ::testing::AssertionSuccess();
+}
+
 class BlockTest : public ::testing::Test {
 protected:
     static constexpr unsigned kWidth = 1280;
