@@ -187,7 +187,7 @@ TEST(StandaloneHostServerLoss, FallsBackToPrintingAndStillReleases) {
     const std::string server = "vela-private-" + std::to_string(std::hash<std::string>{}(VELA_HOST_PATH) % 100000);
     ChildProcess jackd({VELA_JACKD_PATH, "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"});
     std::unique_ptr<JackTestClient> client;
-    for (int attempt = 0; attempt < 200 && !(client && client->ok()); ++attempt) {
+    for (int attempt = 0; attempt < 400 && !(client && client->ok()); ++attempt) {
         std::this_thread::sleep_for(25ms);
         client = std::make_unique<JackTestClient>("vela-test", server);
     }
