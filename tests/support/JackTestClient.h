@@ -20,8 +20,8 @@ namespace vl::test {
 
 struct MidiMessage {
     std::vector<std::uint8_t> bytes;
-    std::uint32_t offset = 0;  // frames into the block
-    std::uint64_t frame = 0;   // absolute frame (received messages)
+    std::uint32_t offset = 0;                         // frames into the block
+    std::uint64_t frame = 0;                          // absolute frame (received messages)
     std::chrono::steady_clock::time_point arrived{};  // when this client's cycle saw it
 
     bool operator==(const MidiMessage& o) const { return bytes == o.bytes && offset == o.offset; }
@@ -114,7 +114,8 @@ private:
         for (jack_nframes_t i = 0; i < n; ++i) {
             jack_midi_event_t e{};
             if (jack_midi_event_get(&e, inBuffer, i) == 0)
-                incoming.push_back({std::vector<std::uint8_t>(e.buffer, e.buffer + e.size), e.time, start + e.time, now});
+                incoming.push_back(
+                    {std::vector<std::uint8_t>(e.buffer, e.buffer + e.size), e.time, start + e.time, now});
         }
         if (!outgoing.empty()) {
             for (const MidiMessage& m : outgoing.front())
