@@ -40,10 +40,10 @@ bool NotePlayer::noteOn(Steinberg::Vst::IEventList& out, const MidiNote& note, s
     return true;
 }
 
-void NotePlayer::stopAll(Steinberg::Vst::IEventList& out) noexcept {
+void NotePlayer::stopAll(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {
     for (std::uint32_t i = 0; i < sounding; ++i) {
         const MidiNote& n = soundingNotes[i];
-        Event e = makeEvent(Event::kNoteOffEvent, 0);
+        Event e = makeEvent(Event::kNoteOffEvent, sampleOffset);
         e.noteOff.channel = n.channel;
         e.noteOff.pitch = n.pitch;
         e.noteOff.velocity = toFloatVelocity(n.velocity);

@@ -18,8 +18,9 @@ public:
     // next note id. Returns whether the list accepted it; only then the note
     // is remembered. The id is used up either way.
     bool noteOn(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept;
-    // A note-off for every sounding note, in start order; then none sounds.
-    void stopAll(Steinberg::Vst::IEventList& out) noexcept;
+    // A note-off at the given offset for every sounding note, in start
+    // order; then none sounds.
+    void stopAll(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset = 0) noexcept;
     // Releases what sounds, then starts `count` (at most 8) notes at offset 0.
     void playChord(Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count) noexcept;
 

@@ -1,10 +1,12 @@
 #include "VSTProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "../module/PluginIds.h"
 #include "NoteMessages.h"
+#include "PlayableNote.h"
 
 namespace vl {
 
@@ -41,7 +43,14 @@ void VSTProcessor::receiveNotes(IMessage& message) noexcept {
     if (attributes->getBinary(kNoteMessageAttr, data, size) != kResultOk) return;
     DecodedChord chord;
     if (!decodeEnvelope(data, size, chord)) return;
-    handover.publish(chord.notes.data(), chord.count);
+    // Any sender on the connection can reach this point; the host and the
+    // synthesizer behind it get only notes a MIDI message can carry.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < chord.count; ++i) {
+        MidiNote n = chord.notes[i];
+        if (makePlayable(n)) chord.notes[kept++] = n;
+    }
+    handover.publish(chord.notes.data(), kept);
 }
 
 void VSTProcessor::receiveStop(IMessage& message) noexcept {
@@ -50,10 +59,9 @@ void VSTProcessor::receiveStop(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
     if (attributes->getBinary(kStopMessageAttr, data, size) != kResultOk || data == nullptr || size == 0) return;
-    // A chord that arrived before this stop and still waits must not start
-    // after it: replace it by the empty chord, which starts nothing.
-    if (handover.pending()) handover.publish(nullptr, 0);
-    stopPending.store(true, std::memory_order_release);
+    // Also a chord that still waits for the audio thread is released by
+    // this stop: process then plays it within one block.
+    handover.publishStop();
 }
 
 tresult VSTProcessor::notify(IMessage* message) {
@@ -77,38 +85,66 @@ void VSTProcessor::passThroughEvents(ProcessData& data) noexcept {
     }
 }
 
-// The output bus stays as the host passed it unless the host also supplies input.
-void VSTProcessor::copyAudio(ProcessData& data) noexcept {
-    if (data.symbolicSampleSize != kSample32) return;
-    if (data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr || data.outputs == nullptr) return;
-    const AudioBusBuffers& in = data.inputs[0];
-    AudioBusBuffers& out = data.outputs[0];
-    if (in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) return;
-    const auto bytes = static_cast<std::size_t>(data.numSamples) * sizeof(Sample32);
-    for (int32 ch = 0; ch < out.numChannels && ch < in.numChannels; ++ch) {
-        const Sample32* src = in.channelBuffers32[ch];
-        Sample32* dst = out.channelBuffers32[ch];
-        if (src != nullptr && dst != nullptr && src != dst) std::memmove(dst, src, bytes);
+// Output channels get the input's samples where the host supplies an input
+// channel beside them, and silence everywhere else: a host need not clear
+// its buffers, and whatever they held would otherwise be played.
+void VSTProcessor::writeAudio(ProcessData& data) noexcept {
+    if (data.numOutputs < 1 || data.outputs == nullptr) return;
+    const auto samples = static_cast<std::size_t>(data.numSamples);
+    const bool wide = data.symbolicSampleSize == kSample64;
+    const AudioBusBuffers* in = data.numInputs >= 1 && data.inputs != nullptr ? &data.inputs[0] : nullptr;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus) {
+        AudioBusBuffers& out = data.outputs[bus];
+        if (out.channelBuffers32 == nullptr) continue;
+        for (int32 ch = 0; ch < out.numChannels && ch < 64; ++ch) {
+            const std::uint64_t bit = std::uint64_t{1} << ch;
+            if (wide) {
+                if (Sample64* dst = out.channelBuffers64[ch]; dst != nullptr) std::fill_n(dst, samples, 0.0);
+                out.silenceFlags |= bit;
+                continue;
+            }
+            Sample32* dst = out.channelBuffers32[ch];
+            if (dst == nullptr) continue;
+            const Sample32* src = bus == 0 && in != nullptr && in->channelBuffers32 != nullptr && ch < in->numChannels
+                                      ? in->channelBuffers32[ch]
+                                      : nullptr;
+            if (src != nullptr) {
+                if (src != dst) std::memmove(dst, src, samples * sizeof(Sample32));
+                out.silenceFlags = (out.silenceFlags & ~bit) | (in->silenceFlags & bit);
+            } else {
+                std::fill_n(dst, samples, 0.0f);
+                out.silenceFlags |= bit;
+            }
+        }
     }
 }
 
-// Four stages, all at the start of the block: a pending stop's note-offs,
-// the passed-through input events, the old chord's note-offs and the new
-// chord's note-ons, then the audio copy.
+// Three stages: the note-offs of a stop that came after the sounding chord,
+// the passed-through input events, then the old chord's note-offs and the
+// new chord's note-ons at offset 0. A new chord that was already stopped
+// when it is taken (a tap shorter than the gap between two blocks) is heard
+// within this block: it is released at the block's last sample.
+void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
+    // The mark is read after the take so that it is as fresh as the chord;
+    // a stop that reaches it only later releases the chord at the start of
+    // the next block instead.
+    const ChordHandover::Chord* chord = handover.take();
+    const std::uint64_t stoppedThrough = handover.stoppedThrough();
+    if (soundingSequence <= stoppedThrough) notePlayer.stopAll(out);
+    passThroughEvents(data);
+    if (chord == nullptr) return;
+    notePlayer.playChord(out, chord->notes.data(), chord->count);
+    soundingSequence = chord->sequence;
+    if (chord->sequence <= stoppedThrough) notePlayer.stopAll(out, data.numSamples - 1);
+}
+
 tresult VSTProcessor::process(ProcessData& data) {
-    // Without a context or samples nothing is emitted: pending work waits.
-    if (data.processContext == nullptr || data.numSamples <= 0) return kResultOk;
-
-    // Without an output list no event can be emitted either, so a pending
-    // stop or chord waits for the next call that has one.
-    if (IEventList* out = data.outputEvents; out != nullptr) {
-        if (stopPending.exchange(false, std::memory_order_acq_rel)) notePlayer.stopAll(*out);
-        passThroughEvents(data);
-        if (const ChordHandover::Chord* chord = handover.take(); chord != nullptr)
-            notePlayer.playChord(*out, chord->notes.data(), chord->count);
-    }
-
-    copyAudio(data);
+    if (data.numSamples <= 0) return kResultOk;
+    // Without a context no event is emitted, and without an output list none
+    // can be: pending chords and stops wait for a later call. The audio
+    // output is written in every block that has samples.
+    if (IEventList* out = data.outputEvents; out != nullptr && data.processContext != nullptr) emitNotes(data, *out);
+    writeAudio(data);
     return kResultOk;
 }
 

@@ -3,11 +3,11 @@
 // events on "Event In" pass through unchanged.
 //
 // Threads: notify runs where the host delivers messages (its main thread),
-// process on the audio thread. They share only the chord hand-over and the
-// stop flag, both lock-free.
+// process on the audio thread. They share only the lock-free hand-over of
+// chords and stops.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
@@ -25,7 +25,7 @@ public:
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
     // [main] Takes note and stop messages; always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
-    // [audio] Pending stop, pass-through, chord take-over, audio copy.
+    // [audio] Pending stop, pass-through, chord take-over, audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     VL_REFCOUNT_METHODS(AudioEffect)
@@ -37,12 +37,14 @@ public:
 private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
+    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     static void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
-    static void copyAudio(Steinberg::Vst::ProcessData& data) noexcept;
+    static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     NotePlayer notePlayer;
     ChordHandover handover;
-    std::atomic<bool> stopPending{false};
+    // [audio] The sequence number of the chord last started (0: none yet).
+    std::uint64_t soundingSequence = 0;
 };
 
 }  // namespace vl

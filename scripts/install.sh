@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Installs the build dependencies, builds the plug-in and installs the
-# bundle for the current user, where VST 3 hosts look for it (~/.vst3).
+# Installs the build dependencies, builds the plug-in and the standalone
+# host, installs both for the current user (the bundle in ~/.vst3, where
+# VST 3 hosts look for it, and vela-blocks in ~/.local/bin), then starts
+# vela-blocks. Extra arguments go to vela-blocks (see vela-blocks --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF -DVELA_BUILD_BENCHMARKS=OFF
-cmake --build build/release --target vela_module
+cmake --build build/release --target vela_module vela_blocks_host
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/vela.blocks.vst3"
 cp -r build/release/vela.blocks.vst3 "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/vela.blocks.vst3"
+mkdir -p "$HOME/.local/bin"
+install -m 755 build/release/vela-blocks "$HOME/.local/bin/vela-blocks"
+echo "Installed $HOME/.local/bin/vela-blocks"
+
+# Without a display there is no window to open: run headless then.
+args=("$@")
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No DISPLAY: starting vela-blocks without its editor window (--no-editor)"
+  args=(--no-editor "${args[@]}")
+fi
+echo "Starting vela-blocks (Ctrl+C ends it)"
+exec "$HOME/.local/bin/vela-blocks" "${args[@]}"

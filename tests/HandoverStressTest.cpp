@@ -1,8 +1,10 @@
-// The message thread sends chords while the audio thread processes: no
-// chord may ever be played half old and half new, and the last chord sent
-// is the one left sounding. Run under ThreadSanitizer in CI.
+// The message thread sends chords and stops while the audio thread
+// processes: no chord may ever be played half old and half new, the last
+// chord sent is the one left sounding, and every note-on gets exactly one
+// note-off. Run under ThreadSanitizer in CI.
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "support/BundleFixture.h"
@@ -79,6 +81,59 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
     sender.join();
     EXPECT_EQ(lastSeen, kChords - 1);
     EXPECT_GT(blocksWithChord, kChords / 10) << "the threads hardly interleaved";
+}
+
+// Chords alternate with stops, and the sender sometimes waits for a block
+// between a chord and its stop and sometimes not, so stops land before,
+// with and after the take-over of their chord.
+TEST_F(BundleTest, ConcurrentChordsAndStopsReleaseEveryNoteOnce) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    constexpr int kChords = 6000;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocksProcessed{0};
+    std::thread sender([&] {
+        for (int k = 0; k < kChords; ++k) {
+            const int before = blocksProcessed.load();
+            sendChord(*point, {note(40 + k % 40), note(90 + k % 30)});
+            if (k % 2 == 0)
+                while (blocksProcessed.load() == before) std::this_thread::yield();
+            if (k % 3 != 2) sendStop(*point);
+        }
+        sendStop(*point);
+        done.store(true);
+    });
+
+    host::ProcessBlock block(64, 64);
+    std::set<int> sounding;
+    int noteOns = 0;
+    bool finalPass = false;
+    while (true) {
+        const bool finished = done.load();
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
+        int onsInBlock = 0;
+        for (const Event& e : block.output().all()) {
+            if (e.type == Event::kNoteOnEvent) {
+                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
+                ++noteOns;
+                ++onsInBlock;
+            } else if (e.type == Event::kNoteOffEvent) {
+                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+                ASSERT_TRUE(e.sampleOffset == 0 || e.sampleOffset == 31) << e.sampleOffset;
+            }
+        }
+        ASSERT_TRUE(onsInBlock == 0 || onsInBlock == 2) << "a chord lost or gained notes";
+        ASSERT_LE(sounding.size(), 2u);
+        if (finalPass) break;
+        if (finished) finalPass = true;
+    }
+    sender.join();
+    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
+    EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
 }
 
 }  // namespace

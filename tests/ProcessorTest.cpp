@@ -178,14 +178,55 @@ TEST_F(ProcessorTest, StopAndChordPendingTogetherRunTheStopFirst) {
     EXPECT_EQ(run(), (std::vector{off(60, 0), on(62, 1)}));
 }
 
-// A chord the user releases before the audio thread picks it up must not
-// start after the release and keep sounding.
-TEST_F(ProcessorTest, StopAfterAPendingChordCancelsIt) {
+// Chord 60 sounds; then messages arrive before one block. A stop releases
+// the chords published before it, so a chord stopped before the block starts
+// (a press and release within one editor tick) is still heard: its
+// note-ons at offset 0, its note-offs at the block's last sample. A stop
+// that came before the chord keeps its place: stop, then chord, held.
+// (A chord stopped before its block was once dropped, so a fast tap was
+// never heard.)
+struct PendingCase {
+    const char* name;
+    const char* messages;  // 'c' a chord (62, then 64), 's' a stop
+    std::vector<NoteEvent> block;
+};
+
+class PendingMessagesTest : public ProcessorTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingMessagesTest, PlayInTheOrderTheyArrived) {
     sendChord(*point, {note(60)});
-    run();
-    sendChord(*point, {note(62)});
+    ASSERT_EQ(run(), (std::vector{on(60, 0)}));
+    int nextPitch = 62;
+    for (const char* m = GetParam().messages; *m != '\0'; ++m) {
+        if (*m == 'c') {
+            sendChord(*point, {note(nextPitch)});
+            nextPitch += 2;
+        } else {
+            sendStop(*point);
+        }
+    }
+    EXPECT_EQ(run(200), GetParam().block);
+    EXPECT_TRUE(run().empty()) << "a later block repeats or releases something";
     sendStop(*point);
-    EXPECT_EQ(run(), (std::vector{off(60, 0)}));
+    const auto afterStop = run();
+    const bool held = !GetParam().block.empty() && GetParam().block.back().on;
+    EXPECT_EQ(afterStop.size(), held ? 1u : 0u) << "only a held chord is left for a later stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProcessorTest, PendingMessagesTest,
+    ::testing::Values(PendingCase{"StopThenChord", "sc", {off(60, 0), on(62, 1)}},
+                      PendingCase{"ChordThenStop", "cs", {off(60, 0), on(62, 1), off(62, 1, 199)}},
+                      PendingCase{"StopChordStop", "scs", {off(60, 0), on(62, 1), off(62, 1, 199)}},
+                      PendingCase{"ChordStopChord", "csc", {off(60, 0), on(64, 1)}},
+                      PendingCase{"TwoChordsThenStop", "ccs", {off(60, 0), on(64, 1), off(64, 1, 199)}},
+                      PendingCase{"StopOnly", "s", {off(60, 0)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessorTest, ShortTapWithNothingSoundingAndInABlockOfOneSample) {
+    sendChord(*point, {note(60), note(64)});
+    sendStop(*point);
+    EXPECT_EQ(run(1), (std::vector{on(60, 0), on(64, 1), off(60, 0), off(64, 1)}));
     EXPECT_TRUE(run().empty());
 }
 
@@ -235,23 +276,101 @@ TEST_F(ProcessorTest, InputEventsPassThroughBetweenStopAndChord) {
     EXPECT_EQ(std::memcmp(&events[2], &cc, sizeof(Event)), 0);
 }
 
-TEST_F(ProcessorTest, AudioIsCopiedOnlyFromASuppliedInput) {
-    for (int i = 0; i < 256; ++i) {
-        block.outputChannel(0)[i] = 0.25f;
-        block.outputChannel(1)[i] = -0.25f;
-        block.inputChannel(0)[i] = static_cast<float>(i);
-        block.inputChannel(1)[i] = -static_cast<float>(i);
-    }
-    run(256);
-    EXPECT_EQ(block.outputChannel(0)[100], 0.25f);
-    EXPECT_EQ(block.outputChannel(1)[255], -0.25f);
+// A host need not clear its output buffers: without an input channel to
+// copy from, the processor writes silence and says so in the silence flags,
+// also in a block it otherwise skips for want of a process context. (The
+// buffers were once left as passed, and a host's stale data was played.)
+TEST_F(ProcessorTest, OutputIsSilenceUnlessAnInputIsCopied) {
+    auto fillWithGarbage = [&] {
+        for (int i = 0; i < 256; ++i) {
+            block.outputChannel(0)[i] = 1.0e30f;
+            block.outputChannel(1)[i] = std::nanf("");
+        }
+    };
+    auto processWithFlags = [&](int32 samples, uint64 outFlags, uint64 inFlags) {
+        ProcessData& data = block.prepare(samples);
+        data.outputs[0].silenceFlags = outFlags;
+        if (data.inputs != nullptr) data.inputs[0].silenceFlags = inFlags;
+        EXPECT_EQ(instance->processor()->process(data), kResultOk);
+        block.advance();
+        return data.outputs[0].silenceFlags;
+    };
 
+    for (bool context : {true, false}) {
+        SCOPED_TRACE(context ? "with context" : "without context");
+        block.setContextPresent(context);
+        fillWithGarbage();
+        EXPECT_EQ(processWithFlags(200, 0, 0), 3u);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 200; ++i) ASSERT_EQ(block.outputChannel(ch)[i], 0.0f) << ch << ":" << i;
+        EXPECT_EQ(block.outputChannel(0)[200], 1.0e30f);  // past the block: untouched
+    }
+
+    // An input is copied as it is, its silence flags with it.
+    block.setContextPresent(true);
     block.setAudioInput(true);
-    run(200);
+    fillWithGarbage();
+    for (int i = 0; i < 256; ++i) {
+        block.inputChannel(0)[i] = static_cast<float>(i);
+        block.inputChannel(1)[i] = 0.0f;
+    }
+    EXPECT_EQ(processWithFlags(200, 1, 2), 2u);
     EXPECT_EQ(block.outputChannel(0)[199], 199.0f);
-    EXPECT_EQ(block.outputChannel(1)[150], -150.0f);
-    EXPECT_EQ(block.outputChannel(0)[200], 0.25f);  // past the block: untouched
+    EXPECT_EQ(block.outputChannel(1)[150], 0.0f);
+    EXPECT_EQ(block.outputChannel(0)[200], 1.0e30f);
 }
+
+// Note records from any sender: the processor passes on only what a MIDI
+// message can carry. The record sits between two ordinary notes, which
+// must come out as sent.
+struct RecordCase {
+    const char* name;
+    int channel;
+    int pitch;
+    int velocity;
+    bool kept;
+    float sentVelocity;  // when kept
+};
+
+class NoteRecordTest : public ProcessorTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(NoteRecordTest, OutOfRangeRecordsAreSkippedAndVelocityIsCapped) {
+    const RecordCase& c = GetParam();
+    sendChord(*point, {note(40, 50), note(c.pitch, c.velocity, c.channel), note(70, 90, 2)});
+    run();
+    std::vector<Event> ons = block.output().all();
+    ASSERT_EQ(ons.size(), c.kept ? 3u : 2u);
+    EXPECT_EQ(ons.front().noteOn.pitch, 40);
+    EXPECT_FLOAT_EQ(ons.front().noteOn.velocity, 50.0f / 127.0f);
+    EXPECT_EQ(ons.back().noteOn.pitch, 70);
+    EXPECT_EQ(ons.back().noteOn.channel, 2);
+    EXPECT_FLOAT_EQ(ons.back().noteOn.velocity, 90.0f / 127.0f);
+    if (c.kept) {
+        EXPECT_EQ(ons[1].noteOn.channel, c.channel);
+        EXPECT_EQ(ons[1].noteOn.pitch, c.pitch);
+        EXPECT_FLOAT_EQ(ons[1].noteOn.velocity, c.sentVelocity);
+    }
+    sendStop(*point);
+    run();
+    const auto& offs = block.output().all();
+    ASSERT_EQ(offs.size(), ons.size());
+    for (std::size_t i = 0; i < offs.size(); ++i) {
+        EXPECT_EQ(offs[i].noteOff.pitch, ons[i].noteOn.pitch);
+        EXPECT_EQ(offs[i].noteOff.channel, ons[i].noteOn.channel);
+        EXPECT_FLOAT_EQ(offs[i].noteOff.velocity, ons[i].noteOn.velocity);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessorTest, NoteRecordTest,
+                         ::testing::Values(RecordCase{"HighestValid", 15, 127, 127, true, 1.0f},
+                                           RecordCase{"VelocityZero", 0, 0, 0, true, 0.0f},
+                                           RecordCase{"Channel16", 16, 60, 100, false, 0.0f},
+                                           RecordCase{"Channel94Velocity165", 94, 60, 165, false, 0.0f},
+                                           RecordCase{"Pitch128", 0, 128, 100, false, 0.0f},
+                                           RecordCase{"Pitch255", 3, 255, 100, false, 0.0f},
+                                           RecordCase{"Velocity128", 9, 61, 128, true, 1.0f},
+                                           RecordCase{"Velocity255", 0, 61, 255, true, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vl::test

@@ -1,0 +1,86 @@
+#include "AudioEngine.h"
+
+#include <time.h>
+
+namespace vl::host {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+int keyOf(int channel, int pitch) noexcept {
+    return channel >= 0 && channel < 16 && pitch >= 0 && pitch < 128 ? channel * 128 + pitch : -1;
+}
+
+std::int64_t monotonicNanoseconds() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine(IAudioProcessor& p) : processor(p), block(kMaxBlock, kEventCapacity) { setSampleRate(rate); }
+
+void AudioEngine::setSampleRate(double newRate) noexcept {
+    rate = newRate > 0.0 ? newRate : 48000.0;
+    ProcessContext& context = block.context();
+    context.sampleRate = rate;
+    context.tempo = kTempo;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+}
+
+void AudioEngine::processBlock(int32 frames) noexcept {
+    if (frames <= 0) return;
+    if (frames > kMaxBlock) frames = kMaxBlock;
+    ProcessContext& context = block.context();
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
+                    ProcessContext::kTimeSigValid | ProcessContext::kSystemTimeValid | ProcessContext::kContTimeValid;
+    context.projectTimeMusic = static_cast<double>(context.projectTimeSamples) / rate * (kTempo / 60.0);
+    context.systemTime = monotonicNanoseconds();
+    processor.process(block.prepare(frames));
+    block.advance();
+
+    for (const Event& e : block.output().all()) track(e);
+    if (releasing.load(std::memory_order_acquire)) appendReleases(frames);
+    if (printing.load(std::memory_order_acquire)) copyToPrinter();
+    blockCount.fetch_add(1, std::memory_order_release);
+}
+
+void AudioEngine::track(const Event& e) noexcept {
+    if (e.type == Event::kNoteOnEvent) {
+        const int key = keyOf(e.noteOn.channel, e.noteOn.pitch);
+        if (key < 0) return;
+        if (soundingCount[key] < 255) ++soundingCount[key];
+        soundingId[key] = e.noteOn.noteId;
+        soundingVelocity[key] = e.noteOn.velocity;
+    } else if (e.type == Event::kNoteOffEvent) {
+        const int key = keyOf(e.noteOff.channel, e.noteOff.pitch);
+        if (key >= 0 && soundingCount[key] > 0) --soundingCount[key];
+    }
+}
+
+void AudioEngine::appendReleases(int32 frames) noexcept {
+    for (int key = 0; key < kKeys; ++key) {
+        for (; soundingCount[key] > 0; --soundingCount[key]) {
+            Event off{};
+            off.busIndex = 0;
+            off.sampleOffset = frames - 1;
+            off.type = Event::kNoteOffEvent;
+            off.noteOff.channel = static_cast<int16>(key / 128);
+            off.noteOff.pitch = static_cast<int16>(key % 128);
+            off.noteOff.velocity = soundingVelocity[key];
+            off.noteOff.noteId = soundingId[key];
+            if (block.output().addEvent(off) != kResultOk) return;  // the rest follow in the next block
+        }
+    }
+}
+
+void AudioEngine::copyToPrinter() noexcept {
+    for (const Event& e : block.output().all())
+        if (!ring.push(e)) dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace vl::host

@@ -1,0 +1,70 @@
+// The host's side of every processing call, whichever thread drives it:
+// the process context with its clock, the plug-in's event input and
+// output, a count of the notes that sound (from the output stream), and
+// the copy of the output events that the printer shows.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "SpscRing.h"
+#include "hosts/common/ProcessBlock.h"
+
+namespace vl::host {
+
+class AudioEngine {
+public:
+    static constexpr Steinberg::int32 kMaxBlock = 8192;  // larger driver blocks are processed in parts
+    static constexpr int kEventCapacity = 512;
+    static constexpr double kTempo = 120.0;
+    using PrintRing = SpscRing<Steinberg::Vst::Event, 4096>;
+
+    explicit AudioEngine(Steinberg::Vst::IAudioProcessor& processor);
+
+    // [main] While no thread is processing.
+    void setSampleRate(double rate) noexcept;
+    double sampleRate() const noexcept { return rate; }
+    // [main] Whether output events are copied to the print ring from now on.
+    void setPrinting(bool on) noexcept { printing.store(on, std::memory_order_release); }
+    PrintRing& printRing() noexcept { return ring; }
+    // [any] Events the printer could not take because the ring was full.
+    std::uint64_t droppedPrints() const noexcept { return dropped.load(std::memory_order_relaxed); }
+
+    // [audio] The event input of the next block, cleared by the caller and
+    // filled with events whose offsets lie inside that block.
+    HostEventList& input() noexcept { return block.input(); }
+    // [audio] One processing call of 1 to kMaxBlock frames; the block's
+    // output events are then in output().
+    void processBlock(Steinberg::int32 frames) noexcept;
+    const std::vector<Steinberg::Vst::Event>& output() noexcept { return block.output().all(); }
+
+    // [main] From now on every block ends with a note-off, at its last
+    // frame, for each note that still sounds.
+    void releaseAll() noexcept { releasing.store(true, std::memory_order_release); }
+    // [any] Blocks processed so far.
+    std::uint64_t blocks() const noexcept { return blockCount.load(std::memory_order_acquire); }
+
+private:
+    static constexpr int kKeys = 16 * 128;
+
+    void track(const Steinberg::Vst::Event& e) noexcept;
+    void appendReleases(Steinberg::int32 frames) noexcept;
+    void copyToPrinter() noexcept;
+
+    Steinberg::Vst::IAudioProcessor& processor;
+    ProcessBlock block;
+    double rate = 48000.0;
+    // Per channel and pitch: how many note-ons wait for their note-off,
+    // and the id and velocity of the latest.
+    std::array<std::uint8_t, kKeys> soundingCount{};
+    std::array<std::int32_t, kKeys> soundingId{};
+    std::array<float, kKeys> soundingVelocity{};
+    std::atomic<bool> releasing{false};
+    std::atomic<bool> printing{false};
+    std::atomic<std::uint64_t> blockCount{0};
+    std::atomic<std::uint64_t> dropped{0};
+    PrintRing ring;
+};
+
+}  // namespace vl::host

@@ -1,0 +1,107 @@
+#include "HostOptions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vl::host {
+
+namespace {
+
+constexpr const char* kBundleName = "vela.blocks.vst3";
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string executableDirectory() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error) {
+    out = HostOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value (see --help)";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--print-events") {
+            out.printEvents = true;
+        } else if (arg == "--no-editor") {
+            out.editor = false;
+        } else if (arg == "--bundle") {
+            if (!value(out.bundlePath)) return false;
+        } else if (arg == "--connect") {
+            if (!value(out.connectPort)) return false;
+        } else {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HostOptions::defaultBundlePath() {
+    std::string beside = executableDirectory();
+    if (!beside.empty()) {
+        beside += std::string("/") + kBundleName;
+        if (isDirectory(beside)) return beside;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.vst3/" + kBundleName;
+}
+
+const char* HostOptions::helpText() noexcept {
+    return "Usage: vela-blocks [OPTION]...\n"
+           "Plays the vela.blocks chord plug-in without a DAW: loads the plug-in bundle,\n"
+           "opens its editor in a window titled \"vela.blocks\" and sends the chords you\n"
+           "click as MIDI notes.\n"
+           "\n"
+           "Where the notes go is chosen at start-up:\n"
+           "  * If a JACK server runs (JACK, or PipeWire's JACK), vela-blocks becomes a JACK\n"
+           "    client at the server's sample rate and buffer size. The plug-in's notes\n"
+           "    leave on the MIDI output port 'midi_out' at their sample offsets; notes\n"
+           "    arriving on the MIDI input port 'midi_in' (note-on, note-off, polyphonic\n"
+           "    pressure) are passed through the plug-in and leave on 'midi_out' too.\n"
+           "    No server is ever started.\n"
+           "  * Otherwise an internal clock processes a block of 256 frames at 48 kHz\n"
+           "    every 5.3 ms and prints each event to standard output, one line each:\n"
+           "      note-on ch=0 pitch=60 vel=0.79 id=0\n"
+           "      note-off ch=0 pitch=60 vel=0.79 id=0\n"
+           "If the JACK server goes away, vela-blocks falls back to the internal clock\n"
+           "and printing; notes that sound still get their note-offs.\n"
+           "\n"
+           "Options:\n"
+           "  --connect PORT   connect 'midi_out' to this JACK port, e.g. a synthesizer's\n"
+           "                   MIDI input ('jack_lsp' lists the ports)\n"
+           "  --print-events   print the events also when playing through JACK\n"
+           "  --bundle PATH    the plug-in bundle to load; by default vela.blocks.vst3\n"
+           "                   beside this program, else ~/.vst3/vela.blocks.vst3\n"
+           "  --no-editor      headless: open no window, only process (for scripts and\n"
+           "                   for machines without a display)\n"
+           "  -h, --help       show this text and exit\n"
+           "\n"
+           "Closing the window, Ctrl+C (SIGINT) or SIGTERM ends vela-blocks: every note\n"
+           "that sounds gets its note-off first. Exit status: 0 after a clean end, 1 when\n"
+           "the plug-in, the display or the audio cannot be set up, 2 for an unknown\n"
+           "option or a missing bundle.\n";
+}
+
+}  // namespace vl::host

@@ -1,0 +1,159 @@
+#include "JackBackend.h"
+
+#include <fcntl.h>
+#include <jack/midiport.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "MidiCodec.h"
+
+namespace vl::host {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// libjack reports on standard error, also while merely probing for a
+// server and partly past its own error hooks; the host says itself what it
+// found, so standard error is closed for the probe. [main] Runs before any
+// other thread writes to it.
+void quiet(const char*) {}
+
+jack_client_t* openQuietly(jack_status_t& status) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    jack_client_t* client = jack_client_open("vela-blocks", JackNoStartServer, &status);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return client;
+}
+
+}  // namespace
+
+std::unique_ptr<JackBackend> JackBackend::open(AudioEngine& engine, const WakePipe& wake, std::string connectTo,
+                                               std::string& error) {
+    jack_set_error_function(quiet);
+    jack_set_info_function(quiet);
+    std::unique_ptr<JackBackend> backend(new JackBackend(engine, wake));
+    jack_status_t status{};
+    backend->client = openQuietly(status);
+    if (backend->client == nullptr) {
+        error = "no JACK server";
+        return nullptr;
+    }
+    backend->connectTo = std::move(connectTo);
+    backend->rate = static_cast<double>(jack_get_sample_rate(backend->client));
+    backend->midiIn = jack_port_register(backend->client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    backend->midiOut = jack_port_register(backend->client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (backend->midiIn == nullptr || backend->midiOut == nullptr) {
+        error = "cannot register the JACK MIDI ports";
+        return nullptr;
+    }
+    jack_set_process_callback(backend->client, &JackBackend::onProcess, backend.get());
+    jack_on_shutdown(backend->client, &JackBackend::onShutdown, backend.get());
+    return backend;
+}
+
+JackBackend::~JackBackend() {
+    stop();
+    if (client != nullptr) jack_client_close(client);
+}
+
+bool JackBackend::start(std::string& error) {
+    if (active) return true;
+    if (jack_activate(client) != 0) {
+        error = "cannot activate the JACK client";
+        return false;
+    }
+    active = true;
+    if (!connectTo.empty() && jack_connect(client, jack_port_name(midiOut), connectTo.c_str()) != 0) {
+        error = "cannot connect midi_out to " + connectTo;
+        return false;
+    }
+    return true;
+}
+
+void JackBackend::stop() {
+    if (!active) return;
+    active = false;
+    // A client the server has shut down is inactive already.
+    if (!gone()) jack_deactivate(client);
+}
+
+std::string JackBackend::describe() const {
+    return std::string("JACK client '") + jack_get_client_name(client) + "' (" +
+           std::to_string(static_cast<int>(rate)) + " Hz, " + std::to_string(blockSize()) +
+           " frames), MIDI on midi_in and midi_out";
+}
+
+int JackBackend::onProcess(jack_nframes_t frames, void* self) noexcept {
+    static_cast<JackBackend*>(self)->process(frames);
+    return 0;
+}
+
+void JackBackend::onShutdown(void* self) noexcept {
+    auto* backend = static_cast<JackBackend*>(self);
+    backend->serverGone.store(true, std::memory_order_release);
+    backend->wake.post(WakePipe::kJackGone);
+}
+
+void JackBackend::process(jack_nframes_t frames) noexcept {
+    if (gone()) return;
+    void* inBuffer = jack_port_get_buffer(midiIn, frames);
+    void* outBuffer = jack_port_get_buffer(midiOut, frames);
+    jack_midi_clear_buffer(outBuffer);
+    for (jack_nframes_t from = 0; from < frames; from += AudioEngine::kMaxBlock) {
+        const jack_nframes_t left = frames - from;
+        const jack_nframes_t count = left < AudioEngine::kMaxBlock ? left : AudioEngine::kMaxBlock;
+        readInput(inBuffer, from, count);
+        engine.processBlock(static_cast<int32>(count));
+        writeOutput(outBuffer, from, count);
+    }
+}
+
+void JackBackend::readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept {
+    HostEventList& input = engine.input();
+    input.clear();
+    const jack_nframes_t n = jack_midi_get_event_count(inBuffer);
+    for (jack_nframes_t i = 0; i < n; ++i) {
+        jack_midi_event_t midi{};
+        if (jack_midi_event_get(&midi, inBuffer, i) != 0) continue;
+        if (midi.time < from || midi.time >= from + count) continue;
+        Event e{};
+        if (MidiCodec::toEvent(midi.buffer, midi.size, static_cast<int32>(midi.time - from), e)) input.addEvent(e);
+    }
+}
+
+void JackBackend::writeOutput(void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept {
+    const auto& events = engine.output();
+    const int n = static_cast<int>(events.size() < order.size() ? events.size() : order.size());
+    auto offsetOf = [&](int i) {
+        const int32 offset = events[static_cast<std::size_t>(i)].sampleOffset;
+        return offset < 0 ? 0 : offset >= static_cast<int32>(frames) ? static_cast<int32>(frames) - 1 : offset;
+    };
+    // Insertion sort keeps events of equal offset in the plug-in's order.
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        const int offset = offsetOf(i);
+        while (j > 0 && offsetOf(order[static_cast<std::size_t>(j - 1)]) > offset) {
+            order[static_cast<std::size_t>(j)] = order[static_cast<std::size_t>(j - 1)];
+            --j;
+        }
+        order[static_cast<std::size_t>(j)] = i;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        std::uint8_t bytes[3];
+        if (const std::size_t size = MidiCodec::toMidi(events[static_cast<std::size_t>(i)], bytes); size > 0)
+            jack_midi_event_write(outBuffer, from + static_cast<jack_nframes_t>(offsetOf(i)), bytes, size);
+    }
+}
+
+}  // namespace vl::host

@@ -1,0 +1,61 @@
+// Processing as a JACK client: the engine runs in JACK's process callback
+// with JACK's buffer size and sample rate. Events on the MIDI input port
+// "midi_in" feed the plug-in's event input; its output events leave on the
+// MIDI output port "midi_out" at their sample offsets. When the server
+// shuts the client down, the wake pipe is told, and the host falls back.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "AudioEngine.h"
+#include "IAudioBackend.h"
+#include "WakePipe.h"
+
+namespace vl::host {
+
+class JackBackend final : public IAudioBackend {
+public:
+    // [main] A client of the running server with its two ports, not yet
+    // active; null when no server runs (nothing is started), with the
+    // reason in `error`.
+    static std::unique_ptr<JackBackend> open(AudioEngine& engine, const WakePipe& wake, std::string connectTo,
+                                             std::string& error);
+    ~JackBackend() override;
+
+    // Activates the client and connects "midi_out" to the port given at open.
+    bool start(std::string& error) override;
+    void stop() override;
+    double sampleRate() const override { return rate; }
+    int blockSize() const override { return static_cast<int>(jack_get_buffer_size(client)); }
+    std::string describe() const override;
+    // [any] Whether the server has shut the client down.
+    bool gone() const noexcept { return serverGone.load(std::memory_order_acquire); }
+
+private:
+    JackBackend(AudioEngine& engine, const WakePipe& wake) : engine(engine), wake(wake) {}
+
+    static int onProcess(jack_nframes_t frames, void* self) noexcept;
+    static void onShutdown(void* self) noexcept;
+    void process(jack_nframes_t frames) noexcept;
+    void readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept;
+    void writeOutput(void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept;
+
+    AudioEngine& engine;
+    const WakePipe& wake;
+    jack_client_t* client = nullptr;
+    jack_port_t* midiIn = nullptr;
+    jack_port_t* midiOut = nullptr;
+    std::string connectTo;
+    double rate = 48000.0;
+    bool active = false;
+    std::atomic<bool> serverGone{false};
+    // Output events in offset order, as JACK takes them; sorted in place.
+    std::array<int, AudioEngine::kEventCapacity> order{};
+};
+
+}  // namespace vl::host

@@ -1,0 +1,25 @@
+// vela-blocks: the plug-in on its own, without a DAW.
+#include <cstdio>
+
+#include "HostOptions.h"
+#include "StandaloneHost.h"
+
+int main(int argc, char** argv) {
+    vl::host::HostOptions options;
+    std::string error;
+    if (!vl::host::HostOptions::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "vela-blocks: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(vl::host::HostOptions::helpText(), stdout);
+        return 0;
+    }
+    try {
+        vl::host::StandaloneHost host(std::move(options));
+        return host.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vela-blocks: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,20 @@
+// What a synthesizer on the other end of a MIDI connection can receive: a
+// channel 0..15, a pitch 0..127 and a velocity 0..127.
+#pragma once
+
+#include "MidiNote.h"
+
+namespace vl {
+
+inline constexpr std::uint8_t kMaxMidiChannel = 15;
+inline constexpr std::uint8_t kMaxMidiValue = 127;
+
+// [any] False for a note whose channel or pitch no MIDI message can carry;
+// otherwise true, with a velocity above 127 lowered to 127.
+inline bool makePlayable(MidiNote& note) noexcept {
+    if (note.channel > kMaxMidiChannel || note.pitch > kMaxMidiValue) return false;
+    if (note.velocity > kMaxMidiValue) note.velocity = kMaxMidiValue;
+    return true;
+}
+
+}  // namespace vl
