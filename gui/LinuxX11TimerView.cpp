@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // X11 after SFML: X11's macros (None, Bool, ...) break SFML's headers.
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
@@ -40,14 +44,19 @@ void dropQueuedEvents(Display* display, unsigned long window) {
 // closes a window with requests on it, which X would answer with an error
 // that ends the process, so they are kept, unused, until the process ends.
 void park(std::unique_ptr<sf::RenderWindow> window) {
-    static auto* parked = new std::vector<std::unique_ptr<sf::RenderWindow>>;
+    static auto* const parked = [] {
+        auto* list = new std::vector<std::unique_ptr<sf::RenderWindow>>;
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_ignore_object(list);  // kept on purpose, also after the module is unloaded
+#endif
+        return list;
+    }();
     parked->push_back(std::move(window));
 }
 
 }  // namespace
 
-LinuxX11TimerView::LinuxX11TimerView(IContext& context, const ViewRect& size, RemovedCallback removed,
-                                     FUnknown* owner)
+LinuxX11TimerView::LinuxX11TimerView(IContext& context, const ViewRect& size, RemovedCallback removed, FUnknown* owner)
     : size(size),
       removedCallback(std::move(removed)),
       owner(owner),
@@ -305,7 +314,9 @@ tresult LinuxX11TimerView::setFrame(IPlugFrame* frame) {
 
 tresult LinuxX11TimerView::canResize() { return kResultTrue; }
 
-tresult LinuxX11TimerView::checkSizeConstraint(ViewRect* rect) { return rect != nullptr ? kResultTrue : kInvalidArgument; }
+tresult LinuxX11TimerView::checkSizeConstraint(ViewRect* rect) {
+    return rect != nullptr ? kResultTrue : kInvalidArgument;
+}
 
 void LinuxX11TimerView::onHostMessage(Vst::IMessage* message) { driver.onHostMessage(message); }
 

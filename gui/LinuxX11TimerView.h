@@ -101,7 +101,7 @@ private:
     // keeps its own X connection open, which teardown needs to sync.
     std::unique_ptr<sf::RenderWindow> window;
     sf::ContextSettings contextSettings;
-    Display* connection = nullptr;    // the view's own X connection
+    Display* connection = nullptr;      // the view's own X connection
     Display* sfmlConnection = nullptr;  // the drawing window's, while attached
     unsigned long child = 0;
     bool childGone = false;  // X destroyed the child (with its parent)
