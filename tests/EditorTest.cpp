@@ -80,9 +80,7 @@ protected:
         EXPECT_TRUE(w) << error;  // a display test without a display fails
         return w;
     }
-    Ref<IPlugView> createView() {
-        return Ref<IPlugView>::adopt(instance->controller()->createView(ViewType::kEditor));
-    }
+    Ref<IPlugView> createView() { return Ref<IPlugView>::adopt(instance->controller()->createView(ViewType::kEditor)); }
     static LinuxX11TimerView* viewObject(IPlugView* view) { return pluginObject<LinuxX11TimerView>(view); }
     static Linux::ITimerHandler* timerOf(IPlugView* view) {
         return static_cast<Linux::ITimerHandler*>(viewObject(view));
@@ -223,7 +221,8 @@ TEST_F(EditorTest, FramerateSetsTheTimerInterval) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(window->attach(view.get()));
     EXPECT_EQ(loop->timerInterval(timerOf(view.get())), 8u);
-    for (const FramerateCase c : {FramerateCase{0, 1, 1000}, {1000, 240, 4}, {7, 7, 142}, {-3, 1, 1000}, {120, 120, 8}}) {
+    for (const FramerateCase c :
+         {FramerateCase{0, 1, 1000}, {1000, 240, 4}, {7, 7, 142}, {-3, 1, 1000}, {120, 120, 8}}) {
         object->setFramerate(c.requested);
         EXPECT_EQ(object->getFramerate(), c.kept) << c.requested;
         EXPECT_EQ(loop->timerInterval(timerOf(view.get())), c.interval) << c.requested;
@@ -275,9 +274,9 @@ TEST_F(EditorTest, AttachedOnceWithXEmbedInfo) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(d, child, xembedInfo, 0, 2, False, AnyPropertyType, &type, &format, &items, &after,
-                                 &data),
-              Success);
+    ASSERT_EQ(
+        XGetWindowProperty(d, child, xembedInfo, 0, 2, False, AnyPropertyType, &type, &format, &items, &after, &data),
+        Success);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(format, 32);
     ASSERT_EQ(items, 2u);

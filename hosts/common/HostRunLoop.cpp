@@ -66,10 +66,13 @@ void HostRunLoop::runOnce(int maxWaitMs) {
     }
 
     // Callbacks may change the registrations: work on copies (holding their
-    // own references) and skip every entry that is gone by its turn.
-    std::vector<pollfd> fds;
-    std::vector<Handler> polled(handlers.begin(), handlers.end());
-    fds.reserve(polled.size());
+    // own references) and skip every entry that is gone by its turn. The
+    // copies reuse their storage from step to step; a nested run gets fresh.
+    std::vector<pollfd> fds = std::move(scratchFds);
+    std::vector<Handler> polled = std::move(scratchHandlers);
+    std::vector<Timer> due = std::move(scratchTimers);
+    fds.clear();
+    polled.assign(handlers.begin(), handlers.end());
     for (const Handler& h : polled) fds.push_back({h.fd, POLLIN, 0});
     int ready = ::poll(fds.empty() ? nullptr : fds.data(), fds.size(), waitMs);
     if (ready < 0 && errno != EINTR) ready = 0;
@@ -79,7 +82,7 @@ void HostRunLoop::runOnce(int maxWaitMs) {
     }
 
     now = Clock::now();
-    std::vector<Timer> due;
+    due.clear();
     for (const Timer& t : timers)
         if (t.due <= now) due.push_back(t);
     for (Timer& t : due) {
@@ -92,6 +95,11 @@ void HostRunLoop::runOnce(int maxWaitMs) {
         ++timerCallbackCount;
         t.handler->onTimer();
     }
+    polled.clear();
+    due.clear();
+    scratchFds = std::move(fds);
+    scratchHandlers = std::move(polled);
+    scratchTimers = std::move(due);
 }
 
 void HostRunLoop::runFor(std::chrono::milliseconds duration) {

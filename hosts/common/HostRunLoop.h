@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include <poll.h>
+
 #include "HostObject.h"
 #include "vst3/gui/IRunLoop.h"
 
@@ -68,6 +70,9 @@ private:
 
     std::vector<Timer> timers;
     std::vector<Handler> handlers;
+    std::vector<pollfd> scratchFds;
+    std::vector<Handler> scratchHandlers;
+    std::vector<Timer> scratchTimers;
     std::uint64_t nextId = 1;
     std::uint64_t timerCallbackCount = 0;
 };

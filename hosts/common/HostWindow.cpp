@@ -34,9 +34,9 @@ std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int wid
     w->currentWidth = std::max(1, width);
     w->currentHeight = std::max(1, height);
     const int screen = DefaultScreen(d);
-    w->windowId = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(w->currentWidth),
-                                      static_cast<unsigned>(w->currentHeight), 0, BlackPixel(d, screen),
-                                      BlackPixel(d, screen));
+    w->windowId =
+        XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(w->currentWidth),
+                            static_cast<unsigned>(w->currentHeight), 0, BlackPixel(d, screen), BlackPixel(d, screen));
     if (w->windowId == 0) {
         error = "cannot create the host window";
         return nullptr;
@@ -58,9 +58,8 @@ std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int wid
     w->loop = &loop;
     w->plugFrame = Ref<HostPlugFrame>::adopt(new HostPlugFrame(loop));
     HostWindow* self = w.get();
-    w->plugFrame->setResizeCallback([self](IPlugView*, const ViewRect& rect) {
-        self->resize(rect.getWidth(), rect.getHeight());
-    });
+    w->plugFrame->setResizeCallback(
+        [self](IPlugView*, const ViewRect& rect) { self->resize(rect.getWidth(), rect.getHeight()); });
     w->handler = Ref<ConnectionHandler>::adopt(new ConnectionHandler(self));
     loop.registerEventHandler(w->handler.get(), ConnectionNumber(d));
     w->drainEvents();
@@ -152,8 +151,7 @@ void HostWindow::drainEvents() {
                     if (onClose) onClose();
                 }
                 break;
-            case ConfigureNotify:
-            {
+            case ConfigureNotify: {
                 // A size chosen outside the host (the user, the window
                 // manager) reaches the view; the host's own resizes do not
                 // come back a second time.
