@@ -1,11 +1,116 @@
 #include "SavedChordBar.h"
 
+#include <string>
+
+#include "gui/InterfaceFont.h"
+
 namespace vl {
+namespace {
+
+const sf::Color kCyan{0, 255, 255, 255};
+const sf::Color kSelectedFill{0, 255, 255, 64};
+
+// Each byte of the label becomes one character, whatever the locale.
+sf::String captionString(const std::string& label) {
+    std::basic_string<sf::Uint32> characters;
+    characters.reserve(label.size());
+    for (const char c : label) characters.push_back(static_cast<unsigned char>(c));
+    return sf::String(characters);
+}
+
+}  // namespace
 
 SavedChordBar::SavedChordBar(IContext& context) : context(&context) {}
-void SavedChordBar::update(const sf::RenderTarget&) {}
-bool SavedChordBar::handleEvent(const sf::RenderTarget&, const sf::Event&) { return false; }
-void SavedChordBar::clearHover() {}
-void SavedChordBar::draw(sf::RenderTarget&, sf::RenderStates) const {}
+
+void SavedChordBar::update(const sf::RenderTarget& target) {
+    const std::uint32_t revision = context->getSavedChords().revision;
+    const sf::Vector2u size = target.getSize();
+    if (revision == seenRevision && size == seenSize) return;
+    seenRevision = revision;
+    seenSize = size;
+    rebuild();
+}
+
+void SavedChordBar::rebuild() {
+    selected = nullptr;
+    while (!buttons.empty()) buttons.pop_back();
+
+    const SavedChordList& list = context->getSavedChords();
+    const float top = static_cast<float>(seenSize.y) - kRowAboveBottom;
+    buttons.reserve(list.chords.size());
+    for (std::size_t i = 0; i < list.chords.size(); ++i) {
+        auto button = std::make_unique<SavedChordButton>();
+        button->rect.setSize({kButtonWidth, kButtonHeight});
+        button->rect.setOutlineColor(kCyan);
+        button->rect.setOutlineThickness(1.0f);
+        button->rect.setFillColor(sf::Color::Transparent);
+        button->rect.setPosition(kButtonStride * static_cast<float>(i), top);
+        button->caption.setFont(interfaceFont());
+        button->caption.setString(captionString(list.chords[i].label));
+        button->caption.setCharacterSize(kCaptionSize);
+        button->caption.setFillColor(kCyan);
+        button->caption.setPosition(button->rect.getPosition());
+        buttons.push_back(std::move(button));
+    }
+}
+
+int SavedChordBar::buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) const {
+    const sf::Vector2f world = target.mapPixelToCoords(pixel, context->getFrameStats().uiView);
+    const sf::Vector2f local = getInverseTransform().transformPoint(world);
+    const std::size_t live = context->getSavedChords().chords.size();
+    for (std::size_t i = 0; i < buttons.size() && i < live; ++i) {
+        if (buttons[i]->rect.getGlobalBounds().contains(local)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
+    if (event.type == sf::Event::MouseMoved) {
+        const int hit = buttonAt(target, {event.mouseMove.x, event.mouseMove.y});
+        if (hit < 0) return false;
+        select(buttons[static_cast<std::size_t>(hit)].get());
+        return true;
+    }
+    if (event.type != sf::Event::MouseButtonPressed) return false;
+    const sf::Mouse::Button button = event.mouseButton.button;
+    if (button != sf::Mouse::Left && button != sf::Mouse::Middle) return false;
+    const int hit = buttonAt(target, {event.mouseButton.x, event.mouseButton.y});
+    if (hit < 0) return false;
+    const auto index = static_cast<std::size_t>(hit);
+
+    SavedChordList& list = context->getSavedChords();
+    if (button == sf::Mouse::Middle) {
+        // The buttons are rebuilt at once, so nothing below may touch the old ones.
+        list.eraseSavedChord(index);
+        rebuild();
+        return true;
+    }
+    if (IMidiMessenger* messenger = context->getMidiMessenger()) messenger->sendNotes(list.chords[index].notes);
+    select(buttons[index].get());
+    return true;
+}
+
+void SavedChordBar::select(SavedChordButton* button) {
+    if (button == selected) return;
+    if (selected) selected->rect.setFillColor(sf::Color::Transparent);
+    selected = button;
+    if (selected) selected->rect.setFillColor(kSelectedFill);
+}
+
+void SavedChordBar::clearHover() {
+    if (selected) selected->rect.setFillColor(sf::Color::Transparent);
+    selected = nullptr;
+}
+
+void SavedChordBar::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    const sf::View previous = target.getView();
+    target.setView(context->getFrameStats().uiView);
+    states.transform *= getTransform();
+    for (const auto& button : buttons) {
+        target.draw(button->rect, states);
+        target.draw(button->caption, states);
+    }
+    target.setView(previous);
+}
 
 }  // namespace vl

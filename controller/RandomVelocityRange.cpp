@@ -10,8 +10,8 @@ RandomVelocityRange::RandomVelocityRange(std::uint32_t seed) : generator(seed) {
 
 std::uint8_t RandomVelocityRange::nextVelocity() {
     const std::uint32_t x = static_cast<std::uint32_t>(generator());
-    if (maxVelocity <= minVelocity) return minVelocity;
-    return static_cast<std::uint8_t>(minVelocity + x % static_cast<std::uint32_t>(maxVelocity - minVelocity));
+    const std::uint32_t span = static_cast<std::uint32_t>(maxVelocity - minVelocity) + 1u;
+    return static_cast<std::uint8_t>(minVelocity + x % span);
 }
 
 void RandomVelocityRange::setMaxVelocity(std::uint8_t value) {

@@ -6,9 +6,9 @@
 
 namespace vl {
 
-// Velocities drawn from MT19937: min + (x mod (max - min)), so the upper
-// bound itself is never drawn (63..126 with the defaults); equal bounds give
-// the lower one. Every draw advances the generator exactly once.
+// Velocities drawn from MT19937: min + (x mod (max - min + 1)), both bounds
+// included (63..127 with the defaults), so the maximum the editor shows is a
+// velocity that is played. Every draw advances the generator exactly once.
 // Keeps min <= max <= 127. [main] No locking.
 class RandomVelocityRange final : public IVelocity {
 public:

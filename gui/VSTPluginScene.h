@@ -33,6 +33,10 @@ public:
     SavedChordBar* savedChordBar() const noexcept { return bar.get(); }
 
 private:
+    // Destroys the scale block, moves the configuration to the next scale and
+    // builds a new block; a failed move keeps the previous scale.
+    void switchScale();
+
     IContext* context;
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;

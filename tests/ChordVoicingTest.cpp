@@ -144,12 +144,12 @@ TEST_F(ChordVoicing, OneVelocityDrawPerNoteKept) {
     const auto notes = buildChordNotes(settings, 0, 0, ChordStackEntry{1, "", {single("maj9")}}, *config);
     ASSERT_EQ(notes.size(), 3u);
     for (const MidiNote& n : notes) {
-        EXPECT_EQ(n.velocity, 63 + reference() % 64);
+        EXPECT_EQ(n.velocity, 63 + reference() % 65);
         EXPECT_EQ(n.flag, 1);
         EXPECT_EQ(n.channel, 0);
         EXPECT_EQ(n.noteId, 0);
     }
-    EXPECT_EQ(settings.velocity.nextVelocity(), 63 + reference() % 64) << "the two dropped notes drew nothing";
+    EXPECT_EQ(settings.velocity.nextVelocity(), 63 + reference() % 65) << "the two dropped notes drew nothing";
 
     settings.velocity.setMinVelocity(90);
     settings.velocity.setMaxVelocity(90);

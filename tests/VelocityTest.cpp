@@ -7,20 +7,23 @@
 namespace vl {
 namespace {
 
-TEST(RandomVelocityRange, DrawsBelowTheUpperBoundFromMt19937) {
+TEST(RandomVelocityRange, DrawsBothBoundsFromMt19937) {
     RandomVelocityRange velocity(12345u);
     EXPECT_EQ(velocity.getMinVelocity(), 63);
     EXPECT_EQ(velocity.getMaxVelocity(), 127);
     std::mt19937 reference(12345u);
     bool sawLowest = false;
+    bool sawHighest = false;
     for (int i = 0; i < 5000; ++i) {
         const std::uint8_t v = velocity.nextVelocity();
-        EXPECT_EQ(v, 63 + reference() % 64);
+        EXPECT_EQ(v, 63 + reference() % 65);
         ASSERT_GE(v, 63);
-        ASSERT_LE(v, 126);
+        ASSERT_LE(v, 127);
         sawLowest |= v == 63;
+        sawHighest |= v == 127;
     }
     EXPECT_TRUE(sawLowest);
+    EXPECT_TRUE(sawHighest) << "the maximum the editor shows is played";
 }
 
 TEST(RandomVelocityRange, EqualBoundsStillAdvanceTheGenerator) {
@@ -31,7 +34,7 @@ TEST(RandomVelocityRange, EqualBoundsStillAdvanceTheGenerator) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(velocity.nextVelocity(), 100);
     reference.discard(3);
     velocity.setMinVelocity(0);
-    EXPECT_EQ(velocity.nextVelocity(), reference() % 100);
+    EXPECT_EQ(velocity.nextVelocity(), reference() % 101);
 }
 
 TEST(RandomVelocityRange, SettersKeepTheBoundsOrdered) {
@@ -56,7 +59,7 @@ TEST(RandomVelocityRange, SettersKeepTheBoundsOrdered) {
     }
 }
 
-TEST(RandomVelocityRange, SameSeedSameSequenceAndZeroCanBeDrawn) {
+TEST(RandomVelocityRange, SameSeedSameSequenceAndBothEndsCanBeDrawn) {
     RandomVelocityRange a(99u);
     RandomVelocityRange b(99u);
     a.setMinVelocity(0);
@@ -64,12 +67,16 @@ TEST(RandomVelocityRange, SameSeedSameSequenceAndZeroCanBeDrawn) {
     a.setMaxVelocity(2);
     b.setMaxVelocity(2);
     bool zero = false;
+    bool two = false;
     for (int i = 0; i < 100; ++i) {
         const auto v = a.nextVelocity();
         EXPECT_EQ(v, b.nextVelocity());
+        ASSERT_LE(v, 2);
         zero |= v == 0;
+        two |= v == 2;
     }
     EXPECT_TRUE(zero);
+    EXPECT_TRUE(two);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// Small helpers shared by the blocks' texts.
+#pragma once
+
+#include <string_view>
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/System/String.hpp>
+
+#include "config/GroupStyle.h"
+
+namespace vl {
+
+class IContext;
+
+// A text in the interface font with character size 30 and no string, as
+// every block creates them before styling.
+sf::Text makeInterfaceText();
+// The bytes of `text` as characters one by one (the compiled-in texts are ASCII).
+sf::String toSfString(std::string_view text);
+// Sum of the glyph advances of the text's string at its character size, with
+// the font's kerning between neighbours.
+float advanceWidth(const sf::Text& text);
+// The style of chord group `layer` of the active scale.
+const GroupStyle& groupStyle(IContext& context, std::size_t layer);
+// Bounds test with left and top inclusive, right and bottom exclusive.
+inline bool containsPoint(const sf::FloatRect& r, sf::Vector2f p) noexcept {
+    return p.x >= r.left && p.x < r.left + r.width && p.y >= r.top && p.y < r.top + r.height;
+}
+
+}  // namespace vl

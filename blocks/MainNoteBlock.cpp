@@ -1,0 +1,220 @@
+#include "MainNoteBlock.h"
+
+#include "BlockText.h"
+#include "NoteNames.h"
+#include "controller/IContext.h"
+
+namespace vl {
+namespace {
+
+// The hit grid is fixed at 50-unit cells, whatever the box sizes say.
+constexpr float kCell = 50.0f;
+const sf::FloatRect kBlockArea(-kCell, -kCell, 4 * kCell, 3 * kCell);
+
+std::uint8_t chordGroupCount(IContext& context) {
+    return static_cast<std::uint8_t>(context.getConfig().chordGroups.size());
+}
+
+}  // namespace
+
+MainNoteBlock::MainNoteBlock(IContext& context, std::uint8_t degreeIndex, IChordObserver* observer)
+    : context(&context), degreeIndex(degreeIndex), observer(observer) {
+    components.noteName = makeInterfaceText();
+    components.sharpName = makeInterfaceText();
+    components.owner = this;
+    layer = context.getConfig().layout[degreeIndex].defaultLayer;
+    applyChildLayout();
+    applyNoteStyle();
+}
+
+MainNoteBlock::~MainNoteBlock() = default;
+
+void MainNoteBlock::applyChildLayout() {
+    const BoxSizes& sizes = context->getConfig().sizes;
+    const float c = sizes.chordBoxWidth;
+    const float w = sizes.noteBoxWidth;
+    const float h = sizes.noteBoxHeight;
+
+    // Last first, as the boxes were made.
+    while (!components.chordBoxes.empty()) components.chordBoxes.pop_back();
+    components.chordBoxes.reserve(sizes.chordBoxCount);
+    for (std::uint32_t i = 0; i < sizes.chordBoxCount; ++i) {
+        auto box = std::make_unique<NoteChordBlock>(*context, static_cast<std::uint8_t>(i), layer);
+        // Walk the ring clockwise from the top-left corner.
+        float t = static_cast<float>(i) * c;
+        if (t < c + w) {
+            box->setPosition(t - c, -c);
+        } else if (t -= c + w; t < c + h) {
+            box->setPosition(w, t - c);
+        } else if (t -= c + h; t < c + w) {
+            box->setPosition(w - t, h);
+        } else {
+            t -= c + w;
+            box->setPosition(-c, h - t);
+        }
+        components.chordBoxes.push_back(std::move(box));
+    }
+
+    if (!components.layerBox) components.layerBox = std::make_unique<ValueBox>(*context, layer, false);
+    if (!components.inversionBox) components.inversionBox = std::make_unique<ValueBox>(*context, layer, true);
+    components.layerBox->setPosition(0.0f, 0.0f);
+    components.inversionBox->setPosition(73.0f, 0.0f);
+
+    UIComponents_t* parts = &components;
+    components.layerBox->onChange = [parts](ValueBox& box, std::int32_t v) {
+        if (v < 0) {
+            box.setValue(0);
+            return;
+        }
+        if (v >= chordGroupCount(*parts->owner->context)) {
+            v = 0;
+            box.setValue(0);
+        }
+        parts->owner->showLayer(static_cast<std::uint8_t>(v));
+    };
+    components.inversionBox->onChange = [parts](ValueBox& box, std::int32_t v) {
+        if (static_cast<std::uint32_t>(v) >= kInversionCount) v = 0;
+        parts->owner->inversion = static_cast<std::uint8_t>(v);
+        box.setValue(v);
+    };
+}
+
+void MainNoteBlock::showLayer(std::uint8_t newLayer) {
+    layer = newLayer;
+    applyNoteStyle();
+    for (auto& box : components.chordBoxes) {
+        box->layer = newLayer;
+        box->applyStyle();
+    }
+}
+
+void MainNoteBlock::applyNoteStyle() {
+    const BoxSizes& sizes = context->getConfig().sizes;
+    const GroupStyle& style = groupStyle(*context, layer);
+    components.noteRect.setSize({sizes.noteBoxWidth, sizes.noteBoxHeight});
+    components.noteRect.setFillColor(sf::Color::Transparent);
+    components.noteRect.setOutlineThickness(1.0f);
+    components.noteRect.setOutlineColor(style.outlineColor);
+
+    for (sf::Text* text : {&components.noteName, &components.sharpName}) {
+        text->setCharacterSize(style.fontSize);
+        text->setFillColor(sf::Color::White);
+    }
+
+    const int transpose = context->getVoicingSettings().transpose;
+    const std::size_t k = static_cast<std::size_t>(((degreeIndex + transpose) % 12 + 12) % 12);
+    // Centred on the default note box's middle (x 50), whatever the sizes say.
+    components.noteName.setString(toSfString(kNoteNames[k]));
+    components.noteName.setPosition(
+        50.0f + advanceWidth(components.noteName) / 2.0f - components.noteName.getLocalBounds().width, 0.0f);
+    if (kSharpNoteNames[k].size() == 2) {
+        sf::Text& sharp = components.sharpName;
+        sharp.setString(toSfString(kSharpNoteNames[k]));
+        sharp.setPosition(50.0f + advanceWidth(sharp) / 2.0f - sharp.getLocalBounds().width,
+                          50.0f - (static_cast<float>(sharp.getCharacterSize()) + 5.0f));
+    } else {
+        components.sharpName.setString(sf::String());
+    }
+    if (components.layerBox) components.layerBox->setValue(layer);
+}
+
+bool MainNoteBlock::overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    const sf::Vector2f p = target.mapPixelToCoords(pixel, context->getCameraState().view);
+    return containsPoint(m.transformRect(kBlockArea), p);
+}
+
+int MainNoteBlock::chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const {
+    if (!overBlock(target, pixel, parent)) return -1;
+    const sf::Vector2f p = target.mapPixelToCoords(pixel, context->getCameraState().view);
+    const sf::Vector2f d = p - getPosition();
+    const int col = static_cast<int>((d.x + kCell) / kCell);
+    const int row = static_cast<int>((d.y + kCell) / kCell);
+    int index = -1;
+    if (row == 0)
+        index = col;
+    else if (row == 1)
+        index = col == 0 ? 9 : col == 3 ? 4 : -1;
+    else if (row == 2)
+        index = 8 - col;
+    if (index < 0 || index >= static_cast<int>(components.chordBoxes.size())) return -1;
+    return index;
+}
+
+bool MainNoteBlock::containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const {
+    return overBlock(target, lastMousePosition, parent);
+}
+
+bool MainNoteBlock::offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event,
+                                      const sf::Transform& parent) {
+    const sf::Transform m = parent * getTransform();
+    if (components.layerBox && components.layerBox->handleEvent(target, event, m)) return true;
+    return components.inversionBox && components.inversionBox->handleEvent(target, event, m);
+}
+
+bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent) {
+    switch (event.type) {
+        case sf::Event::MouseMoved: {
+            lastMousePosition = {event.mouseMove.x, event.mouseMove.y};
+            const int i = chordBoxAt(target, lastMousePosition, parent);
+            if (i >= 0) {
+                takeHover(*context, components.chordBoxes[static_cast<std::size_t>(i)]->components);
+                return true;
+            }
+            return offerToValueBoxes(target, event, parent);
+        }
+        case sf::Event::MouseButtonPressed: {
+            lastMousePosition = {event.mouseButton.x, event.mouseButton.y};
+            const int i = chordBoxAt(target, lastMousePosition, parent);
+            if (event.mouseButton.button == sf::Mouse::Left) {
+                if (i >= 0) {
+                    components.chordBoxes[static_cast<std::size_t>(i)]->playChordBox(degreeIndex, inversion, observer);
+                    return true;
+                }
+                return offerToValueBoxes(target, event, parent);
+            }
+            // A middle press saves and still goes on to the others (the bar may want it).
+            if (event.mouseButton.button == sf::Mouse::Middle && i >= 0)
+                components.chordBoxes[static_cast<std::size_t>(i)]->saveChordBox(degreeIndex, inversion);
+            return false;
+        }
+        case sf::Event::MouseButtonReleased:
+            lastMousePosition = {event.mouseButton.x, event.mouseButton.y};
+            return false;
+        case sf::Event::MouseWheelScrolled:
+            lastMousePosition = {event.mouseWheelScroll.x, event.mouseWheelScroll.y};
+            return false;
+        case sf::Event::KeyPressed: {
+            if (event.key.code == sf::Keyboard::I) {
+                if (!containsMouse(target, parent)) return false;
+                std::int32_t v = components.inversionBox->value + 1;
+                if (static_cast<std::uint32_t>(v) >= kInversionCount) v = 0;
+                inversion = static_cast<std::uint8_t>(v);
+                components.inversionBox->setValue(v);
+                return true;
+            }
+            if (event.key.code == sf::Keyboard::L) {
+                if (!containsMouse(target, parent)) return false;
+                std::int32_t v = components.layerBox->value + 1;
+                if (v < 0 || v >= chordGroupCount(*context)) v = 0;
+                showLayer(static_cast<std::uint8_t>(v));
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void MainNoteBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    states.transform *= getTransform();
+    for (const auto& box : components.chordBoxes) target.draw(*box, states);
+    if (components.inversionBox) target.draw(*components.inversionBox, states);
+    if (components.layerBox) target.draw(*components.layerBox, states);
+    target.draw(components.noteRect, states);
+    target.draw(components.noteName, states);
+    target.draw(components.sharpName, states);
+}
+
+}  // namespace vl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include "NoteChordBlock.h"
+#include "ValueBox.h"
+
+namespace vl {
+
+class IChordObserver;
+class IContext;
+
+// One degree of the scale grid: a note box naming its pitch class, a ring of
+// chord boxes showing one chord group, and two value boxes inside the note
+// box choosing the group (layer) and the inversion. Coordinates are local,
+// with the note box's top-left corner at (0, 0); the block covers
+// (-50, -50)-(150, 100) with the default sizes.
+//
+// [main] Not copyable or movable: its value boxes' callbacks hold the
+// address of its components.
+class MainNoteBlock : public sf::Transformable, public sf::Drawable {
+public:
+    struct UIComponents_t {
+        std::vector<std::unique_ptr<NoteChordBlock>> chordBoxes;  // ring order, clockwise from the top left
+        sf::RectangleShape noteRect;
+        sf::Text noteName;   // flat name
+        sf::Text sharpName;  // sharp name of a black key, else empty
+        std::unique_ptr<ValueBox> layerBox;
+        std::unique_ptr<ValueBox> inversionBox;
+        MainNoteBlock* owner = nullptr;
+    };
+
+    static constexpr std::uint8_t kInversionCount = 8;
+
+    MainNoteBlock(IContext& context, std::uint8_t degreeIndex, IChordObserver* observer);
+    ~MainNoteBlock() override;
+    MainNoteBlock(const MainNoteBlock&) = delete;
+    MainNoteBlock& operator=(const MainNoteBlock&) = delete;
+
+    // Rebuilds the ring of chord boxes, makes the value boxes once, places
+    // them and installs their callbacks.
+    void applyChildLayout();
+    // Outline, names and positions of the note box from the current layer
+    // and transpose; shows the layer in the left value box.
+    void applyNoteStyle();
+    // Answers whether the event was consumed. `parent` is the scale block's transform.
+    bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
+    // The chord box under a pixel seen through the camera, or -1.
+    int chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
+    // Whether the last pointer position this block saw in an event lies over it.
+    bool containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const;
+    // Shows group `newLayer` (already within range) in the note box and every chord box.
+    void showLayer(std::uint8_t newLayer);
+
+    std::uint8_t getDegreeIndex() const noexcept { return degreeIndex; }
+    std::uint8_t getLayer() const noexcept { return layer; }
+    std::uint8_t getInversion() const noexcept { return inversion; }
+    const UIComponents_t& getComponents() const noexcept { return components; }
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    bool overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
+    bool offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
+
+    IContext* context;
+    UIComponents_t components;
+    std::uint8_t degreeIndex;
+    std::uint8_t layer = 0;
+    std::uint8_t inversion = 0;
+    IChordObserver* observer;
+    sf::Vector2i lastMousePosition{-1000000, -1000000};  // none seen yet: far outside
+};
+
+}  // namespace vl

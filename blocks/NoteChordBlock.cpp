@@ -1,0 +1,69 @@
+#include "NoteChordBlock.h"
+
+#include <string>
+
+#include <SFML/Graphics/RenderTarget.hpp>
+
+#include "BlockText.h"
+#include "ChordVoicing.h"
+#include "IChordObserver.h"
+#include "NoteNames.h"
+#include "controller/IContext.h"
+
+namespace vl {
+
+NoteChordBlock::NoteChordBlock(IContext& context, std::uint8_t boxIndex, std::uint8_t layer)
+    : context(&context), boxIndex(boxIndex), layer(layer) {
+    components.labelText = makeInterfaceText();
+    components.owner = this;
+    applyStyle();
+}
+
+NoteChordBlock::~NoteChordBlock() { forgetHover(*context, components); }
+
+const ChordStackEntry& NoteChordBlock::stackEntry() const {
+    return context->getConfig().chordGroups[layer].chordStack[boxIndex];
+}
+
+void NoteChordBlock::applyStyle() {
+    const BoxSizes& sizes = context->getConfig().sizes;
+    const GroupStyle& style = groupStyle(*context, layer);
+    components.boxRect.setSize({sizes.chordBoxWidth, sizes.chordBoxHeight});
+    components.boxRect.setFillColor(style.backgroundColor);
+    components.boxRect.setOutlineColor(style.outlineColor);
+    components.boxRect.setOutlineThickness(1.0f);
+    components.labelText.setCharacterSize(style.fontSize);
+    components.labelText.setFillColor(style.fontColor);
+    components.labelText.setString(toSfString(stackEntry().label));
+}
+
+void NoteChordBlock::UIComponents_t::setHovered(bool on) {
+    const GroupStyle& style = groupStyle(*owner->context, owner->layer);
+    boxRect.setFillColor(on ? style.highlightColor : style.backgroundColor);
+}
+
+void NoteChordBlock::playChordBox(std::uint8_t degreeIndex, std::uint8_t inversion, IChordObserver* observer) {
+    const std::vector<MidiNote> notes =
+        buildChordNotes(context->getVoicingSettings(), degreeIndex, inversion, stackEntry(), context->getConfig());
+    if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->sendNotes(notes);
+    if (observer != nullptr) observer->onChord(notes);
+}
+
+void NoteChordBlock::saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversion) {
+    std::vector<MidiNote> notes =
+        buildChordNotes(context->getVoicingSettings(), degreeIndex, inversion, stackEntry(), context->getConfig());
+    const int pitchClass = (degreeIndex + context->getVoicingSettings().transpose) % 12;
+    std::string label(kNoteNames[static_cast<std::size_t>(pitchClass < 0 ? pitchClass + 12 : pitchClass)]);
+    label += stackEntry().label;
+    label += ':';
+    label += std::to_string(inversion);
+    context->getSavedChords().addSavedChord(std::move(label), std::move(notes));
+}
+
+void NoteChordBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    states.transform *= getTransform();
+    target.draw(components.boxRect, states);
+    target.draw(components.labelText, states);
+}
+
+}  // namespace vl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+
+#include "IHoverable.h"
+#include "config/ChordStackEntry.h"
+
+namespace vl {
+
+class IChordObserver;
+
+// One square of the ring around a note box: the label of one entry of the
+// shown chord group's stack, in the group's colours. It takes no events: its
+// note block finds it under the mouse and plays or saves it.
+//
+// [main] Not copyable or movable: the context's hovered pointer may hold the
+// address of its components.
+class NoteChordBlock : public sf::Drawable, public sf::Transformable {
+public:
+    struct UIComponents_t : IHoverable {
+        sf::RectangleShape boxRect;
+        sf::Text labelText;
+        NoteChordBlock* owner = nullptr;
+
+        // The highlight colour of the current group while on.
+        void setHovered(bool on) override;
+    };
+
+    NoteChordBlock(IContext& context, std::uint8_t boxIndex, std::uint8_t layer);
+    ~NoteChordBlock() override;
+    NoteChordBlock(const NoteChordBlock&) = delete;
+    NoteChordBlock& operator=(const NoteChordBlock&) = delete;
+
+    // Size, colours and label from the current layer and box index.
+    void applyStyle();
+    // Entry `boxIndex` of the stack of chord group `layer`.
+    const ChordStackEntry& stackEntry() const;
+    void setHovered(bool on) { components.setHovered(on); }
+
+    // Builds the chord on the note block's degree and inversion, sends it
+    // (when a messenger is connected) and tells the observer.
+    void playChordBox(std::uint8_t degreeIndex, std::uint8_t inversion, IChordObserver* observer);
+    // Builds the chord the same way and adds it to the saved chords, labelled
+    // with note name, entry label and inversion ("Cmaj:2"). Sends nothing.
+    void saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversion);
+
+    IContext* context;
+    std::uint8_t boxIndex;
+    std::uint8_t layer;
+    UIComponents_t components;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+};
+
+}  // namespace vl

@@ -1,0 +1,24 @@
+// Names the editor shows: pitch classes in flat and sharp form, and the
+// voicing modes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace vl {
+
+// Pitch class 0..11 to its flat name: C, Db, D, ...
+inline constexpr std::array<std::string_view, 12> kNoteNames{"C",  "Db", "D",  "Eb", "E",  "F",
+                                                             "Gb", "G",  "Ab", "A",  "Bb", "B"};
+// Pitch class 0..11 to its sharp name; black keys have two characters.
+inline constexpr std::array<std::string_view, 12> kSharpNoteNames{"C",  "C#", "D",  "D#", "E",  "F",
+                                                                  "F#", "G",  "G#", "A",  "A#", "B"};
+// Voicing mode 0..5 to its name.
+inline constexpr std::array<std::string_view, 6> kVoicingNames{"Off", "Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide"};
+
+inline std::string_view voicingName(std::uint8_t mode) noexcept {
+    return mode < kVoicingNames.size() ? kVoicingNames[mode] : kVoicingNames[0];
+}
+
+}  // namespace vl

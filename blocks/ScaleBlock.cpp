@@ -1,0 +1,215 @@
+#include "ScaleBlock.h"
+
+#include <string>
+
+#include "BlockText.h"
+#include "NoteNames.h"
+#include "config/ConfigData.h"
+#include "controller/IContext.h"
+
+namespace vl {
+namespace {
+
+const sf::Color kCyan(0, 255, 255, 255);
+const sf::Color kYellow(255, 255, 0, 255);
+constexpr float kColumnStep = 205.0f;
+constexpr float kRowStep = 155.0f;
+
+}  // namespace
+
+ScaleBlock::ScaleBlock(IContext& context) : context(context) {
+    const ConfigData& config = context.getConfig();
+    // Everything below indexes the layout's groups and stacks without checks.
+    validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
+    for (sf::Text& text : status) text = makeInterfaceText();
+    rebuildNoteBlocks();
+    updateStatusTexts();
+}
+
+ScaleBlock::~ScaleBlock() {
+    while (!blocks.empty()) blocks.pop_back();
+}
+
+void ScaleBlock::rebuildNoteBlocks() {
+    while (!blocks.empty()) blocks.pop_back();
+    const std::size_t n = context.getConfig().layout.size();
+    blocks.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+        blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
+    layoutNoteBlocks();
+}
+
+void ScaleBlock::layoutNoteBlocks() {
+    const std::size_t n = blocks.size();
+    if (n == 0) return;
+    const std::vector<LayoutInterval>& layout = context.getConfig().layout;
+    const std::size_t start = static_cast<std::size_t>(reorderIndex) % n;
+    if (context.getLayoutMode() != 0) {
+        int row = 0;
+        int column = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            blocks[(start + j) % n]->setPosition(kColumnStep * static_cast<float>(column),
+                                                 kRowStep * static_cast<float>(row));
+            if (++row == 3) {
+                row = 0;
+                ++column;
+            }
+        }
+        return;
+    }
+    // Scale positions go down one column; the others sit half a row above
+    // the next scale position, alternately left and right of it.
+    const float step = 3.0f * context.getConfig().sizes.noteBoxHeight + 5.0f;
+    int included = 0;
+    int excluded = 0;
+    bool left = true;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t k = (start + j) % n;
+        if (k < layout.size() && layout[k].isIncluded) {
+            blocks[k]->setPosition(0.0f, step * static_cast<float>(included));
+            ++included;
+        } else {
+            blocks[k]->setPosition(left ? -kColumnStep : kColumnStep,
+                                   kRowStep * static_cast<float>(static_cast<int>(j) - excluded) - 75.0f);
+            left = !left;
+            ++excluded;
+        }
+    }
+}
+
+void ScaleBlock::updateStatusTexts() {
+    const VoicingSettings& settings = context.getVoicingSettings();
+    const IVelocity& velocity = settings.velocity;
+    status[kScaleNameRow].setString(context.getConfig().scaleName + " [c]");
+    status[kLayoutModeRow].setString(context.getLayoutMode() != 0 ? "block [tab]" : "vertical [tab]");
+    status[kReorderRow].setString(std::to_string(reorderIndex) + ": reorder [rf]");
+    status[kTransposeRow].setString(std::to_string(settings.transpose) + ": transpose [tg]");
+    status[kOctaveRow].setString(std::to_string(settings.octave) + ": octave [ws]");
+    status[kVelocityMinRow].setString(std::to_string(velocity.getMinVelocity()) + ": velocity min");
+    status[kVelocityMaxRow].setString(std::to_string(velocity.getMaxVelocity()) + ": velocity max");
+    status[kVoicingRow].setString(toSfString(std::string(voicingName(settings.voicing)) + ": [v]oicing"));
+    for (std::size_t row = 0; row < kStatusRowCount; ++row) {
+        sf::Text& text = status[row];
+        text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
+        text.setCharacterSize(14);
+        text.setPosition(0.0f, 25.0f * static_cast<float>(row));
+    }
+}
+
+bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
+    VoicingSettings& settings = context.getVoicingSettings();
+    const std::int32_t n = static_cast<std::int32_t>(blocks.size());
+    switch (code) {
+        case sf::Keyboard::R:
+            if (n > 0) reorderIndex = (reorderIndex + 1) % n;
+            layoutNoteBlocks();
+            break;
+        case sf::Keyboard::F:
+            if (n > 0) reorderIndex = reorderIndex <= 0 ? n - 1 : (reorderIndex - 1) % n;
+            layoutNoteBlocks();
+            break;
+        case sf::Keyboard::T:
+        case sf::Keyboard::G:
+            if (code == sf::Keyboard::T)
+                settings.transpose = static_cast<std::int8_t>((settings.transpose + 1) % 12);
+            else
+                settings.transpose = static_cast<std::int8_t>(settings.transpose <= 0 ? 11 : settings.transpose - 1);
+            for (auto& block : blocks) block->applyNoteStyle();
+            break;
+        case sf::Keyboard::W:
+            if (settings.octave <= 4) ++settings.octave;
+            break;
+        case sf::Keyboard::S:
+            if (settings.octave >= -4) --settings.octave;
+            break;
+        case sf::Keyboard::V:
+            settings.voicing = settings.voicing >= 5 ? 0 : static_cast<std::uint8_t>(settings.voicing + 1);
+            break;
+        case sf::Keyboard::Tab:
+            context.setLayoutMode(
+                context.getLayoutMode() == 1 ? 0 : static_cast<std::uint8_t>(context.getLayoutMode() + 1));
+            layoutNoteBlocks();
+            break;
+        case sf::Keyboard::H:
+            showStatus = !showStatus;
+            return true;
+        default:
+            return false;
+    }
+    updateStatusTexts();
+    return true;
+}
+
+bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed) {
+        IVelocity& velocity = context.getVoicingSettings().velocity;
+        const std::uint8_t low = velocity.getMinVelocity();
+        const std::uint8_t high = velocity.getMaxVelocity();
+        bool arrow = true;
+        switch (event.key.code) {
+            case sf::Keyboard::Left:
+                if (low > 0) velocity.setMinVelocity(static_cast<std::uint8_t>(low - 1));
+                break;
+            case sf::Keyboard::Right:
+                if (low < high) velocity.setMinVelocity(static_cast<std::uint8_t>(low + 1));
+                break;
+            case sf::Keyboard::Up:
+                if (high <= 126) velocity.setMaxVelocity(static_cast<std::uint8_t>(high + 1));
+                break;
+            case sf::Keyboard::Down:
+                if (high > low) velocity.setMaxVelocity(static_cast<std::uint8_t>(high - 1));
+                break;
+            default:
+                arrow = false;
+        }
+        if (arrow) {
+            updateStatusTexts();
+            return true;
+        }
+    }
+    if (event.type == sf::Event::KeyReleased && handleKeyRelease(event.key.code)) return true;
+    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
+        if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
+        status[kLastChordRow].setString(sf::String());
+    }
+    for (auto& block : blocks)
+        if (block->handleEvent(target, event, getTransform())) return true;
+    if (event.type == sf::Event::MouseMoved) clearHover(context);
+    return false;
+}
+
+void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
+    const std::vector<LayoutInterval>& layout = context.getConfig().layout;
+    const int transpose = context.getVoicingSettings().transpose;
+    std::string text = "chord: \n";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const int note = notes[i].pitch;
+        const int pitchClass = note % 12;
+        const std::size_t position = static_cast<std::size_t>(((pitchClass - transpose) % 12 + 12) % 12);
+        const bool inScale = position < layout.size() && layout[position].isIncluded;
+        const std::string_view name = kNoteNames[static_cast<std::size_t>(pitchClass)];
+        if (i > 0) text += '\n';
+        text += '\t';
+        text += inScale ? " " : "*";
+        text += name;
+        text += std::to_string(note / 12 - 1);
+        if (name.size() == 1) text += ' ';
+        text += "\t:";
+        text += std::to_string(notes[i].velocity);
+    }
+    status[kLastChordRow].setString(toSfString(text));
+}
+
+void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    if (showStatus) {
+        target.setView(context.getFrameStats().uiView);
+        for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
+                              kVoicingRow, kLastChordRow, kLayoutModeRow})
+            target.draw(status[row]);
+    }
+    target.setView(context.getCameraState().view);
+    states.transform *= getTransform();
+    for (const auto& block : blocks) target.draw(*block, states);
+}
+
+}  // namespace vl

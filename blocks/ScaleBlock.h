@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include "IChordObserver.h"
+#include "MainNoteBlock.h"
+
+namespace vl {
+
+class IContext;
+
+// The root of the editor's content: one note block per layout position of
+// the active scale, arranged as a block grid or a vertical column, a column
+// of status texts in the screen view, the keyboard controls that change the
+// settings, and the text of the last chord played.
+//
+// [main] Settings live in the context, so a new scale block (after a scale
+// switch or a reopened editor) shows them unchanged.
+class ScaleBlock : public sf::Drawable, public sf::Transformable, public IChordObserver {
+public:
+    enum StatusRow : std::size_t {
+        kScaleNameRow,
+        kLayoutModeRow,
+        kReorderRow,
+        kTransposeRow,
+        kOctaveRow,
+        kVelocityMinRow,
+        kVelocityMaxRow,
+        kVoicingRow,
+        kLastChordRow,
+        kStatusRowCount
+    };
+
+    // Raises ConfigError when the active scale breaks what the blocks index
+    // (a default layer outside the groups, a short stack, a missing style).
+    explicit ScaleBlock(IContext& context);
+    ~ScaleBlock() override;
+    ScaleBlock(const ScaleBlock&) = delete;
+    ScaleBlock& operator=(const ScaleBlock&) = delete;
+
+    // Keyboard controls, the stop on left-button release, then the note
+    // blocks in layout order; answers whether the event was consumed.
+    bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
+    void onChord(const std::vector<MidiNote>& notes) override;
+
+    const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
+    const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
+    std::int32_t getReorderIndex() const noexcept { return reorderIndex; }
+    bool isStatusShown() const noexcept { return showStatus; }
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    void rebuildNoteBlocks();
+    void layoutNoteBlocks();
+    void updateStatusTexts();
+    bool handleKeyRelease(sf::Keyboard::Key code);
+
+    IContext& context;
+    std::vector<std::unique_ptr<MainNoteBlock>> blocks;
+    std::array<sf::Text, kStatusRowCount> status;
+    std::int32_t reorderIndex = 0;
+    bool showStatus = true;
+};
+
+}  // namespace vl

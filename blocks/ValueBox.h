@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include "IHoverable.h"
+
+namespace vl {
+
+// A small integer spinner inside a note box: an up and a down button and the
+// value beside them. It knows nothing of what the value means: every change
+// goes to `onChange`, which may correct it with setValue.
+//
+// [main] Not copyable or movable: its owner's callbacks and the context's
+// hovered pointer hold its address.
+class ValueBox : public sf::Transformable, public sf::Drawable {
+public:
+    using ChangeCallback = std::function<void(ValueBox&, std::int32_t)>;
+
+    struct UIComponents_t : IHoverable {
+        sf::Text upArrow;
+        sf::Text downArrow;
+        sf::Text valueText;
+        sf::RectangleShape upButton;
+        sf::RectangleShape downButton;
+        std::int32_t hoveredPart = 2;  // 0 up button, 1 down button, 2 neither
+        ValueBox* owner = nullptr;
+
+        // Highlights the hovered button when on; plain fills when off.
+        void setHovered(bool on) override;
+    };
+
+    ValueBox(IContext& context, std::uint8_t layer, bool mirrored);
+    ~ValueBox() override;
+    ValueBox(const ValueBox&) = delete;
+    ValueBox& operator=(const ValueBox&) = delete;
+
+    // Sizes, strings, colours and positions; runs once, at construction.
+    void applyLayout();
+    // Stores the value and shows it; calls no callback and keeps the text's origin.
+    void setValue(std::int32_t newValue);
+    // A press on a button changes the value (reported as not consumed); a
+    // move over a button takes the hover (consumed).
+    bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
+    // 0 up button, 1 down button, 2 neither, for a pixel seen through the camera.
+    int partAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
+    void setHovered(bool on) { components.setHovered(on); }
+
+    IContext* context;
+    std::uint8_t layer;  // the chord group whose style colours the box; fixed
+    std::int32_t value = 0;
+    bool mirrored;  // value text left of the box's origin instead of right of the buttons
+    UIComponents_t components;
+    ChangeCallback onChange;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+};
+
+}  // namespace vl

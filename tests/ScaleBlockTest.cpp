@@ -1,0 +1,223 @@
+// The scale block: arrangements, status texts, keyboard controls, the chord
+// text and the stop on release.
+#include <string>
+
+#include "blocks/ScaleBlock.h"
+#include "config/ConfigError.h"
+#include "support/BlockFixture.h"
+
+namespace vl::test {
+namespace {
+
+class ScaleBlockTest : public BlockTest {
+protected:
+    void SetUp() override {
+        BlockTest::SetUp();
+        scale = std::make_unique<ScaleBlock>(context);
+    }
+    std::string row(ScaleBlock::StatusRow r) const { return scale->statusText(r).getString().toAnsiString(); }
+    bool up(sf::Keyboard::Key k) { return scale->handleEvent(target, keyUp(k)); }
+    bool down(sf::Keyboard::Key k) { return scale->handleEvent(target, keyDown(k)); }
+    sf::Vector2f positionOf(std::size_t k) const { return scale->noteBlocks()[k]->getPosition(); }
+
+    std::unique_ptr<ScaleBlock> scale;
+};
+
+TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
+    const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
+        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
+        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
+        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
+        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kLastChordRow, ""},
+    };
+    for (const auto& [r, text] : rows) {
+        EXPECT_EQ(row(r), text);
+        const sf::Text& t = scale->statusText(r);
+        EXPECT_EQ(t.getPosition(), sf::Vector2f(0, 25.0f * static_cast<float>(r)));
+        EXPECT_EQ(t.getCharacterSize(), 14u);
+        const bool cyan = r == ScaleBlock::kScaleNameRow || r == ScaleBlock::kLastChordRow;
+        EXPECT_EQ(t.getFillColor(), cyan ? sf::Color(0, 255, 255) : sf::Color(255, 255, 0));
+    }
+}
+
+TEST_F(ScaleBlockTest, BlockGridFillsFourColumnsOfThreeFromTheReorderIndex) {
+    ASSERT_EQ(scale->noteBlocks().size(), 12u);
+    for (std::size_t k = 0; k < 12; ++k)
+        EXPECT_EQ(positionOf(k), sf::Vector2f(205.0f * (k / 3), 155.0f * (k % 3))) << k;
+    EXPECT_TRUE(up(sf::Keyboard::R));
+    EXPECT_EQ(row(ScaleBlock::kReorderRow), "1: reorder [rf]");
+    EXPECT_EQ(positionOf(1), sf::Vector2f(0, 0));
+    EXPECT_EQ(positionOf(0), sf::Vector2f(615, 310)) << "position 0 is now visited last";
+    EXPECT_TRUE(up(sf::Keyboard::F));
+    EXPECT_TRUE(up(sf::Keyboard::F));
+    EXPECT_EQ(scale->getReorderIndex(), 11);
+    EXPECT_EQ(positionOf(11), sf::Vector2f(0, 0));
+}
+
+TEST_F(ScaleBlockTest, VerticalColumnPutsOffScaleBlocksHalfARowUpOnAlternateSides) {
+    EXPECT_TRUE(up(sf::Keyboard::Tab));
+    EXPECT_EQ(context.getLayoutMode(), 0);
+    EXPECT_EQ(row(ScaleBlock::kLayoutModeRow), "vertical [tab]");
+    // Major: positions 0 2 4 5 7 9 11 in the column, 1 3 6 8 10 beside it.
+    const std::pair<std::size_t, sf::Vector2f> expected[] = {
+        {0, {0, 0}},    {2, {0, 155}},   {4, {0, 310}},   {5, {0, 465}},    {7, {0, 620}},   {9, {0, 775}},
+        {11, {0, 930}}, {1, {-205, 80}}, {3, {205, 235}}, {6, {-205, 545}}, {8, {205, 700}}, {10, {-205, 855}},
+    };
+    for (const auto& [k, at] : expected) EXPECT_EQ(positionOf(k), at) << "position " << k;
+    EXPECT_TRUE(up(sf::Keyboard::Tab));
+    EXPECT_EQ(row(ScaleBlock::kLayoutModeRow), "block [tab]");
+    EXPECT_EQ(positionOf(3), sf::Vector2f(205, 0));
+}
+
+TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_TRUE(up(sf::Keyboard::T));
+        EXPECT_EQ(row(ScaleBlock::kTransposeRow), std::to_string(i % 12) + ": transpose [tg]");
+    }
+    EXPECT_TRUE(up(sf::Keyboard::G));
+    EXPECT_EQ(row(ScaleBlock::kTransposeRow), "11: transpose [tg]");
+    EXPECT_EQ(scale->noteBlocks()[1]->getComponents().noteName.getString(), "C") << "note blocks follow the transpose";
+
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(up(sf::Keyboard::W));
+    EXPECT_EQ(row(ScaleBlock::kOctaveRow), "5: octave [ws]");
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(up(sf::Keyboard::S));
+    EXPECT_EQ(row(ScaleBlock::kOctaveRow), "-5: octave [ws]");
+
+    const char* voicings[] = {"Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide", "Off"};
+    for (const char* name : voicings) {
+        EXPECT_TRUE(up(sf::Keyboard::V));
+        EXPECT_EQ(row(ScaleBlock::kVoicingRow), std::string(name) + ": [v]oicing");
+    }
+
+    IVelocity& velocity = context.getVoicingSettings().velocity;
+    EXPECT_TRUE(down(sf::Keyboard::Up));
+    EXPECT_EQ(velocity.getMaxVelocity(), 127) << "Up at 127 changes nothing";
+    velocity.setMinVelocity(126);
+    EXPECT_TRUE(down(sf::Keyboard::Right));
+    EXPECT_TRUE(down(sf::Keyboard::Right));
+    EXPECT_EQ(velocity.getMinVelocity(), 127);
+    EXPECT_EQ(row(ScaleBlock::kVelocityMinRow), "127: velocity min");
+    EXPECT_TRUE(down(sf::Keyboard::Down));
+    EXPECT_EQ(velocity.getMaxVelocity(), 127) << "the maximum never goes below the minimum";
+    velocity.setMinVelocity(1);
+    EXPECT_TRUE(down(sf::Keyboard::Left));
+    EXPECT_TRUE(down(sf::Keyboard::Left));
+    EXPECT_EQ(velocity.getMinVelocity(), 0);
+    EXPECT_TRUE(down(sf::Keyboard::Down));
+    EXPECT_EQ(row(ScaleBlock::kVelocityMaxRow), "126: velocity max");
+
+    // Presses of the release keys and other keys go on to others.
+    EXPECT_FALSE(down(sf::Keyboard::T));
+    EXPECT_FALSE(up(sf::Keyboard::Space));
+}
+
+TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {
+    EXPECT_TRUE(up(sf::Keyboard::H));
+    EXPECT_FALSE(scale->isStatusShown());
+    EXPECT_TRUE(up(sf::Keyboard::T));
+    EXPECT_TRUE(up(sf::Keyboard::H));
+    EXPECT_TRUE(scale->isStatusShown());
+    EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+}
+
+TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
+    auto note = [](int pitch, int velocity) {
+        MidiNote n;
+        n.pitch = static_cast<std::uint8_t>(pitch);
+        n.velocity = static_cast<std::uint8_t>(velocity);
+        return n;
+    };
+    scale->onChord({note(60, 100), note(64, 90), note(67, 80)});
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t C4 \t:100\n\t E4 \t:90\n\t G4 \t:80");
+    scale->onChord({note(61, 7), note(0, 1), note(127, 127)});
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t*Db4\t:7\n\t C-1 \t:1\n\t G9 \t:127");
+    // With transpose 1 the scale moves up: 61 is its tonic, 62 lies outside.
+    context.getVoicingSettings().transpose = 1;
+    scale->onChord({note(61, 5), note(62, 5)});
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t Db4\t:5\n\t*D4 \t:5");
+    scale->onChord({});
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n");
+}
+
+TEST_F(ScaleBlockTest, LeftPressPlaysAndReleaseAnywhereStopsAndClears) {
+    const sf::Vector2i box0 = pixelOf({-25, -25});
+    EXPECT_TRUE(scale->handleEvent(target, press(box0)));
+    ASSERT_EQ(messenger.calls.size(), 1u);
+    EXPECT_FALSE(row(ScaleBlock::kLastChordRow).empty());
+    EXPECT_FALSE(scale->handleEvent(target, release(pixelOf({2000, 2000}))));
+    ASSERT_EQ(messenger.calls.size(), 2u);
+    EXPECT_TRUE(messenger.calls[1].stop);
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
+    // Nothing sounding: the release sends nothing but still clears the text.
+    scale->onChord({});
+    scale->handleEvent(target, release(box0));
+    EXPECT_EQ(messenger.calls.size(), 2u);
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
+    // A right release is no stop.
+    scale->handleEvent(target, press(box0));
+    scale->handleEvent(target, release(box0, sf::Mouse::Right));
+    EXPECT_EQ(messenger.calls.size(), 3u);
+}
+
+TEST_F(ScaleBlockTest, MovesOverNothingClearTheHover) {
+    EXPECT_TRUE(scale->handleEvent(target, move(pixelOf({-25, -25}))));
+    EXPECT_NE(context.getHovered(), nullptr);
+    EXPECT_FALSE(scale->handleEvent(target, move(pixelOf({-500, -500}))));
+    EXPECT_EQ(context.getHovered(), nullptr);
+    // Destroying the block while one of its boxes is hovered leaves no pointer behind.
+    scale->handleEvent(target, move(pixelOf({-25, -25})));
+    scale.reset();
+    EXPECT_EQ(context.getHovered(), nullptr);
+}
+
+TEST_F(ScaleBlockTest, DrawsChordBoxesWhereTheHitTestFindsThem) {
+    target.clear(sf::Color(32, 32, 32));
+    target.draw(*scale);
+    target.display();
+    const sf::Image image = target.getTexture().copyToImage();
+    // Box 4 of position 0 (group "major", fill 80EAFFDF over the clear colour).
+    const sf::Vector2i inside = pixelOf({100 + 40, 0 + 40});
+    ASSERT_EQ(scale->noteBlocks()[0]->chordBoxAt(target, inside, sf::Transform()), 4);
+    const sf::Color seen = image.getPixel(static_cast<unsigned>(inside.x), static_cast<unsigned>(inside.y));
+    const float a = 0xDF / 255.0f;
+    auto blend = [a](int src, int dst) { return static_cast<int>(src * a + dst * (1 - a) + 0.5f); };
+    EXPECT_NEAR(seen.r, blend(0x80, 32), 2);
+    EXPECT_NEAR(seen.g, blend(0xEA, 32), 2);
+    EXPECT_NEAR(seen.b, blend(0xFF, 32), 2);
+    // The note box is transparent: the clear colour shows through its middle.
+    const sf::Vector2i note = pixelOf({50, 30});
+    EXPECT_EQ(image.getPixel(static_cast<unsigned>(note.x), static_cast<unsigned>(note.y)), sf::Color(32, 32, 32));
+}
+
+// A scale with no layout: the reorder keys do nothing, and nothing divides by zero.
+TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
+    static const std::string empty = R"({"name":"Empty","layout":{"intervals":[]},"chordGroups":[]})";
+    DocumentSet documents = compiledInDocuments();
+    documents.scales[0] = {empty.data(), empty.size()};
+    VSTStateContext context(documents);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(64, 64));
+    ScaleBlock scale(context);
+    EXPECT_TRUE(scale.noteBlocks().empty());
+    for (sf::Keyboard::Key k : {sf::Keyboard::R, sf::Keyboard::F, sf::Keyboard::Tab, sf::Keyboard::Tab}) {
+        sf::Event e{};
+        e.type = sf::Event::KeyReleased;
+        e.key.code = k;
+        EXPECT_TRUE(scale.handleEvent(target, e));
+    }
+    EXPECT_EQ(scale.getReorderIndex(), 0);
+}
+
+TEST(BrokenScaleBlock, ABrokenScaleIsRefusedWhereTheBlocksAreBuilt) {
+    VSTStateContext context;
+    context.getConfig().layout[3].defaultLayer = 99;  // as a document the loader never accepts
+    EXPECT_THROW(ScaleBlock{context}, ConfigError);
+}
+
+}  // namespace
+}  // namespace vl::test
