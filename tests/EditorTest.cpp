@@ -55,6 +55,24 @@ int openDescriptors() {
     return count;
 }
 
+// One connection held for the whole process, as a host holds its own. An X
+// server resets when its last client leaves, which renews every atom, while
+// SFML keeps the atoms it looked up for the life of the process.
+class HostConnection final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no X display";
+    }
+    void TearDown() override {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+
+private:
+    Display* display = nullptr;
+};
+const auto* const hostConnection = ::testing::AddGlobalTestEnvironment(new HostConnection);
+
 class EditorTest : public BundleTest {
 protected:
     void SetUp() override {
