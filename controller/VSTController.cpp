@@ -1,7 +1,9 @@
 #include "VSTController.h"
 
+#include <cstring>
 #include <new>
 
+#include "gui/LinuxX11TimerView.h"
 #include "processor/NoteMessages.h"
 
 namespace vl {
@@ -75,11 +77,15 @@ tresult VSTController::disconnect(IConnectionPoint* other) {
 
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
-    if (view != nullptr) {
-        view->onHostMessage(message);
-        return kResultOk;
+    try {
+        if (view != nullptr) {
+            view->onHostMessage(message);
+            return kResultOk;
+        }
+        return EditController::notify(message);
+    } catch (...) {
+        return kResultFalse;
     }
-    return EditController::notify(message);
 }
 
 tresult VSTController::setComponentState(IBStream* /*state*/) { return kNotImplemented; }
@@ -92,8 +98,21 @@ tresult VSTController::getParamStringByValue(ParamID /*id*/, ParamValue /*valueN
     return kResultFalse;
 }
 
-// The editor view is not part of this build yet: no name yields a view.
-IPlugView* VSTController::createView(FIDString /*name*/) { return nullptr; }
+// The editor, at its initial size. The view holds a reference to this
+// controller until its scene is gone and tells it when it is removed or
+// destroyed, so the view pointer kept here never dangles.
+IPlugView* VSTController::createView(FIDString name) {
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    try {
+        auto* editor = new LinuxX11TimerView(
+            context, ViewRect{0, 0, 1280, 768}, [this](IVSTView* gone) { viewRemoved(gone); },
+            static_cast<IEditController*>(this));
+        view = editor;
+        return static_cast<IVSTView*>(editor);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 void VSTController::viewRemoved(IVSTView* removedView) noexcept {
     if (view == removedView) view = nullptr;

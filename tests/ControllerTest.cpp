@@ -186,7 +186,7 @@ TEST_F(ControllerTest, WithoutAPeerSendingCountsAsDelivered) {
     EXPECT_FALSE(VSTController::sendBinaryMessage(controller, "x", "y", &n, 0));
 }
 
-TEST_F(ControllerTest, AnswersTheHostWithoutParametersStateOrEditor) {
+TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
     IEditController& edit = *instance->controller();
     EXPECT_EQ(edit.getParameterCount(), 0);
     ParameterInfo info{};
@@ -201,7 +201,8 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParametersStateOrEditor) {
     EXPECT_EQ(edit.getState(nullptr), kNotImplemented);
     EXPECT_EQ(edit.setComponentState(nullptr), kNotImplemented);
     EXPECT_EQ(edit.setComponentHandler(nullptr), kResultTrue);
-    for (const char* name : {"editor", "Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;
+    // Only "editor" names a view (the editor tests open it).
+    for (const char* name : {"Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;
     EXPECT_EQ(edit.createView(nullptr), nullptr);
 
     auto edit2 = host::queryRef<IEditController2>(instance->controller());

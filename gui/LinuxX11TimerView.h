@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/ContextSettings.hpp>
+
+#include "IVSTView.h"
+#include "QueueEventQueue.h"
+#include "SceneDriver.h"
+#include "controller/IContext.h"
+#include "vst3/gui/IRunLoop.h"
+#include "vst3/helpers/FObject.h"
+
+typedef struct _XDisplay Display;
+
+namespace vl {
+
+// The editor as the host sees it: a view for "X11EmbedWindowID". Attached to
+// a parent window it opens its own X connection, makes a child window with a
+// drawing window on it and asks the host's run loop for a timer; each tick
+// drains the child's X events and runs one frame of the scene.
+//
+// The child window and the drawing window exist only between attached and
+// removed: hosts destroy the parent right after removed, which takes the
+// child with it.
+//
+// [main] Every operation runs on the host's UI thread; none throws.
+class LinuxX11TimerView final : public Steinberg::FObject,
+                                public IVSTView,
+                                public Steinberg::IPlugFrame,
+                                public Steinberg::Linux::ITimerHandler {
+public:
+    using RemovedCallback = std::function<void(IVSTView*)>;
+
+    static constexpr Steinberg::int32 kDefaultFramerate = 120;
+    static constexpr Steinberg::int32 kMaxFramerate = 240;
+
+    // `owner` (may be null) is kept alive with a counted reference until the
+    // scene is gone, since the scene works on `context`, which it owns.
+    // `removed` is called at the end of removed and when the view goes.
+    LinuxX11TimerView(IContext& context, const Steinberg::ViewRect& size, RemovedCallback removed,
+                      Steinberg::FUnknown* owner = nullptr);
+    ~LinuxX11TimerView() override;
+
+    // IPlugView
+    Steinberg::tresult isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult removed() override;
+    Steinberg::tresult onWheel(float distance) override;
+    Steinberg::tresult onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+    Steinberg::tresult onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+    Steinberg::tresult getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult onFocus(Steinberg::TBool state) override;
+    Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult canResize() override;
+    Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
+
+    // IVSTView
+    void onHostMessage(Steinberg::Vst::IMessage* message) override;
+    void setFramerate(Steinberg::int32 framesPerSecond) override;
+    Steinberg::int32 getFramerate() override { return framesPerSecond; }
+
+    // IPlugFrame: resizes the drawing window and the camera only; the stored
+    // size and the child window stay.
+    Steinberg::tresult resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+
+    // ITimerHandler: one tick, the X events then one frame.
+    void onTimer() override;
+
+    Steinberg::tresult queryInterface(const Steinberg::TUID queryIid, void** obj) override;
+    VL_REFCOUNT_METHODS(FObject)
+    VL_OBJ_METHODS(LinuxX11TimerView, FObject)
+
+    bool isAttached() const noexcept { return attachedToParent; }
+    bool isTimerRegistered() const noexcept { return timerRegistered; }
+    unsigned long childWindow() const noexcept { return child; }
+    Display* display() const noexcept { return connection; }
+    // The drawing window while attached, else null.
+    sf::RenderWindow* drawingWindow() const noexcept { return attachedToParent ? window.get() : nullptr; }
+    SceneDriver& sceneDriver() noexcept { return driver; }
+
+private:
+    bool createWindows(unsigned long parent);
+    void destroyWindows();
+    void pumpX11Events();
+    void focusIfViewable();
+    void registerTimer();
+    void unregisterTimer();
+    bool windowLive() const noexcept;
+
+    Steinberg::ViewRect size;
+    RemovedCallback removedCallback;
+    Steinberg::FUnknown* owner;
+    IContext* context;
+    SceneDriver driver;
+    QueueEventQueue events;
+    // Made on the first attached and kept to the end: while it exists SFML
+    // keeps its own X connection open, which teardown needs to sync.
+    std::unique_ptr<sf::RenderWindow> window;
+    sf::ContextSettings contextSettings;
+    Display* connection = nullptr;      // the view's own X connection
+    Display* sfmlConnection = nullptr;  // the drawing window's, while attached
+    unsigned long child = 0;
+    bool childGone = false;  // X destroyed the child (with its parent)
+    bool attachedToParent = false;
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;  // one counted reference
+    bool timerRegistered = false;
+    Steinberg::int32 framesPerSecond = kDefaultFramerate;
+};
+
+}  // namespace vl
