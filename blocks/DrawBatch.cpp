@@ -84,8 +84,17 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
         return sf::Vertex(m.transformPoint(q), shape.getFillColor(), uv);
     };
     openRun(texture != nullptr ? Binding::Texture : Binding::AnyFontPage, texture);
-    const sf::Vertex hub = fillVertex(centre);
-    for (std::size_t i = 0; i < kPoints; ++i) appendTriangle(hub, fillVertex(p[i]), fillVertex(p[(i + 1) % kPoints]));
+    if (texture != nullptr) {
+        const sf::Vertex hub = fillVertex(centre);
+        for (std::size_t i = 0; i < kPoints; ++i)
+            appendTriangle(hub, fillVertex(p[i]), fillVertex(p[(i + 1) % kPoints]));
+    } else if (shape.getFillColor().a != 0) {
+        // One colour over a rectangle: two triangles cover exactly the
+        // pixels of the fan, and a fill with no alpha leaves every pixel as
+        // it was under alpha blending, so it is not drawn at all.
+        appendTriangle(fillVertex(p[0]), fillVertex(p[1]), fillVertex(p[2]));
+        appendTriangle(fillVertex(p[0]), fillVertex(p[2]), fillVertex(p[3]));
+    }
 
     const float thickness = shape.getOutlineThickness();
     if (thickness == 0.0f) return;

@@ -217,6 +217,37 @@ void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const 
     out.addText(components.sharpName, m);
 }
 
+void MainNoteBlock::appendLayers(DrawLayers& layers, const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    for (const auto& box : components.chordBoxes) box->appendTo(layers[0], m);
+    if (components.inversionBox) {
+        components.inversionBox->appendButtons(layers[1], m);
+        components.inversionBox->appendValue(layers[2], m);
+    }
+    if (components.layerBox) {
+        components.layerBox->appendButtons(layers[3], m);
+        components.layerBox->appendValue(layers[4], m);
+    }
+    layers[5].addRectangle(components.noteRect, m);
+    layers[5].addText(components.noteName, m);
+    layers[5].addText(components.sharpName, m);
+}
+
+sf::FloatRect MainNoteBlock::drawnBounds(const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    sf::FloatRect bounds = m.transformRect(components.noteRect.getGlobalBounds());
+    bounds = unite(bounds, m.transformRect(components.noteName.getGlobalBounds()));
+    bounds = unite(bounds, m.transformRect(components.sharpName.getGlobalBounds()));
+    for (const auto& box : components.chordBoxes) {
+        const sf::Transform b = m * box->getTransform();
+        bounds = unite(bounds, b.transformRect(box->components.boxRect.getGlobalBounds()));
+        bounds = unite(bounds, b.transformRect(box->components.labelText.getGlobalBounds()));
+    }
+    if (components.inversionBox) bounds = unite(bounds, components.inversionBox->drawnBounds(m));
+    if (components.layerBox) bounds = unite(bounds, components.layerBox->drawnBounds(m));
+    return bounds;
+}
+
 void MainNoteBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     batch.clear();
     appendTo(batch, states.transform);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     };
 
     static constexpr std::uint8_t kInversionCount = 8;
+    // Drawing layers for blocks that do not overlap: every block's chord
+    // boxes, then every block's inversion buttons, inversion values, layer
+    // buttons, layer values, and last the note boxes with their names. Each
+    // layer holds one or two font pages, so a whole grid takes a few draw calls.
+    static constexpr std::size_t kDrawLayers = 6;
+    using DrawLayers = std::array<DrawBatch, kDrawLayers>;
 
     MainNoteBlock(IContext& context, std::uint8_t degreeIndex, IChordObserver* observer);
     ~MainNoteBlock() override;
@@ -64,6 +71,10 @@ public:
     // Adds the chord boxes in ring order, the inversion box, the layer box,
     // the note box and its names, as draw() draws them, through `parent`.
     void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
+    // The same parts, each into its layer; within a layer in draw() order.
+    void appendLayers(DrawLayers& layers, const sf::Transform& parent) const;
+    // What the block draws, outlines and glyph padding included, through `parent`.
+    sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
     std::uint8_t getDegreeIndex() const noexcept { return degreeIndex; }
     std::uint8_t getLayer() const noexcept { return layer; }

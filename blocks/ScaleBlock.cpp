@@ -34,6 +34,7 @@ void ScaleBlock::rebuildNoteBlocks() {
     while (!blocks.empty()) blocks.pop_back();
     const std::size_t n = context.getConfig().layout.size();
     blocks.reserve(n);
+    drawnBounds.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
         blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
     layoutNoteBlocks();
@@ -208,10 +209,31 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
             target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);
-    batch.clear();
     const sf::Transform m = states.transform * getTransform();
+    if (blocksApart(m)) {
+        // Parts of different blocks never meet, so the order between blocks
+        // does not show: all chord boxes first, and so on, in a few draw calls.
+        for (DrawBatch& layer : layers) layer.clear();
+        for (const auto& block : blocks) block->appendLayers(layers, m);
+        for (const DrawBatch& layer : layers) layer.draw(target, states);
+        return;
+    }
+    batch.clear();
     for (const auto& block : blocks) block->appendTo(batch, m);
     batch.draw(target, states);
+}
+
+bool ScaleBlock::blocksApart(const sf::Transform& parent) const {
+    drawnBounds.clear();
+    for (const auto& block : blocks) {
+        sf::FloatRect b = block->drawnBounds(parent);
+        // A unit of margin: pixels on a shared edge stay with one block.
+        drawnBounds.push_back({b.left - 1.0f, b.top - 1.0f, b.width + 2.0f, b.height + 2.0f});
+    }
+    for (std::size_t i = 0; i < drawnBounds.size(); ++i)
+        for (std::size_t j = i + 1; j < drawnBounds.size(); ++j)
+            if (drawnBounds[i].intersects(drawnBounds[j])) return false;
+    return true;
 }
 
 }  // namespace vl

@@ -66,13 +66,18 @@ private:
     void layoutNoteBlocks();
     void updateStatusTexts();
     bool handleKeyRelease(sf::Keyboard::Key code);
+    // Whether no two note blocks draw onto the same place, so that drawing
+    // them layer by layer gives the same pixels as drawing them one by one.
+    bool blocksApart(const sf::Transform& parent) const;
 
     IContext& context;
     std::vector<std::unique_ptr<MainNoteBlock>> blocks;
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
-    mutable DrawBatch batch;  // every note block of a frame, reused by every draw()
+    mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
+    mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
+    mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()
 };
 
 }  // namespace vl

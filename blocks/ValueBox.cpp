@@ -119,12 +119,29 @@ void ValueBox::UIComponents_t::setHovered(bool on) {
 }
 
 void ValueBox::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    appendButtons(out, parent);
+    appendValue(out, parent);
+}
+
+void ValueBox::appendButtons(DrawBatch& out, const sf::Transform& parent) const {
     const sf::Transform m = parent * getTransform();
     out.addRectangle(components.downButton, m);
     out.addRectangle(components.upButton, m);
     out.addText(components.downArrow, m);
     out.addText(components.upArrow, m);
-    out.addText(components.valueText, m);
+}
+
+void ValueBox::appendValue(DrawBatch& out, const sf::Transform& parent) const {
+    out.addText(components.valueText, parent * getTransform());
+}
+
+sf::FloatRect ValueBox::drawnBounds(const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    sf::FloatRect bounds = m.transformRect(components.downButton.getGlobalBounds());
+    for (const sf::FloatRect& part : {components.upButton.getGlobalBounds(), components.downArrow.getGlobalBounds(),
+                                      components.upArrow.getGlobalBounds(), components.valueText.getGlobalBounds()})
+        bounds = unite(bounds, m.transformRect(part));
+    return bounds;
 }
 
 void ValueBox::draw(sf::RenderTarget& target, sf::RenderStates states) const {

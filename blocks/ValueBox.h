@@ -55,6 +55,11 @@ public:
     void setHovered(bool on) { components.setHovered(on); }
     // Adds the buttons, the arrows and the value, as draw() draws them, through `parent`.
     void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
+    // The two halves of appendTo: buttons and arrows, then the value.
+    void appendButtons(DrawBatch& batch, const sf::Transform& parent) const;
+    void appendValue(DrawBatch& batch, const sf::Transform& parent) const;
+    // What the box draws, outlines and glyph padding included, through `parent`.
+    sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
     IContext* context;
     std::uint8_t layer;  // the chord group whose style colours the box; fixed

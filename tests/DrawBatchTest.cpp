@@ -160,6 +160,16 @@ TEST_F(BatchedDrawingTest, ScaleBlockMatchesItsPartsDrawnOneByOne) {
                      [&](sf::RenderTarget& t) { drawByParts(t, scale, context); });
 }
 
+// Blocks that overlap are drawn one after the other, as their parts would be.
+TEST_F(BatchedDrawingTest, OverlappingNoteBlocksKeepTheirOrder) {
+    ScaleBlock scale(context);
+    scale.noteBlocks()[1]->setPosition(60, 20);  // over block 0's note box and ring
+    scale.noteBlocks()[1]->showLayer(1);
+    setCamera(1.0f, {0, 0});
+    expectSamePixels([&](sf::RenderTarget& t) { t.draw(scale); },
+                     [&](sf::RenderTarget& t) { drawByParts(t, scale, context); });
+}
+
 TEST_F(BatchedDrawingTest, NoteBlockWithAHoveredChordBoxMatchesItsParts) {
     MainNoteBlock block(context, 1, nullptr);  // Db: a sharp name too
     block.setPosition(-40.5f, 10.25f);
@@ -301,8 +311,13 @@ TEST(DrawBatch, RectanglesJoinTheRunOfTheFontPageAroundThem) {
     EXPECT_EQ(batch.runCount(), 2u);
     batch.addText(label, identity);
     EXPECT_EQ(batch.runCount(), 3u);
-    // A box without outline is a fan of 4 triangles, a glyph 2 triangles.
-    EXPECT_EQ(batch.vertexCount(), 3u * 12 + 3u * 18 + 6);
+    // A box without outline is 2 triangles, a glyph 2 triangles.
+    EXPECT_EQ(batch.vertexCount(), 3u * 6 + 3u * 18 + 6);
+    // A fill without alpha changes no pixel: nothing is added for it.
+    sf::RectangleShape clear({50, 50});
+    clear.setFillColor(sf::Color::Transparent);
+    batch.addRectangle(clear, identity);
+    EXPECT_EQ(batch.vertexCount(), 3u * 6 + 3u * 18 + 6);
 
     batch.clear();
     EXPECT_EQ(batch.runCount(), 0u);
