@@ -21,6 +21,7 @@
 #include "hosts/common/HostWindow.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
+#include "support/GlDriverPin.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/Xatom.h>
@@ -91,6 +92,8 @@ protected:
         ASSERT_TRUE(window);
     }
     void TearDown() override {
+        // The first editor loaded the GL driver; it stays for the leak checker.
+        pinGlDriver();
         window.reset();
         loop.reset();
         instance.reset();
