@@ -76,9 +76,9 @@ TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {
     const ChordBoxSpot spot = highestChordBox(view.get());
     ASSERT_NE(spot.noteBlock, nullptr) << "no chord box on screen";
     std::vector<int> pitches;
-    for (const MidiNote& n : buildChordNotes(context().getVoicingSettings(), spot.noteBlock->getDegreeIndex(),
-                                             spot.noteBlock->getInversion(), spot.chordBox().stackEntry(),
-                                             context().getConfig()))
+    for (const MidiNote& n :
+         buildChordNotes(context().getVoicingSettings(), spot.noteBlock->getDegreeIndex(),
+                         spot.noteBlock->getInversion(), spot.chordBox().stackEntry(), context().getConfig()))
         pitches.push_back(n.pitch);
 
     // A middle click saves the chord and sends nothing.

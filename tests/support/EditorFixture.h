@@ -84,7 +84,9 @@ inline WindowImage readWindow(Display* display, unsigned long window) {
 // `colour` drawn with its alpha over the editor's clear colour, as 0xRRGGBB.
 inline std::uint32_t overClearColour(sf::Color colour) {
     const float a = static_cast<float>(colour.a) / 255.0f;
-    auto blend = [a](int src) { return static_cast<std::uint32_t>(static_cast<float>(src) * a + 32.0f * (1 - a) + 0.5f); };
+    auto blend = [a](int src) {
+        return static_cast<std::uint32_t>(static_cast<float>(src) * a + 32.0f * (1 - a) + 0.5f);
+    };
     return blend(colour.r) << 16 | blend(colour.g) << 8 | blend(colour.b);
 }
 // Whether two 0xRRGGBB colours differ by at most `tolerance` per channel.
@@ -191,8 +193,7 @@ protected:
         const ScaleBlock& scale = *sceneOf(view)->scaleBlock();
         for (const auto& noteBlock : scale.noteBlocks()) {
             for (int i = 0; i < static_cast<int>(noteBlock->getComponents().chordBoxes.size()); ++i) {
-                const sf::Vector2i at =
-                    target.mapCoordsToPixel(worldOf(scale, *noteBlock, i, local), camera().view);
+                const sf::Vector2i at = target.mapCoordsToPixel(worldOf(scale, *noteBlock, i, local), camera().view);
                 if (!area.contains(at)) continue;
                 if (noteBlock->chordBoxAt(target, at, scale.getTransform()) != i) continue;
                 spots.push_back({noteBlock.get(), i, at});
@@ -204,8 +205,8 @@ protected:
     ChordBoxSpot highestChordBox(Steinberg::IPlugView* view) {
         const sf::Vector2u size = viewObject(view)->drawingWindow()->getSize();
         ChordBoxSpot best;
-        for (const ChordBoxSpot& spot : chordBoxesOnScreen(
-                 view, {25, 25}, {0, 0, static_cast<int>(size.x), static_cast<int>(size.y) - 120}))
+        for (const ChordBoxSpot& spot :
+             chordBoxesOnScreen(view, {25, 25}, {0, 0, static_cast<int>(size.x), static_cast<int>(size.y) - 120}))
             if (best.noteBlock == nullptr || spot.pixel.y < best.pixel.y) best = spot;
         return best;
     }
