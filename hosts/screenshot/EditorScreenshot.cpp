@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            png.setPixel(static_cast<unsigned>(x), static_cast<unsigned>(y),
-                         sf::Color(static_cast<sf::Uint8>(p >> 16), static_cast<sf::Uint8>(p >> 8),
-                                   static_cast<sf::Uint8>(p)));
+            png.setPixel(
+                static_cast<unsigned>(x), static_cast<unsigned>(y),
+                sf::Color(static_cast<sf::Uint8>(p >> 16), static_cast<sf::Uint8>(p >> 8), static_cast<sf::Uint8>(p)));
         }
     }
     XDestroyImage(image);
