@@ -77,9 +77,13 @@ void BM_DrawScaleBlockAndBar(benchmark::State& state) {
         frame.drawScene();
         ++frames;
     }
-    state.counters["draw_calls_per_frame"] = static_cast<double>(drawCallCount() - drawsBefore) / frames;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocationCount() - allocationsBefore) / frames;
-    state.counters["own_allocations_per_frame"] = static_cast<double>(ownAllocationCount() - ownBefore) / frames;
+    // Read before the counters are set: setting one allocates.
+    const auto draws = static_cast<double>(drawCallCount() - drawsBefore);
+    const auto allocations = static_cast<double>(allocationCount() - allocationsBefore);
+    const auto own = static_cast<double>(ownAllocationCount() - ownBefore);
+    state.counters["draw_calls_per_frame"] = draws / static_cast<double>(frames);
+    state.counters["allocations_per_frame"] = allocations / static_cast<double>(frames);
+    state.counters["own_allocations_per_frame"] = own / static_cast<double>(frames);
 }
 
 BENCHMARK(BM_ParseMajorScaleDocument)->Unit(benchmark::kMicrosecond);

@@ -10,22 +10,12 @@
 #include <vector>
 
 #include "blocks/ChordVoicing.h"
-#include "blocks/MainNoteBlock.h"
-#include "blocks/NoteChordBlock.h"
-#include "blocks/ScaleBlock.h"
-#include "controller/VSTController.h"
-#include "gui/LinuxX11TimerView.h"
-#include "gui/VSTPluginScene.h"
 #include "hosts/common/HostMessage.h"
-#include "hosts/common/HostRunLoop.h"
-#include "hosts/common/HostWindow.h"
-#include "support/BundleFixture.h"
+#include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include "support/XTestInput.h"
 
@@ -38,19 +28,6 @@ using host::Ref;
 
 constexpr std::int16_t kVirtualSpace = 7;  // the SDK's KEY_SPACE
 
-struct Size {
-    int width;
-    int height;
-    friend bool operator==(const Size&, const Size&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Size& s) { return os << s.width << "x" << s.height; }
-};
-
-Size windowSize(Display* display, unsigned long window) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0) return {0, 0};
-    return {attributes.width, attributes.height};
-}
-
 int openDescriptors() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -59,74 +36,6 @@ int openDescriptors() {
     }
     return count;
 }
-
-// One connection held for the whole process, as a host holds its own. An X
-// server resets when its last client leaves, which renews every atom, while
-// SFML keeps the atoms it looked up for the life of the process.
-class HostConnection final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display";
-    }
-    void TearDown() override {
-        if (display != nullptr) XCloseDisplay(display);
-    }
-
-private:
-    Display* display = nullptr;
-};
-const auto* const hostConnection = ::testing::AddGlobalTestEnvironment(new HostConnection);
-
-class EditorTest : public BundleTest {
-protected:
-    void SetUp() override {
-        BundleTest::SetUp();
-        instance = makeInstance(/*connect=*/true);
-        ASSERT_TRUE(instance);
-        controller = pluginObject<VSTController>(instance->controller());
-        ASSERT_NE(controller, nullptr);
-        loop = Ref<host::HostRunLoop>::adopt(new host::HostRunLoop);
-        window = openWindow();
-        ASSERT_TRUE(window);
-    }
-    void TearDown() override {
-        window.reset();
-        loop.reset();
-        instance.reset();
-        BundleTest::TearDown();
-    }
-
-    std::unique_ptr<host::HostWindow> openWindow() {
-        std::string error;
-        auto w = host::HostWindow::create("vela.blocks editor test", 1280, 768, *loop, error);
-        EXPECT_TRUE(w) << error;  // a display test without a display fails
-        return w;
-    }
-    Ref<IPlugView> createView() { return Ref<IPlugView>::adopt(instance->controller()->createView(ViewType::kEditor)); }
-    static LinuxX11TimerView* viewObject(IPlugView* view) { return pluginObject<LinuxX11TimerView>(view); }
-    static Linux::ITimerHandler* timerOf(IPlugView* view) {
-        return static_cast<Linux::ITimerHandler*>(viewObject(view));
-    }
-
-    // Runs the loop until `frames` more timer ticks have run.
-    bool runFrames(int frames) {
-        const auto until = loop->timerCallbacks() + static_cast<std::uint64_t>(frames);
-        return loop->runUntil([&] { return loop->timerCallbacks() >= until; }, 5s);
-    }
-    // Runs the loop until the child window has the given size on the server.
-    bool childBecomes(LinuxX11TimerView* view, Size size) {
-        return loop->runUntil([&] { return windowSize(window->display(), view->childWindow()) == size; }, 2s);
-    }
-
-    IContext& context() { return controller->getContext(); }
-    CameraState& camera() { return context().getCameraState(); }
-
-    std::unique_ptr<host::PluginInstance> instance;
-    VSTController* controller = nullptr;
-    Ref<host::HostRunLoop> loop;
-    std::unique_ptr<host::HostWindow> window;
-};
 
 TEST_F(EditorTest, ControllerMakesOnlyTheEditorView) {
     Ref<IPlugView> view = createView();
@@ -427,37 +336,6 @@ TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
     window->remove();
 }
 
-TEST_F(EditorTest, ReopeningKeepsZoomAndPan) {
-    XTestInput input;
-    ASSERT_TRUE(input.ok());
-    Ref<IPlugView> view = createView();
-    ASSERT_TRUE(window->attach(view.get()));
-    ASSERT_TRUE(runFrames(2));
-    const unsigned long child = viewObject(view.get())->childWindow();
-    input.moveTo(child, 640, 384);
-    for (int notch = 0; notch < 3; ++notch) input.click(5);  // zoom out
-    input.moveTo(child, 600, 400);
-    input.pressButton(3);
-    input.moveTo(child, 650, 420);
-    input.releaseButton(3);
-    ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f && !camera().dragging; }, 2s));
-    runFrames(2);
-    const float zoom = camera().zoom;
-    const sf::Vector2f centre = camera().view.getCenter();
-    EXPECT_NEAR(zoom, 1.331f, 1e-3f);
-    window->remove();
-    view.reset();
-
-    view = createView();
-    ASSERT_TRUE(window->attach(view.get()));
-    ASSERT_TRUE(runFrames(2));
-    EXPECT_FLOAT_EQ(camera().zoom, zoom);
-    EXPECT_EQ(camera().view.getCenter(), centre);
-    EXPECT_NEAR(camera().view.getSize().x, 1280.0f * zoom, 1e-2f);
-    EXPECT_NEAR(camera().view.getSize().y, 768.0f * zoom, 1e-2f);
-    window->remove();
-}
-
 TEST_F(EditorTest, HostKeysAnswerWhetherTheEditorUsesThem) {
     Ref<IPlugView> view = createView();
     ASSERT_TRUE(window->attach(view.get()));
@@ -499,32 +377,11 @@ TEST_F(EditorTest, LeftClickWithRealInputPlaysAChordBox) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(window->attach(view.get()));
     ASSERT_TRUE(runFrames(2));
-    sf::RenderWindow& target = *object->drawingWindow();
-    auto* scene = static_cast<VSTPluginScene*>(object->sceneDriver().scene());
-    ASSERT_NE(scene, nullptr);
-    const ScaleBlock& scale = *scene->scaleBlock();
-
-    // The highest chord box on screen, well clear of the saved chord bar,
-    // where the block's own hit test finds it.
-    const MainNoteBlock* noteBlock = nullptr;
-    int box = -1;
-    sf::Vector2i pixel;
-    for (const auto& candidate : scale.noteBlocks()) {
-        const auto& boxes = candidate->getComponents().chordBoxes;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const sf::RectangleShape& rect = boxes[i]->components.boxRect;
-            const sf::Vector2f local = rect.getPosition() + rect.getSize() * 0.5f;
-            const sf::Vector2f world =
-                (scale.getTransform() * candidate->getTransform() * boxes[i]->getTransform()).transformPoint(local);
-            const sf::Vector2i at = target.mapCoordsToPixel(world, camera().view);
-            if (at.x < 0 || at.y < 0 || at.x >= 1280 || at.y >= 500) continue;
-            if (noteBlock != nullptr && at.y >= pixel.y) continue;
-            if (candidate->chordBoxAt(target, at, scale.getTransform()) != static_cast<int>(i)) continue;
-            noteBlock = candidate.get(), box = static_cast<int>(i), pixel = at;
-        }
-    }
-    ASSERT_NE(noteBlock, nullptr) << "no chord box on screen";
-    const NoteChordBlock& chordBox = *noteBlock->getComponents().chordBoxes[static_cast<std::size_t>(box)];
+    const ChordBoxSpot spot = highestChordBox(view.get());
+    ASSERT_NE(spot.noteBlock, nullptr) << "no chord box on screen";
+    const sf::Vector2i pixel = spot.pixel;
+    const MainNoteBlock* noteBlock = spot.noteBlock;
+    const NoteChordBlock& chordBox = spot.chordBox();
     std::vector<int> pitches;
     VoicingSettings settings = context().getVoicingSettings();
     for (const MidiNote& n : buildChordNotes(settings, noteBlock->getDegreeIndex(), noteBlock->getInversion(),

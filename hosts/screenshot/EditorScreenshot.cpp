@@ -1,0 +1,126 @@
+// vela-editor-screenshot: loads a built bundle as a host does, opens its
+// editor at the default size in a host window, plays a chord with a real
+// pointer click (held, so the chord's text shows) and writes what the
+// window shows to a PNG file. Run it on an X server of its own (see
+// scripts/screenshot.sh): it moves the pointer.
+//
+//   vela-editor-screenshot BUNDLE OUTPUT.png
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <SFML/Graphics/Image.hpp>
+
+// X11 after SFML: X11's None macro breaks SFML's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "hosts/common/HostRunLoop.h"
+#include "hosts/common/HostWindow.h"
+#include "hosts/common/PluginInstance.h"
+#include "hosts/common/PluginModule.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Steinberg;
+
+// The editor's default size, and the chord box played: box 4 (right of the
+// note box) of the first degree, whose note box has its top-left corner at
+// the window's centre when the editor first opens.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 768;
+constexpr int kChordX = kWidth / 2 + 125;
+constexpr int kChordY = kHeight / 2 + 25;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "vela-editor-screenshot: %s\n", message.c_str());
+    return 1;
+}
+
+// The view's child window inside the host window, or 0.
+unsigned long childOf(Display* display, unsigned long parent) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+    const unsigned long child = count > 0 ? children[count - 1] : 0;
+    if (children != nullptr) XFree(children);
+    return child;
+}
+
+// Moves the pointer to (x, y) in `window` and presses or releases button 1,
+// as the server's own input.
+void fakeAt(Display* display, unsigned long window, int x, int y) {
+    const int screen = DefaultScreen(display);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, RootWindow(display, screen), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, screen, rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+void fakeButton(Display* display, bool press) {
+    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return fail("usage: vela-editor-screenshot BUNDLE OUTPUT.png");
+    std::string error;
+    auto module = vl::host::PluginModule::load(argv[1], error);
+    if (!module) return fail(error);
+    auto instance = vl::host::PluginInstance::create(*module, error);
+    if (!instance) return fail(error);
+    if (!instance->connect() || !instance->startProcessing(48000.0, 512))
+        return fail("the processor and the controller do not start");
+
+    auto loop = vl::host::Ref<vl::host::HostRunLoop>::adopt(new vl::host::HostRunLoop);
+    auto window = vl::host::HostWindow::create("vela.blocks", kWidth, kHeight, *loop, error);
+    if (!window) return fail(error);
+    Display* display = window->display();
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &errorBase, &major, &minor)) return fail("no XTest on the display");
+
+    auto view = vl::host::Ref<IPlugView>::adopt(instance->controller()->createView(ViewType::kEditor));
+    if (!view || !window->attach(view.get())) return fail("the editor does not open");
+    loop->runFor(300ms);
+    const unsigned long child = childOf(display, window->window());
+    if (child == 0) return fail("the editor made no window");
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, child, &attributes) == 0 || attributes.width != kWidth ||
+        attributes.height != kHeight)
+        return fail("the editor's window does not have the default size");
+
+    fakeAt(display, child, kChordX, kChordY);
+    loop->runFor(100ms);
+    fakeButton(display, true);
+    loop->runFor(300ms);
+
+    XImage* image = XGetImage(display, child, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    fakeButton(display, false);
+    loop->runFor(100ms);
+    if (image == nullptr) return fail("cannot read the editor's window");
+    sf::Image png;
+    png.create(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            png.setPixel(
+                static_cast<unsigned>(x), static_cast<unsigned>(y),
+                sf::Color(static_cast<sf::Uint8>(p >> 16), static_cast<sf::Uint8>(p >> 8), static_cast<sf::Uint8>(p)));
+        }
+    }
+    XDestroyImage(image);
+
+    window->remove();
+    view.reset();
+    window.reset();
+    loop.reset();
+    instance.reset();
+    if (!png.saveToFile(argv[2])) return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}

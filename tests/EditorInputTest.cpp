@@ -1,0 +1,322 @@
+// The editor used as a user uses it: real pointer and key input made by the
+// X server's XTest extension, the notes the processor then emits, and the
+// pixels the server shows in the child window compared with where the
+// blocks' hit tests find things.
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "blocks/ChordVoicing.h"
+#include "support/EditorFixture.h"
+#include "support/EventMatchers.h"
+
+// X11 after SFML (through the view's header).
+#include <X11/keysym.h>
+
+#include "support/XTestInput.h"
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using host::Ref;
+
+constexpr std::uint32_t kCyan = 0x00FFFF;
+
+struct PlayedNote {
+    int pitch;
+    float velocity;
+};
+
+// The note-ons of a block, as (pitch, velocity); fails on anything else.
+std::vector<PlayedNote> noteOns(const std::vector<Vst::Event>& events) {
+    std::vector<PlayedNote> out;
+    for (const Vst::Event& e : events) {
+        EXPECT_EQ(e.type, Vst::Event::kNoteOnEvent);
+        if (e.type == Vst::Event::kNoteOnEvent) out.push_back({e.noteOn.pitch, e.noteOn.velocity});
+    }
+    return out;
+}
+
+class EditorInputTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(input.ok()) << "no XTest on the display";
+    }
+    // Attaches the view and waits for its first frames.
+    LinuxX11TimerView* open(IPlugView* view) {
+        EXPECT_TRUE(window->attach(view));
+        EXPECT_TRUE(runFrames(2));
+        return viewObject(view);
+    }
+    // Presses and releases a key on the focused child, then lets the view
+    // take it in.
+    void tapKey(KeySym key) {
+        input.tap(key);
+        loop->runFor(40ms);
+    }
+    // The pixel of the middle of saved chord button `index`, by the bar's geometry.
+    static sf::Vector2i buttonMiddle(int index, int height) {
+        return {static_cast<int>(SavedChordBar::kButtonStride) * index + 37,
+                height - static_cast<int>(SavedChordBar::kRowAboveBottom) + 25};
+    }
+
+    XTestInput input;
+};
+
+TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    host::ProcessBlock block;
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const unsigned long child = object->childWindow();
+    const ChordBoxSpot spot = highestChordBox(view.get());
+    ASSERT_NE(spot.noteBlock, nullptr) << "no chord box on screen";
+    std::vector<int> pitches;
+    for (const MidiNote& n :
+         buildChordNotes(context().getVoicingSettings(), spot.noteBlock->getDegreeIndex(),
+                         spot.noteBlock->getInversion(), spot.chordBox().stackEntry(), context().getConfig()))
+        pitches.push_back(n.pitch);
+
+    // A middle click saves the chord and sends nothing.
+    SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    input.moveTo(child, spot.pixel.x, spot.pixel.y);
+    input.click(2);
+    ASSERT_TRUE(loop->runUntil([&] { return bar.getButtons().size() == 1; }, 2s)) << "no saved chord button";
+    ASSERT_EQ(context().getSavedChords().chords.size(), 1u);
+    const std::vector<MidiNote> saved = context().getSavedChords().chords[0].notes;
+    std::vector<int> savedPitches;
+    for (const MidiNote& n : saved) savedPitches.push_back(n.pitch);
+    EXPECT_EQ(savedPitches, pitches);
+    block.process(*instance->processor(), 128);
+    EXPECT_TRUE(noteEvents(block.output().all()).empty());
+
+    // A left click on the button plays exactly what was saved.
+    const sf::Vector2i button = buttonMiddle(0, 768);
+    ASSERT_EQ(bar.buttonAt(*object->drawingWindow(), button), 0);
+    IMidiMessenger* messenger = context().getMidiMessenger();
+    input.moveTo(child, button.x, button.y);
+    input.pressButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return messenger->isPlaying(); }, 2s)) << "the button did not play";
+    block.process(*instance->processor(), 128);
+    const std::vector<PlayedNote> played = noteOns(block.output().all());
+    ASSERT_EQ(played.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(played[i].pitch, saved[i].pitch) << i;
+        EXPECT_FLOAT_EQ(played[i].velocity, saved[i].velocity / 127.0f) << i;
+    }
+    input.releaseButton(1);
+    EXPECT_TRUE(loop->runUntil([&] { return !messenger->isPlaying(); }, 2s));
+    window->remove();
+}
+
+// A gesture on the camera and where a pixel of the grid then lies: panning
+// moves it with the pointer, zooming scales it about the pointer.
+struct CameraGesture {
+    const char* name;
+    sf::Vector2i pointer;  // where the gesture starts
+    sf::Vector2i drag;     // right-button drag by this many pixels
+    int wheel;             // notches: > 0 away from the user (zoom in)
+    sf::Vector2f moved(sf::Vector2f pixel) const {
+        if (wheel == 0) return pixel + sf::Vector2f(drag);
+        const float scale = std::pow(1.1f, static_cast<float>(wheel));
+        return sf::Vector2f(pointer) + (pixel - sf::Vector2f(pointer)) * scale;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const CameraGesture& g) { return os << g.name; }
+
+class CameraGestureTest : public EditorInputTest, public ::testing::WithParamInterface<CameraGesture> {};
+
+TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
+    const CameraGesture& gesture = GetParam();
+    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const unsigned long child = object->childWindow();
+    sf::RenderWindow& target = *object->drawingWindow();
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    const MainNoteBlock& first = *scale.noteBlocks()[0];
+    const sf::Color fill = first.getComponents().chordBoxes[4]->components.boxRect.getFillColor();
+    const sf::Vector2f world = worldOf(scale, first, 4, {40, 40});
+
+    input.moveTo(child, 20, 384);  // over nothing
+    const WindowImage before = settledImage(object);
+    const sf::Vector2f pixelBefore(target.mapCoordsToPixel(world, camera().view));
+    const float zoomBefore = camera().zoom;
+
+    input.moveTo(child, gesture.pointer.x, gesture.pointer.y);
+    if (gesture.wheel == 0) {
+        input.pressButton(3);
+        for (int step = 1; step <= 5; ++step)
+            input.moveTo(child, gesture.pointer.x + gesture.drag.x * step / 5,
+                         gesture.pointer.y + gesture.drag.y * step / 5);
+        input.releaseButton(3);
+    }
+    for (int notch = 0; notch < std::abs(gesture.wheel); ++notch) input.click(gesture.wheel > 0 ? 4 : 5);
+    const float zoomAfter = zoomBefore * std::pow(1.1f, static_cast<float>(-gesture.wheel));
+    ASSERT_TRUE(loop->runUntil(
+        [&] {
+            const sf::Vector2f now(target.mapCoordsToPixel(world, camera().view));
+            return std::abs(camera().zoom - zoomAfter) < 1e-3f && !camera().dragging && now != pixelBefore;
+        },
+        2s))
+        << "the gesture did not reach the view";
+    input.moveTo(child, 20, 384);
+    const WindowImage after = settledImage(object);
+
+    // The grid moved as the gesture says, drawn where its hit test now finds it.
+    const sf::Vector2i expected(gesture.moved(pixelBefore));
+    const sf::Vector2i now = target.mapCoordsToPixel(world, camera().view);
+    EXPECT_LE(std::abs(now.x - expected.x), 1) << now.x << " " << expected.x;
+    EXPECT_LE(std::abs(now.y - expected.y), 1) << now.y << " " << expected.y;
+    EXPECT_EQ(first.chordBoxAt(target, now, scale.getTransform()), 4);
+    EXPECT_TRUE(closeColours(after.at(now.x, now.y), overClearColour(fill))) << std::hex << after.at(now.x, now.y);
+    EXPECT_FALSE(after.sameIn(before, 300, 0, 1280, 700)) << "the grid's pixels did not change";
+
+    // The status texts and the bar's button stay, pixel for pixel.
+    EXPECT_TRUE(after.sameIn(before, 0, 0, 300, 230)) << "the status texts moved";
+    EXPECT_TRUE(after.sameIn(before, 0, 768 - 56, 80, 768)) << "the bar moved";
+    EXPECT_EQ(bar.buttonAt(target, buttonMiddle(0, 768)), 0);
+    window->remove();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, CameraGestureTest,
+                         ::testing::Values(CameraGesture{"Pan", {500, 300}, {120, 60}, 0},
+                                           CameraGesture{"ZoomOut", {200, 600}, {0, 0}, -3},
+                                           CameraGesture{"ZoomIn", {700, 420}, {0, 0}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
+    Ref<IPlugView> view = createView();
+    open(view.get());
+    auto statusName = [&] {
+        return sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString();
+    };
+    std::vector<std::string> names{context().getConfig().scaleName};
+    EXPECT_EQ(statusName(), names.back() + " [c]");
+    for (int press = 1; press <= 4; ++press) {
+        const std::uint32_t revision = context().getConfig().revision;
+        tapKey(XK_c);
+        ASSERT_TRUE(loop->runUntil([&] { return context().getConfig().revision != revision; }, 2s))
+            << "press " << press << " did not switch the scale";
+        runFrames(1);
+        names.push_back(context().getConfig().scaleName);
+        EXPECT_EQ(statusName(), names.back() + " [c]") << press;
+        EXPECT_EQ(context().getConfig().scaleIndex, press % 4);
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end() - 1).size(), 4u);
+    EXPECT_EQ(names.back(), names.front());
+    window->remove();
+}
+
+class ResizedEditorTest : public EditorInputTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
+    const Size size = GetParam();
+    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    window->resize(size.width, size.height);  // the host tells the view through onSize
+    ASSERT_TRUE(childBecomes(object, size));
+    sf::RenderWindow& target = *object->drawingWindow();
+    input.moveTo(object->childWindow(), 20, size.height / 2);  // over nothing
+    const WindowImage image = settledImage(object);
+    ASSERT_EQ((Size{image.width, image.height}), size);
+
+    // Every chord box on screen, clear of the status texts and the bar,
+    // shows its own fill where its note block's hit test finds it.
+    const sf::IntRect grid(0, 0, size.width, size.height - 60);
+    const sf::IntRect status(0, 0, 300, 230);
+    const ConfigData& config = context().getConfig();
+    int checked = 0, major = 0;
+    for (const sf::Vector2f local : {sf::Vector2f(44, 44), sf::Vector2f(6, 44)}) {
+        for (const ChordBoxSpot& spot : chordBoxesOnScreen(view.get(), local, grid)) {
+            if (status.contains(spot.pixel)) continue;
+            const sf::Color fill = spot.chordBox().components.boxRect.getFillColor();
+            EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), overClearColour(fill)))
+                << "box " << spot.box << " of degree " << int(spot.noteBlock->getDegreeIndex()) << " at "
+                << spot.pixel.x << "," << spot.pixel.y << ": " << std::hex << image.at(spot.pixel.x, spot.pixel.y);
+            ++checked;
+            if (config.chordGroups[spot.chordBox().layer].name == "major") {
+                EXPECT_EQ(fill, sf::Color(0x80EAFFDF));
+                EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), 0x74D1E3));  // over (32, 32, 32)
+                ++major;
+            }
+        }
+    }
+    EXPECT_GE(checked, 20);
+    EXPECT_GT(major, 0);
+
+    // The bar sits at the new bottom edge, drawn and hit there.
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    ASSERT_EQ(bar.getButtons().size(), 1u);
+    EXPECT_EQ(bar.getButtons()[0]->rect.getPosition().y, static_cast<float>(size.height) - 51.0f);
+    EXPECT_EQ(bar.buttonAt(target, buttonMiddle(0, size.height)), 0);
+    bool outline = false;
+    for (int y = size.height - 53; y <= size.height - 50; ++y) outline |= image.at(37, y) == kCyan;
+    EXPECT_TRUE(outline) << "no cyan top edge above " << size.height - 51;
+    window->remove();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedEditorTest, ::testing::Values(Size{1280, 768}, Size{900, 600}, Size{1600, 500}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const unsigned long child = object->childWindow();
+    // Zoom out, pan, the next scale, transpose up twice, octave up, and a saved chord.
+    input.moveTo(child, 640, 384);
+    for (int notch = 0; notch < 3; ++notch) input.click(5);
+    input.moveTo(child, 600, 400);
+    input.pressButton(3);
+    input.moveTo(child, 650, 420);
+    input.releaseButton(3);
+    ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f && !camera().dragging; }, 2s));
+    for (KeySym key : {XK_c, XK_t, XK_t, XK_w}) tapKey(key);
+    ASSERT_TRUE(loop->runUntil([&] { return context().getVoicingSettings().octave != 0; }, 2s));
+    const ChordBoxSpot spot = highestChordBox(view.get());
+    ASSERT_NE(spot.noteBlock, nullptr);
+    input.moveTo(child, spot.pixel.x, spot.pixel.y);
+    input.click(2);
+    ASSERT_TRUE(loop->runUntil([&] { return context().getSavedChords().chords.size() == 1; }, 2s));
+    runFrames(2);
+
+    const float zoom = camera().zoom;
+    const sf::Vector2f centre = camera().view.getCenter();
+    const std::string scaleName = context().getConfig().scaleName;
+    const VoicingSettings settings = context().getVoicingSettings();
+    const std::string saved = context().getSavedChords().chords[0].label;
+    EXPECT_NEAR(zoom, 1.331f, 1e-3f);
+    EXPECT_EQ(context().getConfig().scaleIndex, 1);
+    EXPECT_EQ(settings.transpose, 2);
+    EXPECT_EQ(settings.octave, 1);
+    window->remove();
+    view.reset();
+
+    view = createView();
+    object = open(view.get());
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    EXPECT_FLOAT_EQ(camera().zoom, zoom);
+    EXPECT_EQ(camera().view.getCenter(), centre);
+    EXPECT_NEAR(camera().view.getSize().x, 1280.0f * zoom, 1e-2f);
+    EXPECT_NEAR(camera().view.getSize().y, 768.0f * zoom, 1e-2f);
+    EXPECT_EQ(context().getConfig().scaleName, scaleName);
+    EXPECT_EQ(scale.statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString(), scaleName + " [c]");
+    EXPECT_EQ(context().getVoicingSettings().transpose, 2);
+    EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
+    EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    ASSERT_EQ(bar.getButtons().size(), 1u);
+    EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);
+    window->remove();
+}
+
+}  // namespace
+}  // namespace vl::test
