@@ -93,7 +93,6 @@ void BM_EditorRunFrame(benchmark::State& state) {
     state.counters["draw_calls_per_frame"] = draws / static_cast<double>(frames);
     state.counters["allocations_per_frame"] = allocations / static_cast<double>(frames);
     state.counters["own_allocations_per_frame"] = own / static_cast<double>(frames);
-
 }
 
 double seconds(clockid_t clock) {
