@@ -251,21 +251,20 @@ tresult LinuxX11TimerView::removed() {
 tresult LinuxX11TimerView::onWheel(float /*distance*/) { return kResultOk; }
 
 tresult LinuxX11TimerView::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
-    try {
-        const auto virtualKey = static_cast<std::uint8_t>(keyCode & 0xFF);
-        const auto modifierBits = static_cast<std::uint8_t>(modifiers & 0xFF);
-        driver.queueHostKey(true, key, virtualKey, modifierBits);
-        return editorActsOnKey(hostKeyToKey(key, virtualKey, modifierBits)) ? kResultTrue : kResultFalse;
-    } catch (...) {
-        return kResultFalse;
-    }
+    return hostKey(true, key, keyCode, modifiers);
 }
 
 tresult LinuxX11TimerView::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+    return hostKey(false, key, keyCode, modifiers);
+}
+
+// The key goes to the next frame either way; the host hears whether the
+// editor acts on it, so that it keeps its own shortcuts for the rest.
+tresult LinuxX11TimerView::hostKey(bool pressed, char16 key, int16 keyCode, int16 modifiers) noexcept {
     try {
         const auto virtualKey = static_cast<std::uint8_t>(keyCode & 0xFF);
         const auto modifierBits = static_cast<std::uint8_t>(modifiers & 0xFF);
-        driver.queueHostKey(false, key, virtualKey, modifierBits);
+        driver.queueHostKey(pressed, key, virtualKey, modifierBits);
         return editorActsOnKey(hostKeyToKey(key, virtualKey, modifierBits)) ? kResultTrue : kResultFalse;
     } catch (...) {
         return kResultFalse;

@@ -87,6 +87,8 @@ private:
     void destroyWindows();
     void pumpX11Events();
     void focusIfViewable();
+    Steinberg::tresult hostKey(bool pressed, Steinberg::char16 key, Steinberg::int16 keyCode,
+                               Steinberg::int16 modifiers) noexcept;
     void registerTimer();
     void unregisterTimer();
     bool windowLive() const noexcept;
