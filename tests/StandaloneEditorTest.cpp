@@ -13,17 +13,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "blocks/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
+#include "support/Screen.h"
 #include "support/XTestInput.h"
-
-// X11 last: its macros (None, Bool, Status) break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace vl::test {
 namespace {
@@ -56,106 +54,6 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     }
     return true;
 }
-
-// The test's own view of the screen, on a connection of its own.
-class Screen {
-public:
-    Screen() : display(XOpenDisplay(nullptr)) {}
-    ~Screen() {
-        if (display != nullptr) XCloseDisplay(display);
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    bool ok() const { return display != nullptr; }
-
-    // A viewable top-level window with this title, or 0.
-    unsigned long topLevel(const std::string& title) {
-        unsigned long found = 0;
-        for (unsigned long w : children(DefaultRootWindow(display))) {
-            char* name = nullptr;
-            if (XFetchName(display, w, &name) != 0 && name != nullptr) {
-                if (title == name && viewable(w)) found = w;
-                XFree(name);
-            }
-            if (found != 0) break;
-        }
-        return found;
-    }
-    // The viewable child of `parent` that takes button presses, or 0: the
-    // editor's window once it listens for the pointer.
-    unsigned long inputChild(unsigned long parent) {
-        for (unsigned long w : children(parent)) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable &&
-                (a.all_event_masks & ButtonPressMask) != 0)
-                return w;
-        }
-        return 0;
-    }
-    // True once the window shows something other than black, its
-    // background: the editor has drawn a frame, so it is attached and its
-    // timer runs.
-    bool drawn(unsigned long w) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(display, w, &a) == 0 || a.map_state != IsViewable) return false;
-        XImage* image = XGetImage(display, w, 0, 0, 8, 8, AllPlanes, ZPixmap);
-        if (image == nullptr) return false;
-        bool shows = false;
-        for (int y = 0; y < 8 && !shows; ++y)
-            for (int x = 0; x < 8 && !shows; ++x) shows = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-        XDestroyImage(image);
-        return shows;
-    }
-    // The window's size on the server; {0, 0} when it is gone.
-    std::pair<int, int> size(unsigned long w) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(display, w, &a) == 0) return {0, 0};
-        return {a.width, a.height};
-    }
-    // The child of `parent` under the pointer, or 0.
-    unsigned long underPointer(unsigned long parent) {
-        Window root = 0, child = 0;
-        int rx = 0, ry = 0, x = 0, y = 0;
-        unsigned mask = 0;
-        if (XQueryPointer(display, parent, &root, &child, &rx, &ry, &x, &y, &mask) == 0) return 0;
-        return child;
-    }
-    // What a window manager sends when the user closes the window.
-    void requestClose(unsigned long w) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = w;
-        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, w, False, NoEventMask, &close);
-        XSync(display, False);
-    }
-    // What the user dragging the window's edge amounts to.
-    void resize(unsigned long w, int width, int height) {
-        XResizeWindow(display, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(display, False);
-    }
-
-private:
-    bool viewable(unsigned long w) {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable;
-    }
-    std::vector<unsigned long> children(unsigned long parent) {
-        Window root = 0, up = 0;
-        Window* list = nullptr;
-        unsigned count = 0;
-        std::vector<unsigned long> out;
-        if (XQueryTree(display, parent, &root, &up, &list, &count) == 0) return out;
-        out.assign(list, list + count);
-        if (list != nullptr) XFree(list);
-        return out;
-    }
-
-    Display* display;
-};
 
 std::vector<std::string> hostCommand(std::vector<std::string> extra) {
     std::vector<std::string> args{VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH};
@@ -207,11 +105,8 @@ protected:
     void startHost(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
         host = std::make_unique<ChildProcess>(hostCommand(std::move(extra)), env);
         ASSERT_TRUE(host->waitForOutput("playing through", 10s, true)) << host->err();
-        ASSERT_TRUE(waitUntil([&] { return (window = screen.topLevel(kTitle)) != 0; }, 10s))
-            << "no window titled " << kTitle << ": " << host->err();
-        ASSERT_TRUE(waitUntil([&] { return (editor = screen.inputChild(window)) != 0; }, 10s))
-            << "no editor in the window: " << host->err();
-        ASSERT_TRUE(waitUntil([&] { return screen.drawn(editor); }, 10s)) << "the editor drew nothing";
+        std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
+        ASSERT_NE(editor, 0u) << "no editor drawn in a window titled " << kTitle << ": " << host->err();
         EXPECT_EQ(screen.size(window), (std::pair{1280, 768})) << "the window takes the editor's size";
         input.moveTo(window, kBoxX, kBoxY);
         ASSERT_TRUE(waitUntil([&] { return screen.underPointer(window) == editor; }, 2s));
