@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ClockBackend.h"
+#include "GlDriverPin.h"
 #include "JackBackend.h"
 #include "SignalForwarder.h"
 
@@ -79,6 +80,7 @@ int StandaloneHost::setUp() {
             report("cannot open the editor: " + error + " (--no-editor runs without a window)");
             return kExitSetUpFailed;
         }
+        pinGlDriverForLeakCheck();
     }
     return 0;
 }
