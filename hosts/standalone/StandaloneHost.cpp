@@ -1,12 +1,11 @@
 #include "StandaloneHost.h"
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "ClockBackend.h"
+#include "GlDriverPin.h"
 #include "JackBackend.h"
 #include "SignalForwarder.h"
 
@@ -31,6 +30,9 @@ int StandaloneHost::run() {
         return kExitSetUpFailed;
     }
     SignalForwarder signals(wake);
+    loop = Ref<HostRunLoop>::adopt(new HostRunLoop);
+    wakeHandler = Ref<WakeHandler>::adopt(new WakeHandler([this] { handleWake(); }));
+    loop->registerEventHandler(wakeHandler.get(), wake.readFd());
     if (const int status = setUp(); status != 0) {
         shutDown();
         return status;
@@ -69,6 +71,17 @@ int StandaloneHost::setUp() {
         if (!options.connectPort.empty()) report("no JACK server: --connect " + options.connectPort + " ignored");
         if (!startBackend(std::make_unique<ClockBackend>(*engine), true)) return kExitSetUpFailed;
     }
+
+    if (options.editor) {
+        display = std::make_unique<DisplayKeeper>();
+        editor = EditorWindow::open(
+            *instance->controller(), *loop, [this] { quitRequested = true; }, error);
+        if (!editor) {
+            report("cannot open the editor: " + error + " (--no-editor runs without a window)");
+            return kExitSetUpFailed;
+        }
+        pinGlDriverForLeakCheck();
+    }
     return 0;
 }
 
@@ -104,25 +117,23 @@ void StandaloneHost::fallBackToClock() {
     if (!startBackend(std::make_unique<ClockBackend>(*engine), true)) wake.post(WakePipe::kQuit);
 }
 
-bool StandaloneHost::handleWake() {
+void StandaloneHost::handleWake() {
     char codes[64];
-    bool quit = false;
     const int n = wake.drain(codes, sizeof codes);
     for (int i = 0; i < n; ++i) {
-        if (codes[i] == WakePipe::kQuit) quit = true;
+        if (codes[i] == WakePipe::kQuit) quitRequested = true;
         if (codes[i] == WakePipe::kJackGone && onJack) fallBackToClock();
     }
-    return quit;
 }
 
 void StandaloneHost::waitForQuit() {
-    while (true) {
-        pollfd fd{wake.readFd(), POLLIN, 0};
-        if (poll(&fd, 1, 1000) > 0 && handleWake()) return;
-    }
+    while (!quitRequested) loop->runOnce(1000);
 }
 
 void StandaloneHost::shutDown() {
+    // The view goes first, so that no click starts a chord after the
+    // note-offs below; removing it also stops a chord it still holds.
+    editor.reset();
     if (backend && engine) {
         // Every note that sounds gets its note-off in the next block; two
         // more blocks make sure the block that carries them has been
@@ -130,19 +141,15 @@ void StandaloneHost::shutDown() {
         engine->releaseAll();
         const std::uint64_t start = engine->blocks();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (engine->blocks() < start + 2 && std::chrono::steady_clock::now() < limit) {
-            pollfd fd{wake.readFd(), POLLIN, 0};
-            if (poll(&fd, 1, 5) > 0) {
-                char codes[64];
-                const int n = wake.drain(codes, sizeof codes);
-                for (int i = 0; i < n; ++i)
-                    if (codes[i] == WakePipe::kJackGone && onJack) fallBackToClock();
-            }
-        }
+        // The loop keeps running meanwhile: a server that goes now still
+        // hands over to the clock.
+        while (engine->blocks() < start + 2 && std::chrono::steady_clock::now() < limit) loop->runOnce(5);
     }
     if (backend) backend->stop();
     backend.reset();
     goneBackend.reset();
+    if (loop && wakeHandler) loop->unregisterEventHandler(wakeHandler.get());
+    wakeHandler.reset();
     if (printer) printer->stop();
     if (engine && engine->droppedPrints() > 0)
         report(std::to_string(engine->droppedPrints()) + " events were not printed (output too slow)");
@@ -150,6 +157,8 @@ void StandaloneHost::shutDown() {
     engine.reset();
     instance.reset();  // processing stopped, disconnected, terminated, released
     module.reset();
+    loop.reset();
+    display.reset();
 }
 
 }  // namespace vl::host

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "AudioEngine.h"
+#include "DisplayKeeper.h"
+#include "EditorWindow.h"
 #include "EventPrinter.h"
 #include "HostOptions.h"
 #include "IAudioBackend.h"
+#include "WakeHandler.h"
 #include "WakePipe.h"
+#include "hosts/common/HostRunLoop.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/PluginModule.h"
 
@@ -31,19 +35,24 @@ private:
     bool startBackend(std::unique_ptr<IAudioBackend> backend, bool printing);
     void fallBackToClock();
     void waitForQuit();
-    // Handles the codes on the wake pipe; true when the host should end.
-    bool handleWake();
+    // Handles the codes on the wake pipe.
+    void handleWake();
     void shutDown();
     void report(const std::string& line) const;
 
     HostOptions options;
     WakePipe wake;
+    Ref<HostRunLoop> loop;
+    Ref<WakeHandler> wakeHandler;
+    bool quitRequested = false;
     std::unique_ptr<PluginModule> module;
     std::unique_ptr<PluginInstance> instance;
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<EventPrinter> printer;
     std::unique_ptr<IAudioBackend> backend;
     std::unique_ptr<IAudioBackend> goneBackend;  // a JACK client whose server went away
+    std::unique_ptr<DisplayKeeper> display;      // the X connection that outlives the rest
+    std::unique_ptr<EditorWindow> editor;
     bool onJack = false;
 };
 

@@ -100,23 +100,27 @@ private:
         static_cast<JackTestClient*>(self)->process(frames);
         return 0;
     }
-    // Test code: a lock that the test thread holds only briefly; a cycle
-    // that finds it taken sends nothing and records in the next one.
+    // Test code: a lock that the test thread holds only briefly. A cycle's
+    // input buffer is gone after the cycle, so what arrives is first kept
+    // on this thread's side and handed over in the first cycle that gets
+    // the lock; one that finds it taken sends nothing and sends later.
     void process(jack_nframes_t frames) {
         void* outBuffer = jack_port_get_buffer(out, frames);
         void* inBuffer = jack_port_get_buffer(in, frames);
         jack_midi_clear_buffer(outBuffer);
-        std::unique_lock lock(mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return;
         const std::uint64_t start = jack_last_frame_time(client);
         const auto now = std::chrono::steady_clock::now();
         const jack_nframes_t n = jack_midi_get_event_count(inBuffer);
         for (jack_nframes_t i = 0; i < n; ++i) {
             jack_midi_event_t e{};
             if (jack_midi_event_get(&e, inBuffer, i) == 0)
-                incoming.push_back(
+                arriving.push_back(
                     {std::vector<std::uint8_t>(e.buffer, e.buffer + e.size), e.time, start + e.time, now});
         }
+        std::unique_lock lock(mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        incoming.insert(incoming.end(), arriving.begin(), arriving.end());
+        arriving.clear();
         if (!outgoing.empty()) {
             for (const MidiMessage& m : outgoing.front())
                 jack_midi_event_write(outBuffer, m.offset, m.bytes.data(), m.bytes.size());
@@ -131,6 +135,7 @@ private:
     std::mutex mutex;
     std::deque<std::vector<MidiMessage>> outgoing;
     std::vector<MidiMessage> incoming;
+    std::vector<MidiMessage> arriving;  // the process thread's alone
 };
 
 }  // namespace vl::test

@@ -1,0 +1,107 @@
+// From a button press on a chord box to the chord's first note-on leaving
+// vela-blocks through JACK: the host runs as a child process with its editor
+// on the X server named by DISPLAY and plays into the JACK server named by
+// JACK_DEFAULT_SERVER (scripts/bench.sh starts one on the dummy driver, 256
+// frames at 48 kHz). The press is real X input; the note-on is timed in the
+// cycle of a JACK client connected to midi_out, which runs right after the
+// host's, plus the frames it sits into that cycle's block.
+//
+// The floor is one editor tick (8 ms: the press waits for the next frame)
+// plus one block (5.3 ms: the chord waits for the next processing call) for
+// the median, and two ticks plus one block for the worst.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/JackTestClient.h"
+#include "tests/support/Screen.h"
+#include "tests/support/XTestInput.h"
+
+namespace vl::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTickMs = 8.0;
+constexpr double kBlockMs = 256.0 / 48.0;
+constexpr int kClicks = 100;
+
+void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    if (server == nullptr) {
+        state.SkipWithError("needs a JACK server named by JACK_DEFAULT_SERVER (scripts/bench.sh starts one)");
+        return;
+    }
+    test::JackTestClient client("vela-bench");
+    test::XTestInput input;
+    test::Screen screen;
+    if (!client.ok() || !input.ok() || !screen.ok()) {
+        state.SkipWithError("needs the JACK server and an X display with XTest");
+        return;
+    }
+    const double sampleRate = 48000.0;
+    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort()});
+    const auto [window, editor] = host.waitForOutput("playing through JACK", 10s, true)
+                                      ? screen.waitForEditor("vela.blocks", 10s)
+                                      : std::pair<unsigned long, unsigned long>{0, 0};
+    if (editor == 0) {
+        state.SkipWithError(("the host's editor did not appear: " + host.err()).c_str());
+        return;
+    }
+    input.moveTo(window, 640 - 25, 384 - 25);
+    const auto pointerIn = Clock::now() + 2s;
+    while (screen.underPointer(window) != editor && Clock::now() < pointerIn) std::this_thread::sleep_for(5ms);
+
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const std::size_t before = client.received().size();
+        const auto pressed = Clock::now();
+        input.pressButton(1);
+        if (!client.waitForMessages(before + 1, 2s)) {
+            const bool late = client.waitForMessages(before + 1, 3s);
+            std::fprintf(stderr, "click %zu: no note-on within 2 s (%s); %zu messages so far; host: %s\n",
+                         latencies.size() + 1, late ? "came later" : "none after 5 s", client.received().size(),
+                         host.err().c_str());
+            state.SkipWithError("no note-on after a press");
+            break;
+        }
+        const test::MidiMessage first = client.received()[before];
+        const auto leaves = first.arrived + std::chrono::duration<double>(first.offset / sampleRate);
+        const double ms = std::chrono::duration<double, std::milli>(leaves - pressed).count();
+        latencies.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        input.releaseButton(1);
+        const std::size_t chord = client.received().size() - before;
+        client.waitForMessages(before + 2 * chord, 2s);
+        // A pause that is no multiple of the tick or the block, so that the
+        // presses fall on every phase of the editor's timer and the cycle.
+        std::this_thread::sleep_for(std::chrono::microseconds(30000 + 1370 * (latencies.size() % 11)));
+    }
+    host.signal(SIGINT);
+    host.waitForExit(10s);
+    if (latencies.empty()) return;
+    std::sort(latencies.begin(), latencies.end());
+    const double median = latencies[latencies.size() / 2];
+    const double worst = latencies.back();
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    state.counters["median_floor_ms"] = kTickMs + kBlockMs;
+    state.counters["worst_floor_ms"] = 2 * kTickMs + kBlockMs;
+    std::printf("click to note-on: median %.2f ms (floor %.2f), worst %.2f ms (floor %.2f), best %.2f ms, %zu clicks\n",
+                median, kTickMs + kBlockMs, worst, 2 * kTickMs + kBlockMs, latencies.front(), latencies.size());
+}
+BENCHMARK(BM_ClickToNoteOnThroughJack)->Iterations(kClicks)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vl::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#include "EditorWindow.h"
+
+namespace vl::host {
+
+using namespace Steinberg;
+
+std::unique_ptr<EditorWindow> EditorWindow::open(Vst::IEditController& controller, HostRunLoop& loop,
+                                                 std::function<void()> onClose, std::string& error) {
+    std::unique_ptr<EditorWindow> editor(new EditorWindow);
+    editor->view = Ref<IPlugView>::adopt(controller.createView(ViewType::kEditor));
+    if (!editor->view) {
+        error = "the plug-in has no editor";
+        return nullptr;
+    }
+    ViewRect size;
+    if (editor->view->getSize(&size) != kResultOk) size = ViewRect{0, 0, 1280, 768};
+    editor->hostWindow = HostWindow::create(kTitle, size.getWidth(), size.getHeight(), loop, error);
+    if (!editor->hostWindow) return nullptr;
+    editor->hostWindow->setCloseCallback(std::move(onClose));
+    if (!editor->hostWindow->attach(editor->view.get())) {
+        error = "the editor did not accept the window";
+        return nullptr;
+    }
+    return editor;
+}
+
+EditorWindow::~EditorWindow() {
+    if (hostWindow) hostWindow->remove();
+    view.reset();
+    hostWindow.reset();
+}
+
+}  // namespace vl::host

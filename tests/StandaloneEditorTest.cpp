@@ -1,0 +1,230 @@
+// vela-blocks with its editor on the test's X server: chord boxes clicked
+// with real X input, the notes read from its JACK port or its printed lines,
+// and its window closed, resized and signalled as a user would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "blocks/ChordVoicing.h"
+#include "controller/VSTStateContext.h"
+#include "support/ChildProcess.h"
+#include "support/JackTestClient.h"
+#include "support/Screen.h"
+#include "support/XTestInput.h"
+
+namespace vl::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The pitches that chord box 0 of the note block at layout position 0 plays
+// in a fresh plug-in.
+std::vector<int> firstBoxPitches() {
+    VSTStateContext fresh;
+    const ChordStackEntry& entry = fresh.getConfig().chordGroups[0].chordStack[0];
+    std::vector<int> pitches;
+    for (const MidiNote& n : buildChordNotes(fresh.getVoicingSettings(), 0, 0, entry, fresh.getConfig()))
+        pitches.push_back(n.pitch);
+    return pitches;
+}
+
+// The editor is 1280 × 768 with the world's origin at its centre; box 0 of
+// the block at (0, 0) covers (-50, -50) to (0, 0).
+constexpr int kBoxX = 640 - 25;
+constexpr int kBoxY = 384 - 25;
+constexpr const char* kTitle = "vela.blocks";
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::vector<std::string> hostCommand(std::vector<std::string> extra) {
+    std::vector<std::string> args{VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// A server name no server runs under, so that the host finds none.
+std::map<std::string, std::string> withoutJack() {
+    return {{"JACK_DEFAULT_SERVER", "vela-no-server-" + std::to_string(getpid())}};
+}
+
+std::vector<int> pitchesOf(const std::vector<MidiMessage>& messages, std::uint8_t status) {
+    std::vector<int> pitches;
+    for (const auto& m : messages)
+        if ((m.bytes[0] & 0xF0) == status) pitches.push_back(m.bytes[1]);
+    return pitches;
+}
+
+// The printed lines that start with `kind`, without their velocities (the
+// velocities are drawn at random).
+std::vector<std::string> printed(const ChildProcess& host, const std::string& kind) {
+    std::vector<std::string> lines;
+    for (std::string line : host.outLines()) {
+        if (line.rfind(kind + " ", 0) != 0) continue;
+        const std::size_t vel = line.find(" vel=");
+        if (vel != std::string::npos) line.erase(vel, line.find(' ', vel + 1) - vel);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> expectedLines(const std::string& kind, const std::vector<int>& pitches) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < pitches.size(); ++i)
+        lines.push_back(kind + " ch=0 pitch=" + std::to_string(pitches[i]) + " id=" + std::to_string(i));
+    return lines;
+}
+
+class EditorHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.ok()) << "no X display";
+        ASSERT_TRUE(input.ok()) << "no XTest on the display";
+        ASSERT_FALSE(pitches.empty());
+    }
+    // Starts the host, waits for its window and for the editor inside it to
+    // draw, and puts the pointer on chord box 0.
+    void startHost(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
+        host = std::make_unique<ChildProcess>(hostCommand(std::move(extra)), env);
+        ASSERT_TRUE(host->waitForOutput("playing through", 10s, true)) << host->err();
+        std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
+        ASSERT_NE(editor, 0u) << "no editor drawn in a window titled " << kTitle << ": " << host->err();
+        EXPECT_EQ(screen.size(window), (std::pair{1280, 768})) << "the window takes the editor's size";
+        input.moveTo(window, kBoxX, kBoxY);
+        ASSERT_TRUE(waitUntil([&] { return screen.underPointer(window) == editor; }, 2s));
+    }
+
+    const std::vector<int> pitches = firstBoxPitches();
+    Screen screen;
+    XTestInput input;
+    std::unique_ptr<ChildProcess> host;
+    unsigned long window = 0;
+    unsigned long editor = 0;
+};
+
+TEST_F(EditorHostTest, AClickedChordLeavesMidiOutAndEndsWithTheButton) {
+    const char* shared = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(shared, nullptr) << "needs the JACK server that scripts/test.sh starts";
+    JackTestClient client("vela-click-" + std::to_string(getpid()));
+    ASSERT_TRUE(client.ok()) << "no JACK server " << shared;
+    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort()}));
+    const std::size_t n = pitches.size();
+
+    input.pressButton(1);
+    ASSERT_TRUE(client.waitForMessages(n, 5s)) << host->err();
+    // Several blocks with the button held: the chord keeps sounding.
+    std::this_thread::sleep_for(50ms);
+    auto got = client.received();
+    EXPECT_EQ(pitchesOf(got, 0x90), pitches);
+    EXPECT_TRUE(pitchesOf(got, 0x80).empty()) << "released before the button";
+
+    input.releaseButton(1);
+    ASSERT_TRUE(client.waitForMessages(2 * n, 5s)) << host->err();
+    got = client.received();
+    EXPECT_EQ(pitchesOf(got, 0x80), pitches);
+    EXPECT_GT(got[n].frame, got[n - 1].frame) << "the note-offs came in a later block";
+
+    // A tap, press and release at once, is heard too. When both reach the
+    // same block, the chord fills it: note-ons at its first frame, note-offs
+    // at its last.
+    input.click(1);
+    ASSERT_TRUE(client.waitForMessages(4 * n, 5s)) << host->err();
+    got = client.received();
+    const std::vector<MidiMessage> tap(got.begin() + static_cast<long>(2 * n), got.end());
+    EXPECT_EQ(pitchesOf(tap, 0x90), pitches);
+    EXPECT_EQ(pitchesOf(tap, 0x80), pitches);
+    const std::uint64_t block = client.bufferSize();
+    if (tap.front().frame / block == tap.back().frame / block) {
+        EXPECT_EQ(tap.front().offset, 0u);
+        EXPECT_EQ(tap.back().offset, block - 1);
+    }
+
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+    EXPECT_EQ(client.received().size(), 4 * n) << "nothing was left to release";
+}
+
+TEST_F(EditorHostTest, WithoutJackAClickedChordIsPrinted) {
+    ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
+    const std::size_t n = pitches.size();
+    input.pressButton(1);
+    ASSERT_TRUE(waitUntil([&] { return printed(*host, "note-on").size() >= n; }, 5s)) << host->out();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(printed(*host, "note-off").empty()) << "released before the button";
+    input.releaseButton(1);
+    ASSERT_TRUE(waitUntil([&] { return printed(*host, "note-off").size() >= n; }, 5s)) << host->out();
+    host->signal(SIGINT);
+    ASSERT_EQ(host->waitForExit(10s), 0) << host->err();
+
+    std::vector<std::string> want = expectedLines("note-on", pitches);
+    const std::vector<std::string> offs = expectedLines("note-off", pitches);
+    want.insert(want.end(), offs.begin(), offs.end());
+    std::vector<std::string> lines = printed(*host, "note-on");
+    const std::vector<std::string> gotOffs = printed(*host, "note-off");
+    lines.insert(lines.end(), gotOffs.begin(), gotOffs.end());
+    EXPECT_EQ(lines, want);
+    EXPECT_EQ(host->outLines().size(), want.size()) << host->out();
+}
+
+// Dragging the window's edge resizes the editor inside it.
+TEST_F(EditorHostTest, TheEditorFollowsTheWindowsSize) {
+    ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
+    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{1400, 900}}) {
+        screen.resize(window, w, h);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return screen.size(editor) == std::pair{w, h};
+            },
+            5s))
+            << "the editor stayed " << screen.size(editor).first << " x " << screen.size(editor).second;
+    }
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+}
+
+// The two ways a user ends the host while holding a chord: Ctrl+C and the
+// window's close button. Either way the chord is released before the exit.
+enum class Ending { kSigint, kCloseWindow };
+
+class EndWhileSoundingTest : public EditorHostTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndWhileSoundingTest, ReleasesTheChordAndExitsCleanly) {
+    ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
+    input.pressButton(1);
+    ASSERT_TRUE(waitUntil([&] { return printed(*host, "note-on").size() >= pitches.size(); }, 5s)) << host->out();
+    if (GetParam() == Ending::kSigint)
+        host->signal(SIGINT);
+    else
+        screen.requestClose(window);
+    const auto status = host->waitForExit(10s);
+    input.releaseButton(1);
+    EXPECT_EQ(status, 0) << host->err();
+    EXPECT_EQ(printed(*host, "note-on"), expectedLines("note-on", pitches));
+    EXPECT_EQ(printed(*host, "note-off"), expectedLines("note-off", pitches));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneEditor, EndWhileSoundingTest,
+                         ::testing::Values(Ending::kSigint, Ending::kCloseWindow), [](const auto& info) {
+                             return std::string(info.param == Ending::kSigint ? "CtrlC" : "CloseWindow");
+                         });
+
+}  // namespace
+}  // namespace vl::test
