@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF -DVELA_BUILD_BENCHMARKS=ON
 cmake --build build/bench --target vela_bench vela_latency_bench
-build/bench/bench/vela_bench "$@"
+# The editor's benchmarks draw through OpenGL: one Xvfb of their own, so
+# the figures do not depend on the desktop they are started from.
+with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset")
+"${with_x[@]}" build/bench/bench/vela_bench "$@"
 
 # The latency needs a JACK server: a private one on the dummy driver at 256
 # frames and 48 kHz, started and stopped as scripts/test.sh does (a name of
@@ -23,5 +26,5 @@ stop_jack() {
 }
 trap stop_jack EXIT
 jack_wait -w -t 10 >/dev/null
-# It drives the editor with real X input: one Xvfb of its own.
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" build/bench/bench/vela_latency_bench
+# It drives the editor with real X input.
+"${with_x[@]}" build/bench/bench/vela_latency_bench
