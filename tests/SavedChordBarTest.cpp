@@ -10,7 +10,7 @@
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
 #include "gui/InterfaceFont.h"
-#include "support/GlDriverPin.h"
+#include "hosts/common/GlDriverPin.h"
 #include "support/RecordingMessenger.h"
 
 #include <X11/Xlib.h>
@@ -67,7 +67,7 @@ protected:
         ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run";
         texture.emplace();
         ASSERT_TRUE(target().create(1280, 768));
-        test::pinGlDriver();
+        host::pinGlDriver();
         context.getFrameStats().uiView = target().getDefaultView();
         context.setMidiMessenger(&messenger);
     }

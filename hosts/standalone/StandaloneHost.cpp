@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "ClockBackend.h"
-#include "GlDriverPin.h"
 #include "JackBackend.h"
 #include "SignalForwarder.h"
+#include "hosts/common/GlDriverPin.h"
 
 namespace vl::host {
 
@@ -80,7 +80,10 @@ int StandaloneHost::setUp() {
             report("cannot open the editor: " + error + " (--no-editor runs without a window)");
             return kExitSetUpFailed;
         }
-        pinGlDriverForLeakCheck();
+#if defined(__SANITIZE_ADDRESS__)
+        // Only for the leak checker of the sanitizer build; others leave the driver alone.
+        host::pinGlDriver();
+#endif
     }
     return 0;
 }

@@ -12,9 +12,9 @@
 // X11 after SFML: its None macro breaks SFML's headers.
 #include <X11/Xlib.h>
 
-#include "GlDriverPin.h"
 #include "RecordingMessenger.h"
 #include "controller/VSTStateContext.h"
+#include "hosts/common/GlDriverPin.h"
 
 namespace vl::test {
 
@@ -26,7 +26,7 @@ inline ::testing::AssertionResult makeTarget(sf::RenderTexture& target, unsigned
     const bool made = target.create(width, height);
     XCloseDisplay(probe);
     if (!made) return ::testing::AssertionFailure() << "no OpenGL context";
-    pinGlDriver();
+    host::pinGlDriver();
     return ::testing::AssertionSuccess();
 }
 
@@ -40,7 +40,7 @@ protected:
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display: run the tests under xvfb-run";
         ASSERT_TRUE(target.create(kWidth, kHeight)) << "an OpenGL context needs an X display (run under Xvfb)";
-        pinGlDriver();
+        host::pinGlDriver();
         resetViews();
         context.setMidiMessenger(&messenger);
     }

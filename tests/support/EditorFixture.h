@@ -20,10 +20,10 @@
 #include "controller/VSTController.h"
 #include "gui/LinuxX11TimerView.h"
 #include "gui/VSTPluginScene.h"
+#include "hosts/common/GlDriverPin.h"
 #include "hosts/common/HostRunLoop.h"
 #include "hosts/common/HostWindow.h"
 #include "support/BundleFixture.h"
-#include "support/GlDriverPin.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/Xlib.h>
@@ -139,7 +139,7 @@ protected:
     }
     void TearDown() override {
         // The first editor loaded the GL driver; it stays for the leak checker.
-        pinGlDriver();
+        host::pinGlDriver();
         window.reset();
         loop.reset();
         instance.reset();
