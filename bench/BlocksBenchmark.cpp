@@ -69,21 +69,7 @@ void BM_DrawScaleBlockAndBar(benchmark::State& state) {
     Frame frame;
     if (!frame.create()) return state.SkipWithError("no OpenGL context (no X display?)");
     frame.drawScene();  // the first frame builds the bar and the glyph pages
-    const std::int64_t allocationsBefore = allocationCount();
-    const std::int64_t ownBefore = ownAllocationCount();
-    const std::int64_t drawsBefore = drawCallCount();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        frame.drawScene();
-        ++frames;
-    }
-    // Read before the counters are set: setting one allocates.
-    const auto draws = static_cast<double>(drawCallCount() - drawsBefore);
-    const auto allocations = static_cast<double>(allocationCount() - allocationsBefore);
-    const auto own = static_cast<double>(ownAllocationCount() - ownBefore);
-    state.counters["draw_calls_per_frame"] = draws / static_cast<double>(frames);
-    state.counters["allocations_per_frame"] = allocations / static_cast<double>(frames);
-    state.counters["own_allocations_per_frame"] = own / static_cast<double>(frames);
+    measureFrames(state, [&] { frame.drawScene(); });
 }
 
 BENCHMARK(BM_ParseMajorScaleDocument)->Unit(benchmark::kMicrosecond);

@@ -78,21 +78,7 @@ void BM_EditorRunFrame(benchmark::State& state) {
     std::string error;
     if (!editor.open(error)) return state.SkipWithError(error.c_str());
     for (int i = 0; i < 3; ++i) editor.frame();  // warm-up
-    const std::int64_t allocationsBefore = allocationCount();
-    const std::int64_t ownBefore = ownAllocationCount();
-    const std::int64_t drawsBefore = drawCallCount();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        editor.frame();
-        ++frames;
-    }
-    // Read before the counters are set: setting one allocates.
-    const auto draws = static_cast<double>(drawCallCount() - drawsBefore);
-    const auto allocations = static_cast<double>(allocationCount() - allocationsBefore);
-    const auto own = static_cast<double>(ownAllocationCount() - ownBefore);
-    state.counters["draw_calls_per_frame"] = draws / static_cast<double>(frames);
-    state.counters["allocations_per_frame"] = allocations / static_cast<double>(frames);
-    state.counters["own_allocations_per_frame"] = own / static_cast<double>(frames);
+    measureFrames(state, [&] { editor.frame(); });
 }
 
 double seconds(clockid_t clock) {
