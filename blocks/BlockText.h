@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/System/String.hpp>
+#include <SFML/Window/Event.hpp>
 
 #include "config/GroupStyle.h"
 
@@ -33,6 +34,8 @@ inline sf::FloatRect unite(const sf::FloatRect& a, const sf::FloatRect& b) noexc
     const float bottom = std::max(a.top + a.height, b.top + b.height);
     return {left, top, right - left, bottom - top};
 }
+// The pixel position a mouse event carries; false for other events.
+bool pointerPosition(const sf::Event& event, sf::Vector2i& pixel) noexcept;
 // Bounds test with left and top inclusive, right and bottom exclusive.
 inline bool containsPoint(const sf::FloatRect& r, sf::Vector2f p) noexcept {
     return p.x >= r.left && p.x < r.left + r.width && p.y >= r.top && p.y < r.top + r.height;

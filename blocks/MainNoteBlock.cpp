@@ -11,8 +11,8 @@ namespace {
 constexpr float kCell = 50.0f;
 const sf::FloatRect kBlockArea(-kCell, -kCell, 4 * kCell, 3 * kCell);
 
-std::uint8_t chordGroupCount(IContext& context) {
-    return static_cast<std::uint8_t>(context.getConfig().chordGroups.size());
+std::int64_t chordGroupCount(IContext& context) {
+    return static_cast<std::int64_t>(context.getConfig().chordGroups.size());
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ int MainNoteBlock::chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel
 }
 
 bool MainNoteBlock::containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const {
-    return overBlock(target, lastMousePosition, parent);
+    return overBlock(target, pointerSource != nullptr ? *pointerSource : lastMousePosition, parent);
 }
 
 bool MainNoteBlock::offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event,

@@ -64,8 +64,12 @@ public:
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
     // The chord box under a pixel seen through the camera, or -1.
     int chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
-    // Whether the last pointer position this block saw in an event lies over it.
+    // Whether the pointer lies over the block: the position kept by the
+    // pointer source when one is set, else the last one this block saw in an event.
     bool containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const;
+    // Where the editor last saw the pointer, kept by the owner for all its
+    // blocks (a block misses the events that others or the camera take).
+    void setPointerSource(const sf::Vector2i* source) noexcept { pointerSource = source; }
     // Shows group `newLayer` (already within range) in the note box and every chord box.
     void showLayer(std::uint8_t newLayer);
     // Adds the chord boxes in ring order, the inversion box, the layer box,
@@ -95,7 +99,8 @@ private:
     std::uint8_t inversion = 0;
     IChordObserver* observer;
     sf::Vector2i lastMousePosition{-1000000, -1000000};  // none seen yet: far outside
-    mutable DrawBatch batch;                             // reused by every draw()
+    const sf::Vector2i* pointerSource = nullptr;
+    mutable DrawBatch batch;  // reused by every draw()
 };
 
 }  // namespace vl

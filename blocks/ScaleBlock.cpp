@@ -37,6 +37,7 @@ void ScaleBlock::rebuildNoteBlocks() {
     drawnBounds.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
         blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
+    for (auto& block : blocks) block->setPointerSource(&pointer);
     layoutNoteBlocks();
 }
 
@@ -142,6 +143,7 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
 }
 
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
+    if (sf::Vector2i at; pointerPosition(event, at)) trackPointer(at);
     if (event.type == sf::Event::KeyPressed) {
         IVelocity& velocity = context.getVoicingSettings().velocity;
         const std::uint8_t low = velocity.getMinVelocity();

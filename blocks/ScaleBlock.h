@@ -52,6 +52,9 @@ public:
     // blocks in layout order; answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void onChord(const std::vector<MidiNote>& notes) override;
+    // Where the pointer is, in pixels, for the keys that act on the block
+    // under it; the scene reports the positions of events the block never gets.
+    void trackPointer(sf::Vector2i pixel) noexcept { pointer = pixel; }
 
     const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
     const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
@@ -75,6 +78,7 @@ private:
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
+    sf::Vector2i pointer{-1000000, -1000000};        // none seen yet: far outside
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
     mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()

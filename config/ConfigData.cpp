@@ -76,6 +76,13 @@ void ConfigData::selectNextScale() {
 void validateScale(const std::string& scaleName, const std::vector<LayoutInterval>& layout,
                    const std::vector<ChordGroup>& groups, const BoxSizes& sizes, const GroupStyleMap& styles) {
     const std::string where = "scale document \"" + scaleName + "\": ";
+    // Blocks name a layout position and a chord group with one byte each.
+    if (layout.size() > kMaxLayoutPositions)
+        throw ConfigError(where + "the layout has " + std::to_string(layout.size()) + " positions, at most " +
+                          std::to_string(kMaxLayoutPositions) + " are possible");
+    if (groups.size() > kMaxChordGroups)
+        throw ConfigError(where + "the document has " + std::to_string(groups.size()) + " chord groups, at most " +
+                          std::to_string(kMaxChordGroups) + " are possible");
     for (std::size_t i = 0; i < layout.size(); ++i) {
         if (layout[i].defaultLayer >= groups.size())
             throw ConfigError(where + "layout entry " + std::to_string(i) + " starts on chord group " +

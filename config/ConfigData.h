@@ -48,7 +48,13 @@ private:
     const DocumentSet* source;
 };
 
-// Checks a loaded scale against the record it will join: every default layer
+// The most layout positions and chord groups a scale may have: the blocks
+// hold a position and a group in one byte each.
+inline constexpr std::size_t kMaxLayoutPositions = 256;
+inline constexpr std::size_t kMaxChordGroups = 256;
+
+// Checks a loaded scale against the record it will join: at most the
+// positions and groups above, every default layer
 // names a chord group, every stack holds at least chordBoxCount entries, and
 // every group has a style. Raises ConfigError naming the first offending entry.
 void validateScale(const std::string& scaleName, const std::vector<LayoutInterval>& layout,

@@ -1,6 +1,7 @@
 #include "LinuxX11TimerView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +29,12 @@ constexpr long kInputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
                             StructureNotifyMask | FocusChangeMask;
 static_assert(kInputMask == 0x22A07F);
 
-unsigned clampSide(int32 side) noexcept { return static_cast<unsigned>(std::max<int32>(1, side)); }
+// X carries window sides as 16-bit values: a side reaching X or the
+// drawing window is kept within 1..32767, computed without overflow.
+constexpr std::int64_t kMaxSide = 32767;
+int sideBetween(int32 low, int32 high) noexcept {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{high} - low, 1, kMaxSide));
+}
 
 // Drops what is queued on `display` for `window` without reading anything else.
 void dropQueuedEvents(Display* display, unsigned long window) {
@@ -108,6 +114,11 @@ tresult LinuxX11TimerView::attached(void* parent, FIDString type) {
         if (runLoop != nullptr && !timerRegistered) registerTimer();
         return kResultOk;
     } catch (...) {
+        // Nothing half made stays behind: a later attached may try again.
+        try {
+            if (attachedToParent) destroyWindows();
+        } catch (...) {
+        }
         return kResultFalse;
     }
 }
@@ -119,8 +130,8 @@ bool LinuxX11TimerView::createWindows(unsigned long parent) {
         // A held key gives one press and one release, not a stream of pairs.
         XkbSetDetectableAutoRepeat(connection, True, nullptr);
     }
-    const unsigned width = clampSide(size.getWidth());
-    const unsigned height = clampSide(size.getHeight());
+    const auto width = static_cast<unsigned>(sideBetween(size.left, size.right));
+    const auto height = static_cast<unsigned>(sideBetween(size.top, size.bottom));
     const int screen = DefaultScreen(connection);
 
     // No event mask yet: the drawing window selects input on the child
@@ -144,6 +155,9 @@ bool LinuxX11TimerView::createWindows(unsigned long parent) {
 
     if (!window) window = std::make_unique<sf::RenderWindow>();
     window->create(child, contextSettings);
+    // The drawing window's connection, known as early as possible: teardown
+    // syncs it before the child goes, also after a failure below.
+    sfmlConnection = glXGetCurrentDisplay();
     if (!window->isOpen() || !window->setActive(true)) return false;
     sfmlConnection = glXGetCurrentDisplay();
     if (sfmlConnection == nullptr) return false;
@@ -172,7 +186,20 @@ void LinuxX11TimerView::focusIfViewable() {
     XFlush(connection);
 }
 
+bool LinuxX11TimerView::childDestroyed() {
+    if (childGone) return true;
+    if (connection == nullptr || child == 0) return false;
+    // A destruction that X has done but the pump has not read yet.
+    XSync(connection, False);
+    XEvent event;
+    if (XCheckTypedWindowEvent(connection, child, DestroyNotify, &event)) childGone = true;
+    return childGone;
+}
+
 void LinuxX11TimerView::destroyWindows() {
+    // Decided before anything is sent on the windows: a child that went with
+    // its parent since the last tick must not be touched.
+    childDestroyed();
     if (window) driver.shutdown(*window);
     if (childGone) {
         // X destroyed the child: neither window may be touched again.
@@ -186,11 +213,7 @@ void LinuxX11TimerView::destroyWindows() {
             if (child != 0) dropQueuedEvents(sfmlConnection, child);
         }
         if (connection != nullptr && child != 0) {
-            // A destruction that X reported but the pump has not read yet.
-            XSync(connection, False);
-            XEvent event;
-            if (XCheckTypedWindowEvent(connection, child, DestroyNotify, &event)) childGone = true;
-            if (!childGone) XDestroyWindow(connection, child);
+            if (!childDestroyed()) XDestroyWindow(connection, child);
             XSync(connection, True);
         }
     }
@@ -281,11 +304,13 @@ tresult LinuxX11TimerView::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     try {
         size = *newSize;
-        if (connection != nullptr && child != 0 && !childGone) {
-            XResizeWindow(connection, child, clampSide(size.getWidth()), clampSide(size.getHeight()));
+        const int width = sideBetween(size.left, size.right);
+        const int height = sideBetween(size.top, size.bottom);
+        if (connection != nullptr && child != 0 && !childDestroyed()) {
+            XResizeWindow(connection, child, static_cast<unsigned>(width), static_cast<unsigned>(height));
             XFlush(connection);
         }
-        driver.resize(windowLive() ? window.get() : nullptr, size.getWidth(), size.getHeight());
+        driver.resize(windowLive() ? window.get() : nullptr, width, height);
     } catch (...) {
     }
     return kResultOk;
@@ -331,7 +356,8 @@ void LinuxX11TimerView::setFramerate(int32 fps) {
 tresult LinuxX11TimerView::resizeView(IPlugView* /*view*/, ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     try {
-        driver.resize(windowLive() ? window.get() : nullptr, newSize->getWidth(), newSize->getHeight());
+        driver.resize(windowLive() && !childDestroyed() ? window.get() : nullptr,
+                      sideBetween(newSize->left, newSize->right), sideBetween(newSize->top, newSize->bottom));
     } catch (...) {
     }
     return kResultOk;

@@ -87,6 +87,9 @@ private:
     void destroyWindows();
     void pumpX11Events();
     void focusIfViewable();
+    // Whether X has destroyed the child (with its parent), also when the
+    // pump has not seen it yet; marks it gone. Costs a round trip.
+    bool childDestroyed();
     Steinberg::tresult hostKey(bool pressed, Steinberg::char16 key, Steinberg::int16 keyCode,
                                Steinberg::int16 modifiers) noexcept;
     void registerTimer();

@@ -34,8 +34,9 @@ void SceneDriver::createScene(sf::RenderWindow& window) {
 }
 
 void SceneDriver::resize(sf::RenderWindow* window, int width, int height) {
-    width = std::max(1, width);
-    height = std::max(1, height);
+    // X carries window sides as 16-bit values.
+    width = std::clamp(width, 1, 32767);
+    height = std::clamp(height, 1, 32767);
     if (window != nullptr && window->isOpen())
         window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     followWindowSize(static_cast<float>(width), static_cast<float>(height));

@@ -1,32 +1,14 @@
 #include "VSTPluginScene.h"
 
+#include "blocks/BlockText.h"
 #include "blocks/IHoverable.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
 
 namespace vl {
-namespace {
-
-// The pixel position of a press or a move; false for other events.
-bool pointerPosition(const sf::Event& event, sf::Vector2i& pixel) {
-    if (event.type == sf::Event::MouseButtonPressed) {
-        pixel = {event.mouseButton.x, event.mouseButton.y};
-        return true;
-    }
-    if (event.type == sf::Event::MouseMoved) {
-        pixel = {event.mouseMove.x, event.mouseMove.y};
-        return true;
-    }
-    return false;
+VSTPluginScene::VSTPluginScene(IContext& context) : context(&context), bar(std::make_unique<SavedChordBar>(context)) {
+    buildScaleBlock();
 }
-
-}  // namespace
-
-VSTPluginScene::VSTPluginScene(IContext& context)
-    : context(&context),
-      bar(std::make_unique<SavedChordBar>(context)),
-      scale(std::make_unique<ScaleBlock>(context)),
-      builtForRevision(context.getConfig().revision) {}
 
 VSTPluginScene::~VSTPluginScene() {
     scale.reset();
@@ -62,6 +44,7 @@ void VSTPluginScene::buildScaleBlock() {
     builtForRevision = context->getConfig().revision;
     try {
         scale = std::make_unique<ScaleBlock>(*context);
+        if (pointerSeen) scale->trackPointer(lastPointer);
     } catch (...) {
         scale.reset();  // nothing drawable: the grid stays empty, the bar keeps working
     }
@@ -86,6 +69,15 @@ void VSTPluginScene::switchScale() {
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
     followConfiguration();
+    // Every pointer position reaches the scale block, also of the events the
+    // camera or the bar take: its keys act on the block under the pointer.
+    sf::Vector2i pixel;
+    const bool pointer = pointerPosition(event, pixel);
+    if (pointer) {
+        lastPointer = pixel;
+        pointerSeen = true;
+        if (scale) scale->trackPointer(pixel);
+    }
     if (context->getCameraState().handleEvent(target, event)) return;
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {
         switchScale();
@@ -93,7 +85,8 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     }
     // The bar lies over the lowest chord boxes: a press or a move on one of
     // its buttons belongs to the bar, not to the box beneath.
-    if (sf::Vector2i pixel; pointerPosition(event, pixel) && bar->buttonAt(target, pixel) >= 0) {
+    const bool pressOrMove = event.type == sf::Event::MouseButtonPressed || event.type == sf::Event::MouseMoved;
+    if (pointer && pressOrMove && bar->buttonAt(target, pixel) >= 0) {
         if (bar->handleEvent(target, event)) {
             if (event.type == sf::Event::MouseMoved) clearHover(*context);
             return;

@@ -46,6 +46,8 @@ private:
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;
     std::uint32_t builtForRevision = 0;  // the configuration the scale block was built from
+    sf::Vector2i lastPointer;            // where the last mouse event was, in pixels
+    bool pointerSeen = false;
 };
 
 }  // namespace vl

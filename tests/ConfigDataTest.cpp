@@ -151,5 +151,26 @@ TEST_F(SmallDocuments, SizesFromAScaleStayUntilAnotherScaleHasSizes) {
     EXPECT_EQ(config.scaleName, "Plain");
 }
 
+// The blocks hold a layout position and a chord group in one byte each.
+TEST(ScaleLimits, MorePositionsOrGroupsThanOneByteNamesAreRefused) {
+    const ChordGroup group{"g", std::vector<ChordStackEntry>(10)};
+    const GroupStyleMap styles{{"g", GroupStyle{}}};
+    const std::vector<ChordGroup> most(256, group);
+    std::vector<LayoutInterval> layout(256);
+    EXPECT_NO_THROW(validateScale("Big", layout, most, BoxSizes{}, styles));
+
+    layout.emplace_back();
+    EXPECT_THROW(validateScale("Big", layout, most, BoxSizes{}, styles), ConfigError);
+    layout.pop_back();
+    std::vector<ChordGroup> tooMany = most;
+    tooMany.push_back(group);
+    try {
+        validateScale("Big", layout, tooMany, BoxSizes{}, styles);
+        ADD_FAILURE() << "257 chord groups accepted";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("257 chord groups, at most 256"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace vl

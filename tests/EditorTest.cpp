@@ -336,6 +336,31 @@ TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
     window->remove();
 }
 
+// The host destroys the parent and goes on with the view before a single
+// tick has let the view see it: nothing may be sent on the dead windows.
+TEST_F(EditorTest, ParentDestroyedAndTheViewUsedBeforeTheNextTick) {
+    for (const bool resizeFirst : {false, true}) {
+        SCOPED_TRACE(resizeFirst ? "onSize, removed, release" : "removed, release");
+        Ref<IPlugView> view = createView();
+        ASSERT_TRUE(window->attach(view.get()));
+        ASSERT_TRUE(runFrames(2));
+        window->destroyNativeWindow();
+        if (resizeFirst) {
+            ViewRect smaller{0, 0, 640, 480};
+            EXPECT_EQ(view->onSize(&smaller), kResultOk);
+        }
+        window->remove();
+        view.reset();
+
+        window = openWindow();
+        ASSERT_TRUE(window);
+        view = createView();
+        ASSERT_TRUE(window->attach(view.get()));
+        EXPECT_TRUE(runFrames(3)) << "the process and new editors live on";
+        window->remove();
+    }
+}
+
 TEST_F(EditorTest, HostKeysAnswerWhetherTheEditorUsesThem) {
     Ref<IPlugView> view = createView();
     ASSERT_TRUE(window->attach(view.get()));

@@ -160,6 +160,25 @@ TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
     EXPECT_EQ(messenger.calls.size(), 10u);
 }
 
+TEST_F(SceneTest, KeysActOnTheBlockUnderThePointerAfterPansAndScaleSwitches) {
+    auto inversionOf = [&](std::size_t k) { return scene->scaleBlock()->noteBlocks()[k]->getInversion(); };
+    // Over the note box of position 0; a right drag takes the grid along, so
+    // the pointer stays over the same block, which never saw those moves.
+    const sf::Vector2i start = pixelOf({50, 20});
+    send(move(start));
+    send(press(start, sf::Mouse::Right));
+    send(move(start + sf::Vector2i(205, 0)));
+    send(release(start + sf::Vector2i(205, 0), sf::Mouse::Right));
+    send(keyDown(sf::Keyboard::I));
+    EXPECT_EQ(inversionOf(0), 1);
+    EXPECT_EQ(inversionOf(3), 0) << "position 3 lies under where the drag started";
+
+    // A new scale block knows where the pointer is without a further move.
+    send(keyUp(sf::Keyboard::C));
+    send(keyDown(sf::Keyboard::I));
+    EXPECT_EQ(inversionOf(0), 1);
+}
+
 TEST(SceneWithBrokenScale, AFailedSwitchKeepsThePreviousScalePlayable) {
     static const std::string broken = R"({"name":"Broken","layout":{"intervals":[{"defaultLayer":7,)"
                                       R"("intervalFromTonic":0,"isIncluded":true}]},"chordGroups":[]})";
