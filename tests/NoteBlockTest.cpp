@@ -169,6 +169,8 @@ TEST_F(MainNoteBlockTest, NamesFollowDegreeAndTransposeAtTheFontsPositions) {
         const float expectedX = 50.0f + advanceWidth(parts.noteName) / 2.0f - parts.noteName.getLocalBounds().width;
         EXPECT_FLOAT_EQ(parts.noteName.getPosition().x, expectedX);
         if (!c.sharp.empty()) {
+            EXPECT_FLOAT_EQ(parts.sharpName.getPosition().x,
+                            50.0f + advanceWidth(parts.sharpName) / 2.0f - parts.sharpName.getLocalBounds().width);
             EXPECT_FLOAT_EQ(parts.sharpName.getPosition().y, 50.0f - (12 + 5));
         }
     }
