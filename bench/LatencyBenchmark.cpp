@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/XTestInput.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/JackTestClient.h"
 #include "tests/support/Screen.h"
-#include "tests/support/XTestInput.h"
 
 namespace vl::bench {
 namespace {
@@ -42,7 +42,7 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
         return;
     }
     test::JackTestClient client("vela-bench");
-    test::XTestInput input;
+    host::XTestInput input;
     test::Screen screen;
     if (!client.ok() || !input.ok() || !screen.ok()) {
         state.SkipWithError("needs the JACK server and an X display with XTest");

@@ -70,7 +70,8 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
     const sf::FloatRect inside(left, top, right - left, bottom - top);
     const sf::Vector2f centre(inside.left + inside.width / 2, inside.top + inside.height / 2);
 
-    // The fill: a fan from the centre over the points and back to the first.
+    // The fill: for a textured shape a fan from the centre over the points
+    // and back to the first, as the shape's own drawing builds it.
     const sf::Texture* texture = shape.getTexture();
     const sf::IntRect textureRect = shape.getTextureRect();
     auto fillVertex = [&](sf::Vector2f q) {
@@ -110,7 +111,7 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
         sf::Vector2f n2 = segmentNormal(p1, p2);
         if (dot(n1, centre - p1) > 0) n1 = -n1;
         if (dot(n2, centre - p1) > 0) n2 = -n2;
-        const float factor = 1.0f + (n1.x * n2.x + n1.y * n2.y);
+        const float factor = 1.0f + dot(n1, n2);
         const sf::Vector2f normal = (n1 + n2) / factor;
         ring[2 * i] = m.transformPoint(p1);
         ring[2 * i + 1] = m.transformPoint(p1 + normal * thickness);

@@ -102,7 +102,7 @@ void MainNoteBlock::applyNoteStyle() {
     }
 
     const int transpose = context->getVoicingSettings().transpose;
-    const std::size_t k = static_cast<std::size_t>(((degreeIndex + transpose) % 12 + 12) % 12);
+    const std::size_t k = pitchClassOf(degreeIndex + transpose);
     // Centred on the default note box's middle (x 50), whatever the sizes say.
     components.noteName.setString(toSfString(kNoteNames[k]));
     components.noteName.setPosition(
@@ -153,9 +153,9 @@ bool MainNoteBlock::offerToValueBoxes(const sf::RenderTarget& target, const sf::
 }
 
 bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent) {
+    pointerPosition(event, lastMousePosition);  // for mouse events only
     switch (event.type) {
         case sf::Event::MouseMoved: {
-            lastMousePosition = {event.mouseMove.x, event.mouseMove.y};
             const int i = chordBoxAt(target, lastMousePosition, parent);
             if (i >= 0) {
                 takeHover(*context, components.chordBoxes[static_cast<std::size_t>(i)]->components);
@@ -164,7 +164,6 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
             return offerToValueBoxes(target, event, parent);
         }
         case sf::Event::MouseButtonPressed: {
-            lastMousePosition = {event.mouseButton.x, event.mouseButton.y};
             const int i = chordBoxAt(target, lastMousePosition, parent);
             if (event.mouseButton.button == sf::Mouse::Left) {
                 if (i >= 0) {
@@ -178,12 +177,6 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
                 components.chordBoxes[static_cast<std::size_t>(i)]->saveChordBox(degreeIndex, inversion);
             return false;
         }
-        case sf::Event::MouseButtonReleased:
-            lastMousePosition = {event.mouseButton.x, event.mouseButton.y};
-            return false;
-        case sf::Event::MouseWheelScrolled:
-            lastMousePosition = {event.mouseWheelScroll.x, event.mouseWheelScroll.y};
-            return false;
         case sf::Event::KeyPressed: {
             if (event.key.code == sf::Keyboard::I) {
                 if (!containsMouse(target, parent)) return false;

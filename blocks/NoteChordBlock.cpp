@@ -52,8 +52,7 @@ void NoteChordBlock::playChordBox(std::uint8_t degreeIndex, std::uint8_t inversi
 void NoteChordBlock::saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversion) {
     std::vector<MidiNote> notes =
         buildChordNotes(context->getVoicingSettings(), degreeIndex, inversion, stackEntry(), context->getConfig());
-    const int pitchClass = (degreeIndex + context->getVoicingSettings().transpose) % 12;
-    std::string label(kNoteNames[static_cast<std::size_t>(pitchClass < 0 ? pitchClass + 12 : pitchClass)]);
+    std::string label(kNoteNames[pitchClassOf(degreeIndex + context->getVoicingSettings().transpose)]);
     label += stackEntry().label;
     label += ':';
     label += std::to_string(inversion);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,11 @@ inline constexpr std::array<std::string_view, 12> kSharpNoteNames{"C",  "C#", "D
                                                                   "F#", "G",  "G#", "A",  "A#", "B"};
 // Voicing mode 0..5 to its name.
 inline constexpr std::array<std::string_view, 6> kVoicingNames{"Off", "Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide"};
+
+// Semitones (any sign) as a pitch class 0..11.
+inline constexpr std::size_t pitchClassOf(int semitones) noexcept {
+    return static_cast<std::size_t>((semitones % 12 + 12) % 12);
+}
 
 inline std::string_view voicingName(std::uint8_t mode) noexcept {
     return mode < kVoicingNames.size() ? kVoicingNames[mode] : kVoicingNames[0];

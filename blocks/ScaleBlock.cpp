@@ -35,9 +35,10 @@ void ScaleBlock::rebuildNoteBlocks() {
     const std::size_t n = context.getConfig().layout.size();
     blocks.reserve(n);
     drawnBounds.reserve(n);
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = 0; k < n; ++k) {
         blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
-    for (auto& block : blocks) block->setPointerSource(&pointer);
+        blocks.back()->setPointerSource(&pointer);
+    }
     layoutNoteBlocks();
 }
 
@@ -187,10 +188,10 @@ void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
     std::string text = "chord: \n";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const int note = notes[i].pitch;
-        const int pitchClass = note % 12;
-        const std::size_t position = static_cast<std::size_t>(((pitchClass - transpose) % 12 + 12) % 12);
+        const std::size_t pitchClass = pitchClassOf(note);
+        const std::size_t position = pitchClassOf(note - transpose);
         const bool inScale = position < layout.size() && layout[position].isIncluded;
-        const std::string_view name = kNoteNames[static_cast<std::size_t>(pitchClass)];
+        const std::string_view name = kNoteNames[pitchClass];
         if (i > 0) text += '\n';
         text += '\t';
         text += inScale ? " " : "*";

@@ -6,6 +6,7 @@
 #include "blocks/ScaleBlock.h"
 
 namespace vl {
+
 VSTPluginScene::VSTPluginScene(IContext& context) : context(&context), bar(std::make_unique<SavedChordBar>(context)) {
     buildScaleBlock();
 }
@@ -44,7 +45,7 @@ void VSTPluginScene::buildScaleBlock() {
     builtForRevision = context->getConfig().revision;
     try {
         scale = std::make_unique<ScaleBlock>(*context);
-        if (pointerSeen) scale->trackPointer(lastPointer);
+        if (lastPointer) scale->trackPointer(*lastPointer);
     } catch (...) {
         scale.reset();  // nothing drawable: the grid stays empty, the bar keeps working
     }
@@ -75,7 +76,6 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     const bool pointer = pointerPosition(event, pixel);
     if (pointer) {
         lastPointer = pixel;
-        pointerSeen = true;
         if (scale) scale->trackPointer(pixel);
     }
     if (context->getCameraState().handleEvent(target, event)) return;

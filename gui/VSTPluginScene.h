@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "IScene.h"
 #include "controller/IContext.h"
@@ -45,9 +46,8 @@ private:
     IContext* context;
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;
-    std::uint32_t builtForRevision = 0;  // the configuration the scale block was built from
-    sf::Vector2i lastPointer;            // where the last mouse event was, in pixels
-    bool pointerSeen = false;
+    std::uint32_t builtForRevision = 0;       // the configuration the scale block was built from
+    std::optional<sf::Vector2i> lastPointer;  // where the last mouse event was, in pixels
 };
 
 }  // namespace vl

@@ -13,18 +13,8 @@ with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset")
 "${with_x[@]}" build/bench/bench/vela_bench "$@"
 
 # The latency needs a JACK server: a private one on the dummy driver at 256
-# frames and 48 kHz, started and stopped as scripts/test.sh does (a name of
-# its own for this checkout; SIGPIPE ignored so that a client gone first
-# cannot kill it while it stops).
-export JACK_DEFAULT_SERVER="vela-bench-$(printf %s "$PWD" | cksum | cut -d' ' -f1)"
-mkdir -p build
-(trap '' PIPE; exec jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >build/jackd-bench.log 2>&1 &
-jack_pid=$!
-stop_jack() {
-  kill "$jack_pid" 2>/dev/null || true
-  wait "$jack_pid" 2>/dev/null || true
-}
-trap stop_jack EXIT
-jack_wait -w -t 10 >/dev/null
+# frames and 48 kHz, as for the tests.
+source scripts/private-jack.sh
+start_private_jack bench
 # It drives the editor with real X input.
 "${with_x[@]}" build/bench/bench/vela_latency_bench

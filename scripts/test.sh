@@ -15,20 +15,8 @@ with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset")
 
 # The standalone host's tests need a JACK server: a private one on the dummy
 # driver, under a name of its own so that it cannot meet a user's server.
-# The name stays the same for this checkout: JACK's table of server names
-# is small, and a server that ends uncleanly holds its entry until one of
-# the same name starts. SIGPIPE is ignored so that a client gone first
-# cannot kill the server while it stops.
-export JACK_DEFAULT_SERVER="vela-test-$(printf %s "$PWD" | cksum | cut -d' ' -f1)"
-mkdir -p build
-(trap '' PIPE; exec jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >build/jackd.log 2>&1 &
-jack_pid=$!
-stop_jack() {
-  kill "$jack_pid" 2>/dev/null || true
-  wait "$jack_pid" 2>/dev/null || true
-}
-trap stop_jack EXIT
-jack_wait -w -t 10 >/dev/null
+source scripts/private-jack.sh
+start_private_jack test
 
 echo "== formatting"
 bash scripts/check-format.sh

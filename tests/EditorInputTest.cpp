@@ -15,7 +15,7 @@
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
 
-#include "support/XTestInput.h"
+#include "hosts/common/XTestInput.h"
 
 namespace vl::test {
 namespace {
@@ -64,7 +64,7 @@ protected:
                 height - static_cast<int>(SavedChordBar::kRowAboveBottom) + 25};
     }
 
-    XTestInput input;
+    host::XTestInput input;
 };
 
 TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {

@@ -17,7 +17,7 @@
 // X11 after SFML (through the view's header).
 #include <X11/Xatom.h>
 
-#include "support/XTestInput.h"
+#include "hosts/common/XTestInput.h"
 
 namespace vl::test {
 namespace {
@@ -225,7 +225,7 @@ TEST_F(EditorTest, AttachedOnceWithXEmbedInfo) {
 }
 
 TEST_F(EditorTest, RightButtonDragWithRealInputPansTheCamera) {
-    XTestInput input;
+    host::XTestInput input;
     ASSERT_TRUE(input.ok());
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = viewObject(view.get());
@@ -258,13 +258,10 @@ TEST_F(EditorTest, FramesClearToTheBackgroundColour) {
 
     // The colour most pixels of the child window show, once frames ran.
     auto dominant = [&] {
-        XImage* image = XGetImage(d, child, 0, 0, 1280, 768, AllPlanes, ZPixmap);
+        const WindowImage image = readWindow(d, child);
         std::map<unsigned long, int> counts;
-        if (image != nullptr) {
-            for (int y = 0; y < 768; y += 8)
-                for (int x = 0; x < 1280; x += 8) ++counts[XGetPixel(image, x, y)];
-            XDestroyImage(image);
-        }
+        for (int y = 0; y < image.height; y += 8)
+            for (int x = 0; x < image.width; x += 8) ++counts[image.at(x, y)];
         unsigned long best = 0;
         int bestCount = 0;
         for (const auto& [pixel, count] : counts)
@@ -309,12 +306,7 @@ TEST_F(EditorTest, HostDestroysTheParentRightAfterRemoved) {
     view.reset();
 
     // The process lives on, and a new editor works in a new window.
-    window = openWindow();
-    ASSERT_TRUE(window);
-    view = createView();
-    ASSERT_TRUE(window->attach(view.get()));
-    EXPECT_TRUE(runFrames(3));
-    window->remove();
+    expectANewEditorWorks();
 }
 
 TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
@@ -327,13 +319,7 @@ TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
     EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s));
     window->remove();
     view.reset();
-
-    window = openWindow();
-    ASSERT_TRUE(window);
-    view = createView();
-    ASSERT_TRUE(window->attach(view.get()));
-    EXPECT_TRUE(runFrames(3));
-    window->remove();
+    expectANewEditorWorks();
 }
 
 // The host destroys the parent and goes on with the view before a single
@@ -351,13 +337,7 @@ TEST_F(EditorTest, ParentDestroyedAndTheViewUsedBeforeTheNextTick) {
         }
         window->remove();
         view.reset();
-
-        window = openWindow();
-        ASSERT_TRUE(window);
-        view = createView();
-        ASSERT_TRUE(window->attach(view.get()));
-        EXPECT_TRUE(runFrames(3)) << "the process and new editors live on";
-        window->remove();
+        expectANewEditorWorks();  // the process and new editors live on
     }
 }
 
@@ -394,7 +374,7 @@ TEST_F(EditorTest, RemovedStopsAHeldChord) {
 }
 
 TEST_F(EditorTest, LeftClickWithRealInputPlaysAChordBox) {
-    XTestInput input;
+    host::XTestInput input;
     ASSERT_TRUE(input.ok());
     ASSERT_TRUE(instance->startProcessing(48000.0, 512));
     host::ProcessBlock block;
@@ -440,7 +420,7 @@ TEST_F(EditorTest, LeftClickWithRealInputPlaysAChordBox) {
 }
 
 TEST_F(EditorTest, AKeyFromTheWindowAndTheHostInOneTickActsOnce) {
-    XTestInput input;
+    host::XTestInput input;
     ASSERT_TRUE(input.ok());
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = viewObject(view.get());

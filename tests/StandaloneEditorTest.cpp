@@ -18,10 +18,11 @@
 
 #include "blocks/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
+#include "hosts/common/XTestInput.h"
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
 #include "support/Screen.h"
-#include "support/XTestInput.h"
+#include "support/StandaloneCommand.h"
 
 namespace vl::test {
 namespace {
@@ -53,17 +54,6 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         std::this_thread::sleep_for(5ms);
     }
     return true;
-}
-
-std::vector<std::string> hostCommand(std::vector<std::string> extra) {
-    std::vector<std::string> args{VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
-
-// A server name no server runs under, so that the host finds none.
-std::map<std::string, std::string> withoutJack() {
-    return {{"JACK_DEFAULT_SERVER", "vela-no-server-" + std::to_string(getpid())}};
 }
 
 std::vector<int> pitchesOf(const std::vector<MidiMessage>& messages, std::uint8_t status) {
@@ -114,7 +104,7 @@ protected:
 
     const std::vector<int> pitches = firstBoxPitches();
     Screen screen;
-    XTestInput input;
+    host::XTestInput input;
     std::unique_ptr<ChildProcess> host;
     unsigned long window = 0;
     unsigned long editor = 0;

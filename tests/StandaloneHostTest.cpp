@@ -9,22 +9,12 @@
 
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
+#include "support/StandaloneCommand.h"
 
 namespace vl::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::string> hostCommand(std::vector<std::string> extra) {
-    std::vector<std::string> args{VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
-
-// A server name no server runs under, so that the host finds none.
-std::map<std::string, std::string> withoutJack() {
-    return {{"JACK_DEFAULT_SERVER", "vela-no-server-" + std::to_string(getpid())}};
-}
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 

@@ -14,13 +14,13 @@
 
 // X11 after SFML: X11's None macro breaks SFML's headers.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include "hosts/common/HostRunLoop.h"
 #include "hosts/common/HostWindow.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/PluginModule.h"
+#include "hosts/common/WindowImage.h"
+#include "hosts/common/XTestInput.h"
 
 namespace {
 
@@ -51,21 +51,6 @@ unsigned long childOf(Display* display, unsigned long parent) {
     return child;
 }
 
-// Moves the pointer to (x, y) in `window` and presses or releases button 1,
-// as the server's own input.
-void fakeAt(Display* display, unsigned long window, int x, int y) {
-    const int screen = DefaultScreen(display);
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, RootWindow(display, screen), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, screen, rootX, rootY, CurrentTime);
-    XSync(display, False);
-}
-void fakeButton(Display* display, bool press) {
-    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
-    XSync(display, False);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,39 +67,35 @@ int main(int argc, char** argv) {
     auto window = vl::host::HostWindow::create("vela.blocks", kWidth, kHeight, *loop, error);
     if (!window) return fail(error);
     Display* display = window->display();
-    int event = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &errorBase, &major, &minor)) return fail("no XTest on the display");
+    vl::host::XTestInput input;
+    if (!input.ok()) return fail("no XTest on the display");
 
     auto view = vl::host::Ref<IPlugView>::adopt(instance->controller()->createView(ViewType::kEditor));
     if (!view || !window->attach(view.get())) return fail("the editor does not open");
     loop->runFor(300ms);
     const unsigned long child = childOf(display, window->window());
     if (child == 0) return fail("the editor made no window");
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, child, &attributes) == 0 || attributes.width != kWidth ||
-        attributes.height != kHeight)
+    if (!(vl::host::windowSize(display, child) == vl::host::Size{kWidth, kHeight}))
         return fail("the editor's window does not have the default size");
 
-    fakeAt(display, child, kChordX, kChordY);
+    input.moveTo(child, kChordX, kChordY);
     loop->runFor(100ms);
-    fakeButton(display, true);
+    input.pressButton(1);
     loop->runFor(300ms);
-
-    XImage* image = XGetImage(display, child, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    fakeButton(display, false);
+    const vl::host::WindowImage shown = vl::host::readWindow(display, child);
+    input.releaseButton(1);
     loop->runFor(100ms);
-    if (image == nullptr) return fail("cannot read the editor's window");
+    if (shown.pixels.empty()) return fail("cannot read the editor's window");
     sf::Image png;
     png.create(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
+            const std::uint32_t p = shown.at(x, y);
             png.setPixel(
                 static_cast<unsigned>(x), static_cast<unsigned>(y),
                 sf::Color(static_cast<sf::Uint8>(p >> 16), static_cast<sf::Uint8>(p >> 8), static_cast<sf::Uint8>(p)));
         }
     }
-    XDestroyImage(image);
 
     window->remove();
     view.reset();

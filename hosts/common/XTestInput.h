@@ -1,12 +1,13 @@
-// Real input for display tests: pointer motion, buttons and keys made by the
-// X server's XTest extension, on a connection of its own, so they reach
-// windows exactly as a user's input does.
+// Real input for display tests and host tools: pointer motion, buttons and
+// keys made by the X server's XTest extension, on a connection of its own,
+// so they reach windows exactly as a user's input does. Whoever includes it
+// links the XTest library (X11::Xtst).
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-namespace vl::test {
+namespace vl::host {
 
 class XTestInput {
 public:
@@ -64,4 +65,4 @@ private:
     bool available = false;
 };
 
-}  // namespace vl::test
+}  // namespace vl::host

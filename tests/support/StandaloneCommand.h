@@ -1,0 +1,24 @@
+// How the tests start the standalone host as a user would: the built
+// program with the built bundle, and an environment without JACK.
+#pragma once
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vl::test {
+
+inline std::vector<std::string> hostCommand(std::vector<std::string> extra) {
+    std::vector<std::string> args{VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// A server name no server runs under, so that the host finds none.
+inline std::map<std::string, std::string> withoutJack() {
+    return {{"JACK_DEFAULT_SERVER", "vela-no-server-" + std::to_string(getpid())}};
+}
+
+}  // namespace vl::test
