@@ -17,11 +17,12 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 // Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
-// and the chord's size in its channel, so a mixed chord shows at once.
+// and its place in the chord in its channel (one note per channel and
+// pitch sounds once), so a mixed chord shows at once.
 std::vector<MidiNote> signedChord(int k) {
     const int count = 1 + k % 8;
     std::vector<MidiNote> notes;
-    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, count));
+    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, i));
     return notes;
 }
 
@@ -62,17 +63,17 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
             if (e.type == Event::kNoteOnEvent) ons.push_back(e);
         if (!ons.empty()) {
             ++blocksWithChord;
-            const int count = ons.front().noteOn.channel;
-            ASSERT_EQ(static_cast<int>(ons.size()), count) << "a chord lost or gained notes";
-            for (const Event& e : ons) {
+            const int count = static_cast<int>(ons.size());
+            for (int i = 0; i < count; ++i) {
+                const Event& e = ons[static_cast<std::size_t>(i)];
                 ASSERT_EQ(e.noteOn.pitch, ons.front().noteOn.pitch) << "notes of two chords mixed";
                 ASSERT_EQ(e.noteOn.velocity, ons.front().noteOn.velocity) << "notes of two chords mixed";
-                ASSERT_EQ(e.noteOn.channel, count);
+                ASSERT_EQ(e.noteOn.channel, i) << "a chord lost notes";
             }
             const int k =
                 ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
             ASSERT_GT(k, lastSeen) << "an older chord played after a newer one";
-            ASSERT_EQ(1 + k % 8, count);
+            ASSERT_EQ(1 + k % 8, count) << "a chord lost or gained notes";
             lastSeen = k;
         }
         if (finalPass) break;
