@@ -51,6 +51,7 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
     const int index = keyIndex(event.noteOn.channel, event.noteOn.pitch);
     if (index < 0) return false;
     KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    hold.released = false;
     const KeyTable& table = tables.current();
     const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
     if (table.mode == KeyboardMode::off || !key.mapped) {
@@ -85,6 +86,10 @@ bool KeyRouter::lift(const Event& event, NotePlayer& player, IEventList& out) no
         return false;
     }
     if (wasPressed) return true;
+    if (hold.released) {
+        hold.released = false;
+        return true;
+    }
     // A note-off for a key never pressed: a mapped key ignores it, any other
     // key's passes through as before.
     const KeyTable& table = tables.current();
@@ -96,6 +101,7 @@ void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sam
         if (!hold.pressed) continue;
         hold.chord.release(player, out, sampleOffset);
         hold.pressed = false;
+        hold.released = true;
     }
 }
 

@@ -25,7 +25,7 @@ public:
     // [main] One writer thread. The table the keys follow from the next block on.
     void publish(const KeyTable& table) noexcept;
     // [any] The next block starts by releasing every chord a key holds; the
-    // keys' later note-offs are then ignored.
+    // keys' later note-offs are then ignored, also once the mode is off.
     void requestRelease() noexcept { releaseRequests.fetch_add(1, std::memory_order_acq_rel); }
 
     // [audio] At the start of a block, at offset 0: a requested release, and
@@ -42,8 +42,9 @@ private:
     // What one key (a channel and a pitch) of "Event In" started.
     struct KeyHold {
         HeldChord chord;
-        bool pressed = false;  // its chord plays: its note-off releases it
-        bool passed = false;   // its note-on passed through: so does its note-off
+        bool pressed = false;   // its chord plays: its note-off releases it
+        bool passed = false;    // its note-on passed through: so does its note-off
+        bool released = false;  // its chord was released for it: its note-off is ignored in any mode
     };
 
     bool press(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
@@ -51,8 +52,8 @@ private:
 
     TripleBuffer<KeyTable> tables;
     std::atomic<std::uint32_t> releaseRequests{0};
-    std::uint32_t releasesDone = 0;                  // [audio]
-    KeyboardMode mode = KeyboardMode::off;           // [audio] of the table last taken
+    std::uint32_t releasesDone = 0;                                             // [audio]
+    KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
 };
 

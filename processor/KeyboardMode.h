@@ -12,7 +12,7 @@ enum class KeyboardMode : std::uint8_t {
     saved = 2,   // white keys from C3 up play the saved chords in bar order
 };
 
-inline constexpr std::uint8_t kKeyboardModeCount = 3;
+inline constexpr std::uint8_t kKeyboardModes = 3;
 
 // [any] "off", "chords" or "saved".
 inline const char* keyboardModeName(KeyboardMode mode) noexcept {
@@ -29,7 +29,7 @@ inline const char* keyboardModeName(KeyboardMode mode) noexcept {
 // [any] The mode a name stands for; false, leaving `out` alone, for any other text.
 inline bool parseKeyboardMode(const char* name, KeyboardMode& out) noexcept {
     if (name == nullptr) return false;
-    for (std::uint8_t m = 0; m < kKeyboardModeCount; ++m) {
+    for (std::uint8_t m = 0; m < kKeyboardModes; ++m) {
         if (std::strcmp(name, keyboardModeName(static_cast<KeyboardMode>(m))) == 0) {
             out = static_cast<KeyboardMode>(m);
             return true;
@@ -40,7 +40,7 @@ inline bool parseKeyboardMode(const char* name, KeyboardMode& out) noexcept {
 
 // The mode after `mode` in the order off, chords, saved, off, ...
 inline KeyboardMode nextKeyboardMode(KeyboardMode mode) noexcept {
-    return static_cast<KeyboardMode>((static_cast<std::uint8_t>(mode) + 1) % kKeyboardModeCount);
+    return static_cast<KeyboardMode>((static_cast<std::uint8_t>(mode) + 1) % kKeyboardModes);
 }
 
 }  // namespace vl
