@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                   on(60, 3, 20), on(64, 4, 20), on(67, 5, 20)}},
                 {{{'l', {60}, 0}, {'l', {60}, 9}}, {off(60, 3), off(64, 4), off(67, 5)}}}},
         Script{"LiftOfAKeyNeverPressedIsIgnored",
-               {{{{'l', {60}, 4}}, {}}, {{{'p', {62}, 4}, {'l', {60}, 8}}, {on(62, 0, 4), on(65, 1, 4), on(69, 2, 4)}},
+               {{{{'l', {60}, 4}}, {}},
+                {{{'p', {62}, 4}, {'l', {60}, 8}}, {on(62, 0, 4), on(65, 1, 4), on(69, 2, 4)}},
                 {{{'l', {62}, 0}}, {off(62, 0), off(65, 1), off(69, 2)}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -251,11 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                         sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads(KeyboardMode::saved));
                     },
                     true},
-        ReleaseCase{"ModeSwitchToOff",
-                    [](KeyboardTest& t) {
-                        sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads(KeyboardMode::off));
-                    },
-                    true},
+        ReleaseCase{
+            "ModeSwitchToOff",
+            [](KeyboardTest& t) { sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads(KeyboardMode::off)); },
+            true},
         ReleaseCase{"ProcessingStopped",
                     [](KeyboardTest& t) {
                         auto& p = *static_cast<ReleaseTest&>(t).plugin().processor();
@@ -271,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true},
         ReleaseCase{"SameModeTable",
-                    [](KeyboardTest& t) { sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads()); },
-                    false}),
+                    [](KeyboardTest& t) { sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads()); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ARefusedNoteOnIsNotReleased) {
@@ -310,19 +309,17 @@ constexpr std::size_t kKey62 = kKeyTableHeaderSize + 62 * kKeyEntrySize;
 
 INSTANTIATE_TEST_SUITE_P(
     KeyboardTest, KeyTableMessageTest,
-    ::testing::Values(TableDamage{"Empty", [](auto& b) { b.clear(); }},
-                      TableDamage{"OneByteShort", [](auto& b) { b.pop_back(); }},
-                      TableDamage{"OneByteLong", [](auto& b) { b.push_back(0); }},
-                      TableDamage{"MagicSwapped", [](auto& b) { std::swap(b[0], b[1]); }},
-                      TableDamage{"LaterVersion", [](auto& b) { b[2] = 2; }},
-                      TableDamage{"UnknownMode", [](auto& b) { b[3] = 3; }},
-                      TableDamage{"UnknownFlag", [](auto& b) { b[4] = 2; }},
-                      TableDamage{"MappedNotABoolean", [](auto& b) { b[kKey62] = 2; }},
-                      TableDamage{"NineNotes", [](auto& b) { b[kKey62 + 1] = 9; }},
-                      TableDamage{"NotesOnAnUnmappedKey",
-                                  [](auto& b) { b[kKeyTableHeaderSize + 61 * kKeyEntrySize + 1] = 1; }},
-                      TableDamage{"PitchAbove127", [](auto& b) { b[kKey62 + 2] = 128; }},
-                      TableDamage{"VelocityAbove127", [](auto& b) { b[kKey62 + 2 + kMaxEnvelopeNotes] = 200; }}),
+    ::testing::Values(
+        TableDamage{"Empty", [](auto& b) { b.clear(); }}, TableDamage{"OneByteShort", [](auto& b) { b.pop_back(); }},
+        TableDamage{"OneByteLong", [](auto& b) { b.push_back(0); }},
+        TableDamage{"MagicSwapped", [](auto& b) { std::swap(b[0], b[1]); }},
+        TableDamage{"LaterVersion", [](auto& b) { b[2] = 2; }}, TableDamage{"UnknownMode", [](auto& b) { b[3] = 3; }},
+        TableDamage{"UnknownFlag", [](auto& b) { b[4] = 2; }},
+        TableDamage{"MappedNotABoolean", [](auto& b) { b[kKey62] = 2; }},
+        TableDamage{"NineNotes", [](auto& b) { b[kKey62 + 1] = 9; }},
+        TableDamage{"NotesOnAnUnmappedKey", [](auto& b) { b[kKeyTableHeaderSize + 61 * kKeyEntrySize + 1] = 1; }},
+        TableDamage{"PitchAbove127", [](auto& b) { b[kKey62 + 2] = 128; }},
+        TableDamage{"VelocityAbove127", [](auto& b) { b[kKey62 + 2 + kMaxEnvelopeNotes] = 200; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ATableMessageWithoutItsAttributeIsIgnored) {
