@@ -1,7 +1,5 @@
 #include "KeyRouter.h"
 
-#include <cmath>
-
 namespace vl {
 
 using Steinberg::Vst::Event;
@@ -19,7 +17,7 @@ int keyIndex(std::int32_t channel, std::int32_t pitch) noexcept {
 std::uint8_t midiVelocity(float velocity) noexcept {
     if (!(velocity > 0.0f)) return 0;  // also NaN
     if (velocity >= 1.0f) return 127;
-    return static_cast<std::uint8_t>(std::lround(velocity * 127.0f));
+    return static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ enum class KeyboardMode : std::uint8_t {
 
 inline constexpr std::uint8_t kKeyboardModes = 3;
 
+// A message a host may send to the controller to choose the mode (the
+// standalone's --keys does): one integer attribute, the mode's number.
+inline constexpr const char* kKeyboardModeMessageId = "keyboardModeId";
+inline constexpr const char* kKeyboardModeMessageAttr = "keyboardModeAttr";
+
 // [any] "off", "chords" or "saved".
 inline const char* keyboardModeName(KeyboardMode mode) noexcept {
     switch (mode) {

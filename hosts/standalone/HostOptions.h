@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include "processor/KeyboardMode.h"
+
 namespace vl::host {
 
 struct HostOptions {
     std::string bundlePath;   // empty: the default places (see helpText)
     std::string connectPort;  // JACK port that midi_out is connected to
     bool printEvents = false;
+    bool keysChosen = false;  // --keys was given
+    KeyboardMode keys = KeyboardMode::off;
     bool editor = true;
     bool help = false;
 

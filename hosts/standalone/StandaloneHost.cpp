@@ -8,6 +8,8 @@
 #include "JackBackend.h"
 #include "SignalForwarder.h"
 #include "hosts/common/GlDriverPin.h"
+#include "hosts/common/HostMessage.h"
+#include "vst3/vst/IConnectionPoint.h"
 
 namespace vl::host {
 
@@ -59,6 +61,10 @@ int StandaloneHost::setUp() {
         report("cannot connect the plug-in's processor and controller");
         return kExitSetUpFailed;
     }
+    if (options.keysChosen && !chooseKeyboardMode()) {
+        report("the plug-in refused --keys " + std::string(keyboardModeName(options.keys)));
+        return kExitSetUpFailed;
+    }
     engine = std::make_unique<AudioEngine>(*instance->processor());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
@@ -69,6 +75,9 @@ int StandaloneHost::setUp() {
         if (!startBackend(std::move(jack), options.printEvents)) return kExitSetUpFailed;
     } else {
         if (!options.connectPort.empty()) report("no JACK server: --connect " + options.connectPort + " ignored");
+        if (options.keysChosen)
+            report("no JACK server: --keys " + std::string(keyboardModeName(options.keys)) +
+                   " has nothing to listen to (keys come in only on JACK's midi_in)");
         if (!startBackend(std::make_unique<ClockBackend>(*engine), true)) return kExitSetUpFailed;
     }
 
@@ -86,6 +95,15 @@ int StandaloneHost::setUp() {
 #endif
     }
     return 0;
+}
+
+bool StandaloneHost::chooseKeyboardMode() {
+    auto controller = queryRef<Steinberg::Vst::IConnectionPoint>(instance->controller());
+    if (!controller) return false;
+    auto message = Ref<HostMessage>::adopt(new HostMessage);
+    message->setMessageID(kKeyboardModeMessageId);
+    message->getAttributes()->setInt(kKeyboardModeMessageAttr, static_cast<Steinberg::int64>(options.keys));
+    return controller->notify(message.get()) == Steinberg::kResultOk;
 }
 
 bool StandaloneHost::startBackend(std::unique_ptr<IAudioBackend> next, bool printing) {

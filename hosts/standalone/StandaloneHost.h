@@ -32,6 +32,8 @@ public:
 
 private:
     int setUp();
+    // Tells the plug-in the keyboard mode of --keys; false when it refused.
+    bool chooseKeyboardMode();
     bool startBackend(std::unique_ptr<IAudioBackend> backend, bool printing);
     void fallBackToClock();
     void waitForQuit();
