@@ -111,9 +111,9 @@ void BM_ProcessKeys16Chords(benchmark::State& state) {
     if (!plugin.ok()) return state.SkipWithError("bundle did not load");
     ConfigData config;
     config.loadDefaults();
-    std::vector<DegreeChoice> degrees;
-    for (const LayoutInterval& position : config.layout) degrees.push_back({position.defaultLayer, 0, 0});
-    const auto table = encodeKeyTable(buildKeyTable(KeyboardMode::chords, config, VoicingSettings{}, degrees, {}));
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.keyboardMode = static_cast<std::uint8_t>(KeyboardMode::chords);
+    const auto table = encodeKeyTable(buildKeyTable(choices, config));
     auto message = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
     message->setMessageID(kKeyTableMessageId);
     message->getAttributes()->setBinary(kKeyTableMessageAttr, table.data(), static_cast<uint32>(table.size()));

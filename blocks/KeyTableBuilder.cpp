@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "controller/VoicingSettings.h"
+
 #include "ChordVoicing.h"
 
 namespace vl {
@@ -19,32 +21,31 @@ void fill(KeyChord& key, const std::vector<MidiNote>& notes) {
     }
 }
 
-void buildChordKeys(KeyTable& table, const ConfigData& config, const VoicingSettings& settings,
-                    const std::vector<DegreeChoice>& degrees) {
-    // One copy for every key: the user's velocity source stays where it is.
-    VoicingSettings placed = settings;
-    const int transpose = settings.transpose;
+void buildChordKeys(KeyTable& table, const ChoiceState& choices, const ConfigData& config) {
+    // Velocities are drawn from a source of its own and then replaced.
+    VoicingSettings placed{choices.octave, choices.transpose, choices.voicing, RandomVelocityRange(0)};
+    const int transpose = choices.transpose;
     for (int key = 0; key < static_cast<int>(kKeyCount); ++key) {
         const int degree = ((key - transpose) % 12 + 12) % 12;
         if (static_cast<std::size_t>(degree) >= config.layout.size() ||
-            static_cast<std::size_t>(degree) >= degrees.size())
+            static_cast<std::size_t>(degree) >= choices.blocks.size())
             continue;
-        const DegreeChoice& choice = degrees[static_cast<std::size_t>(degree)];
-        if (choice.layer >= config.chordGroups.size()) continue;
-        const std::vector<ChordStackEntry>& stack = config.chordGroups[choice.layer].chordStack;
+        const BlockChoice& choice = choices.blocks[static_cast<std::size_t>(degree)];
+        if (choice.group >= config.chordGroups.size()) continue;
+        const std::vector<ChordStackEntry>& stack = config.chordGroups[choice.group].chordStack;
         if (stack.empty()) continue;
         const ChordStackEntry& entry = stack[choice.chordBox < stack.size() ? choice.chordBox : 0];
         // A click roots the block's chord on degree + transpose + 60 plus the
         // octave setting; the key's root is the key plus the octave setting.
         // The difference is a whole number of octaves.
         const int octaves = (key - 60 - degree - transpose) / 12;
-        placed.octave = static_cast<std::int8_t>(settings.octave + octaves);
+        placed.octave = static_cast<std::int8_t>(choices.octave + octaves);
         fill(table.keys[static_cast<std::size_t>(key)],
              buildChordNotes(placed, static_cast<std::uint8_t>(degree), choice.inversion, entry, config));
     }
 }
 
-void buildSavedKeys(KeyTable& table, const std::deque<SavedChord>& saved) {
+void buildSavedKeys(KeyTable& table, const std::vector<SavedChord>& saved) {
     for (int key = kFirstSavedChordKey; key < static_cast<int>(kKeyCount); ++key) {
         const int index = savedChordIndexOfKey(static_cast<std::uint8_t>(key));
         if (index < 0 || static_cast<std::size_t>(index) >= saved.size()) continue;
@@ -63,13 +64,13 @@ int savedChordIndexOfKey(std::uint8_t key) noexcept {
     return place < 0 ? -1 : above / 12 * 7 + place;
 }
 
-KeyTable buildKeyTable(KeyboardMode mode, const ConfigData& config, const VoicingSettings& settings,
-                       const std::vector<DegreeChoice>& degrees, const std::deque<SavedChord>& saved) {
+KeyTable buildKeyTable(const ChoiceState& choices, const ConfigData& config) {
     KeyTable table;
-    table.mode = mode;
-    table.velocityFromKey = mode == KeyboardMode::chords;
-    if (mode == KeyboardMode::chords) buildChordKeys(table, config, settings, degrees);
-    if (mode == KeyboardMode::saved) buildSavedKeys(table, saved);
+    if (choices.keyboardMode >= kKeyboardModeCount) return table;  // off
+    table.mode = static_cast<KeyboardMode>(choices.keyboardMode);
+    table.velocityFromKey = table.mode == KeyboardMode::chords;
+    if (table.mode == KeyboardMode::chords) buildChordKeys(table, choices, config);
+    if (table.mode == KeyboardMode::saved) buildSavedKeys(table, choices.savedChords);
     return table;
 }
 

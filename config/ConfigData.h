@@ -41,6 +41,9 @@ struct ConfigData {
     // chord groups, sizes and name. On any error the record is left exactly
     // as it was (the previous scale stays usable) and the error is raised.
     void selectNextScale();
+    // Moves to scale `index` the same way; an index outside the scale
+    // documents raises ConfigError and changes nothing.
+    void selectScale(std::int32_t index);
 
     const DocumentSet& documents() const noexcept { return *source; }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ChoiceModel.h"
 #include "IMidiMessenger.h"
 #include "SavedChordList.h"
 #include "VoicingSettings.h"
@@ -35,6 +36,8 @@ public:
     virtual std::uint8_t getLayoutMode() = 0;
     virtual void setLayoutMode(std::uint8_t mode) = 0;
     virtual SavedChordList& getSavedChords() = 0;
+    // The user's choices, which outlive every editor and are saved with the project.
+    virtual ChoiceModel& getChoices() = 0;
 };
 
 }  // namespace vl

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SavedChord.h"
+#include "processor/SavedChord.h"
 
 namespace vl {
 

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "blocks/KeyTableBuilder.h"
 #include "gui/LinuxX11TimerView.h"
 #include "processor/NoteMessages.h"
+#include "processor/StateCodec.h"
+#include "vst3/helpers/StreamIO.h"
 
 namespace vl {
 
@@ -19,8 +22,48 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() = default;
-VSTController::~VSTController() = default;
+VSTController::VSTController() {
+    context.getChoices().addObserver(&stateSender);
+    context.getChoices().addObserver(&keyTableSender);
+}
+VSTController::~VSTController() {
+    context.getChoices().removeObserver(&keyTableSender);
+    context.getChoices().removeObserver(&stateSender);
+}
+
+void VSTController::StateSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendState(); }
+void VSTController::KeyTableSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendKeyTable(false); }
+
+bool VSTController::sendKeyTable(bool always) noexcept {
+    try {
+        // The configuration follows the choices' scale before they change
+        // (a restore, a scale switch); until then the table waits.
+        const ChoiceState& choices = context.getChoices().state();
+        if (choices.scale != context.getConfig().scaleIndex) return false;
+        std::vector<std::uint8_t> bytes = encodeKeyTable(buildKeyTable(choices, context.getConfig()));
+        if (!always && bytes == sentKeyTable) return true;
+        if (!sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                               static_cast<uint32>(bytes.size()))) {
+            sentKeyTable.clear();  // the next change sends it again
+            return false;
+        }
+        sentKeyTable.swap(bytes);
+        return true;
+    } catch (...) {
+        sentKeyTable.clear();
+        return false;  // out of memory: the processor keeps the previous table
+    }
+}
+
+bool VSTController::sendState() noexcept {
+    try {
+        const std::vector<std::uint8_t>& bytes = context.getChoices().encoded();
+        return sendBinaryMessage(this, kStateMessageId, kStateMessageAttr, bytes.data(),
+                                 static_cast<uint32>(bytes.size()));
+    } catch (...) {
+        return false;  // out of memory: the processor keeps the previous state
+    }
+}
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
@@ -67,7 +110,13 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
-    return EditController::connect(other);
+    const tresult result = EditController::connect(other);
+    // The processor holds the current choices and key table from the start.
+    if (result == kResultOk) {
+        sendState();
+        sendKeyTable(true);
+    }
+    return result;
 }
 
 tresult VSTController::disconnect(IConnectionPoint* other) {
@@ -75,9 +124,20 @@ tresult VSTController::disconnect(IConnectionPoint* other) {
     return EditController::disconnect(other);
 }
 
+tresult VSTController::receiveKeyboardMode(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    int64 mode = -1;
+    if (attributes == nullptr || attributes->getInt(kKeyboardModeMessageAttr, mode) != kResultOk) return kResultFalse;
+    if (mode < 0 || mode >= kKeyboardModeCount) return kResultFalse;
+    context.getChoices().setKeyboardMode(static_cast<std::uint8_t>(mode));
+    return kResultOk;
+}
+
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
     try {
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
+            return receiveKeyboardMode(*message);
         if (view != nullptr) {
             view->onHostMessage(message);
             return kResultOk;
@@ -88,9 +148,37 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::setComponentState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::setState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::getState(IBStream* /*state*/) { return kNotImplemented; }
+tresult VSTController::restore(IBStream* state) {
+    messenger.stopNotes();
+    if (state == nullptr) {
+        restoreCheck = {StateCheck::kEmpty, "no stream"};
+        return kInvalidArgument;
+    }
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+            restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
+            return kResultFalse;
+        }
+        restoreCheck = context.restoreState(bytes.data(), bytes.size());
+        return restoreCheck ? kResultOk : kResultFalse;
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
+tresult VSTController::setState(IBStream* state) { return restore(state); }
+
+tresult VSTController::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        return writeStream(state, context.getChoices().encoded()) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
+}
 
 // There are no parameters: the string stays empty and the answer says so.
 tresult VSTController::getParamStringByValue(ParamID /*id*/, ParamValue /*valueNormalized*/, String128 string) {

@@ -21,6 +21,12 @@ public:
     std::uint8_t getLayoutMode() override { return layoutMode; }
     void setLayoutMode(std::uint8_t mode) override { layoutMode = mode; }
     SavedChordList& getSavedChords() override { return savedChords; }
+    ChoiceModel& getChoices() override { return choices; }
+
+    // Restores the choices from a whole saved stream: checked first, then
+    // the configuration moves to the stream's scale, then the model takes
+    // the choices. A refusal (or a scale that fails to load) changes nothing.
+    StateCheck restoreState(const void* bytes, std::size_t size);
 
     // Set by the controller's connect, cleared by its disconnect.
     void setMidiMessenger(IMidiMessenger* m) noexcept { messenger = m; }
@@ -34,6 +40,7 @@ private:
     VoicingSettings voicingSettings;
     std::uint8_t layoutMode = 1;
     SavedChordList savedChords;
+    ChoiceModel choices;
 };
 
 }  // namespace vl

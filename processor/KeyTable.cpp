@@ -45,7 +45,7 @@ bool decodeKeyTable(const void* data, std::uint32_t size, KeyTable& out) noexcep
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const auto magic = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     if (magic != kKeyTableMagic || bytes[2] != kKeyTableVersion) return false;
-    if (bytes[3] >= kKeyboardModes || (bytes[4] & ~kVelocityFromKeyFlag) != 0) return false;
+    if (bytes[3] >= kKeyboardModeCount || (bytes[4] & ~kVelocityFromKeyFlag) != 0) return false;
     for (std::uint32_t k = 0; k < kKeyCount; ++k)
         if (!entryValid(bytes + kKeyTableHeaderSize + k * kKeyEntrySize)) return false;
 

@@ -12,7 +12,7 @@ enum class KeyboardMode : std::uint8_t {
     saved = 2,   // white keys from C3 up play the saved chords in bar order
 };
 
-inline constexpr std::uint8_t kKeyboardModes = 3;
+inline constexpr std::uint8_t kKeyboardModeCount = 3;
 
 // A message a host may send to the controller to choose the mode (the
 // standalone's --keys does): one integer attribute, the mode's number.
@@ -34,7 +34,7 @@ inline const char* keyboardModeName(KeyboardMode mode) noexcept {
 // [any] The mode a name stands for; false, leaving `out` alone, for any other text.
 inline bool parseKeyboardMode(const char* name, KeyboardMode& out) noexcept {
     if (name == nullptr) return false;
-    for (std::uint8_t m = 0; m < kKeyboardModes; ++m) {
+    for (std::uint8_t m = 0; m < kKeyboardModeCount; ++m) {
         if (std::strcmp(name, keyboardModeName(static_cast<KeyboardMode>(m))) == 0) {
             out = static_cast<KeyboardMode>(m);
             return true;
@@ -45,7 +45,7 @@ inline bool parseKeyboardMode(const char* name, KeyboardMode& out) noexcept {
 
 // The mode after `mode` in the order off, chords, saved, off, ...
 inline KeyboardMode nextKeyboardMode(KeyboardMode mode) noexcept {
-    return static_cast<KeyboardMode>((static_cast<std::uint8_t>(mode) + 1) % kKeyboardModes);
+    return static_cast<KeyboardMode>((static_cast<std::uint8_t>(mode) + 1) % kKeyboardModeCount);
 }
 
 }  // namespace vl

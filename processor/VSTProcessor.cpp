@@ -7,6 +7,8 @@
 #include "../module/PluginIds.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "StateCodec.h"
+#include "vst3/helpers/StreamIO.h"
 
 namespace vl {
 
@@ -35,12 +37,20 @@ tresult VSTProcessor::initialize(FUnknown* context) {
     return kResultOk;
 }
 
-void VSTProcessor::receiveNotes(IMessage& message) noexcept {
+namespace {
+
+// The binary attribute of a message; false when there is none.
+bool binaryAttribute(IMessage& message, IAttributeList::AttrID id, const void*& data, uint32& size) noexcept {
     IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
+    return attributes != nullptr && attributes->getBinary(id, data, size) == kResultOk;
+}
+
+}  // namespace
+
+void VSTProcessor::receiveNotes(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
-    if (attributes->getBinary(kNoteMessageAttr, data, size) != kResultOk) return;
+    if (!binaryAttribute(message, kNoteMessageAttr, data, size)) return;
     DecodedChord chord;
     if (!decodeEnvelope(data, size, chord)) return;
     // Any sender on the connection can reach this point; the host and the
@@ -54,24 +64,39 @@ void VSTProcessor::receiveNotes(IMessage& message) noexcept {
 }
 
 void VSTProcessor::receiveStop(IMessage& message) noexcept {
-    IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
     const void* data = nullptr;
     uint32 size = 0;
-    if (attributes->getBinary(kStopMessageAttr, data, size) != kResultOk || data == nullptr || size == 0) return;
+    if (!binaryAttribute(message, kStopMessageAttr, data, size) || data == nullptr || size == 0) return;
     // Also a chord that still waits for the audio thread is released by
     // this stop: process then plays it within one block.
     handover.publishStop();
 }
 
 void VSTProcessor::receiveKeyTable(IMessage& message) noexcept {
-    IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
     const void* data = nullptr;
     uint32 size = 0;
-    if (attributes->getBinary(kKeyTableMessageAttr, data, size) != kResultOk) return;
+    if (!binaryAttribute(message, kKeyTableMessageAttr, data, size)) return;
     KeyTable table;
     if (decodeKeyTable(data, size, table)) keys.publish(table);
+}
+
+bool VSTProcessor::keepState(const void* bytes, std::size_t size) noexcept {
+    try {
+        ChoiceState checked;
+        if (!decodeState(bytes, size, compiledInScaleShapes(), checked)) return false;
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        std::vector<std::uint8_t> copy(first, first + size);
+        stateBytes.swap(copy);
+        return true;
+    } catch (...) {
+        return false;  // out of memory: the earlier state stays
+    }
+}
+
+void VSTProcessor::receiveState(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (binaryAttribute(message, kStateMessageAttr, data, size)) keepState(data, size);
 }
 
 tresult VSTProcessor::notify(IMessage* message) {
@@ -81,10 +106,35 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveNotes(*message);
         else if (std::strcmp(id, kStopMessageId) == 0)
             receiveStop(*message);
+        else if (std::strcmp(id, kStateMessageId) == 0)
+            receiveState(*message);
         else if (std::strcmp(id, kKeyTableMessageId) == 0)
             receiveKeyTable(*message);
     }
     return AudioEffect::notify(message);
+}
+
+tresult VSTProcessor::setState(IBStream* state) {
+    handover.publishStop();
+    keys.requestRelease();
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!readStream(state, kMaxStateSize + 1, bytes)) return kResultFalse;
+        return keepState(bytes.data(), bytes.size()) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
+}
+
+tresult VSTProcessor::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        if (stateBytes.empty()) stateBytes = encodeState(defaultChoices(compiledInScaleShapes()));
+        return writeStream(state, stateBytes) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
 }
 
 tresult VSTProcessor::setActive(TBool state) {

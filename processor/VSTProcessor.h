@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
@@ -25,8 +26,17 @@ public:
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note, stop and key table messages; always ends with the base's notify.
+    // [main] Takes note, stop, state and key table messages; always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+    // [main] Checks the whole stream with the state codec and keeps it
+    // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
+    // way a sounding chord, and whatever the keys hold, is released in the
+    // next process: a project being loaded must not leave the old one's
+    // chord hanging.
+    Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // [main] Writes the state the controller last sent (or one restored
+    // since); before any, a fresh instance's state.
+    Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] Deactivation releases what the keys hold (in the next block).
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
@@ -43,7 +53,10 @@ public:
 private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
+    // Keeps `bytes` when the codec accepts them whole.
+    bool keepState(const void* bytes, std::size_t size) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
@@ -54,6 +67,9 @@ private:
     KeyRouter keys;
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
+    // [main] The encoded choices, as the controller sent them or a host
+    // restored them; empty until the first. Never touched by process.
+    std::vector<std::uint8_t> stateBytes;
 };
 
 }  // namespace vl
