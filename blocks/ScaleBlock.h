@@ -48,8 +48,8 @@ public:
     ScaleBlock(const ScaleBlock&) = delete;
     ScaleBlock& operator=(const ScaleBlock&) = delete;
 
-    // Keyboard controls, the stop on left-button release, then the note
-    // blocks in layout order; answers whether the event was consumed.
+    // Keyboard controls, the chord text cleared on left-button release, then
+    // the note blocks in layout order; answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void onChord(const std::vector<MidiNote>& notes) override;
     // Where the pointer is, in pixels, for the keys that act on the block

@@ -40,10 +40,10 @@ unsigned long createChildWindow(Display* display, unsigned long parent, unsigned
     const xcb_window_t child = xcb_generate_id(connection);
     if (child == static_cast<xcb_window_t>(-1)) return 0;  // no ids left
     const std::uint32_t background = static_cast<std::uint32_t>(BlackPixel(display, DefaultScreen(display)));
-    const xcb_void_cookie_t cookie = xcb_create_window_checked(
-        connection, XCB_COPY_FROM_PARENT, child, static_cast<xcb_window_t>(parent), 0, 0,
-        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-        XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    const xcb_void_cookie_t cookie =
+        xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, child, static_cast<xcb_window_t>(parent), 0, 0,
+                                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
     return carriedOut(connection, cookie) ? child : 0;
 }
 

@@ -78,6 +78,11 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
         lastPointer = pixel;
         if (scale) scale->trackPointer(pixel);
     }
+    // A left release ends what a left press played, on the grid or the bar,
+    // whatever takes the event and also when no scale block could be built.
+    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
+        if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
+    }
     if (context->getCameraState().handleEvent(target, event)) return;
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {
         switchScale();

@@ -12,9 +12,9 @@ class SavedChordBar;
 class ScaleBlock;
 
 // The editor's scene: the scale block in world space, seen through the
-// context's camera, and the saved chord bar in screen space. Input goes to
-// the camera, then the scale switch (release of C), then the scale block,
-// then the bar.
+// context's camera, and the saved chord bar in screen space. A left release
+// stops the sounding chord first; then input goes to the camera, then the
+// scale switch (release of C), then the scale block, then the bar.
 //
 // [main] Every operation runs on the host's UI thread.
 class VSTPluginScene final : public IScene {

@@ -144,6 +144,40 @@ TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) 
     EXPECT_EQ(scene->savedChordBar()->getSelected(), nullptr);
 }
 
+TEST_F(SceneTest, ALeftReleaseStopsTheChordWhereverItIsAndWithoutAScaleBlock) {
+    struct Case {
+        const char* where;
+        sf::Vector2i at;
+        bool withoutScaleBlock;
+    };
+    const Case cases[] = {
+        {"over a chord box", pixelOf({-25, -25}), false},
+        {"over nothing", {5, 300}, false},
+        {"over the bar's row", {40, 750}, false},
+        {"with no scale block", pixelOf({-25, -25}), true},
+    };
+    MidiNote note;
+    note.pitch = 60;
+    note.velocity = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.withoutScaleBlock) {
+            // A configuration the blocks cannot index: the scene builds none.
+            context.getConfig().layout[0].defaultLayer = 200;
+            ++context.getConfig().revision;
+            scene->update(target, sf::Time::Zero);
+            ASSERT_EQ(scene->scaleBlock(), nullptr);
+        }
+        messenger.sendNotes({note});
+        send(release(c.at, sf::Mouse::Right));
+        EXPECT_TRUE(messenger.playing) << "a right release is no stop";
+        send(release(c.at));
+        EXPECT_FALSE(messenger.playing);
+        ASSERT_FALSE(messenger.calls.empty());
+        EXPECT_TRUE(messenger.calls.back().stop);
+    }
+}
+
 TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
     VSTPluginScene other(context);
     other.init(target);
