@@ -3,9 +3,9 @@
 #include <string>
 
 #include "BlockText.h"
+#include "EditorContext.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
-#include "controller/IContext.h"
 
 namespace vl {
 namespace {
@@ -31,7 +31,7 @@ bool stepTranspose(VoicingSettings& settings, int direction) {
 
 }  // namespace
 
-ScaleBlock::ScaleBlock(IContext& context) : context(context) {
+ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     const ConfigData& config = context.getConfig();
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
@@ -51,7 +51,6 @@ void ScaleBlock::rebuildNoteBlocks() {
     drawnBounds.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
-        blocks.back()->setPointerSource(&pointer);
     }
     layoutNoteBlocks();
 }
@@ -155,7 +154,6 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
 }
 
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
-    if (sf::Vector2i at; pointerPosition(event, at)) trackPointer(at);
     if (event.type == sf::Event::KeyPressed) {
         IVelocity& velocity = context.getVoicingSettings().velocity;
         const std::uint8_t low = velocity.getMinVelocity();
@@ -188,7 +186,7 @@ bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& ev
         status[kLastChordRow].setString(sf::String());
     for (auto& block : blocks)
         if (block->handleEvent(target, event, getTransform())) return true;
-    if (event.type == sf::Event::MouseMoved) clearHover(context);
+    if (event.type == sf::Event::MouseMoved) context.clearHover();
     return false;
 }
 

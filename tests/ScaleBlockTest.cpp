@@ -202,13 +202,13 @@ TEST_F(ScaleBlockTest, LeftPressPlaysAndLeftReleaseAnywhereClearsTheChordText) {
 
 TEST_F(ScaleBlockTest, MovesOverNothingClearTheHover) {
     EXPECT_TRUE(scale->handleEvent(target, move(pixelOf({-25, -25}))));
-    EXPECT_NE(context.getHovered(), nullptr);
+    EXPECT_NE(context.hovered(), nullptr);
     EXPECT_FALSE(scale->handleEvent(target, move(pixelOf({-500, -500}))));
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(context.hovered(), nullptr);
     // Destroying the block while one of its boxes is hovered leaves no pointer behind.
     scale->handleEvent(target, move(pixelOf({-25, -25})));
     scale.reset();
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(context.hovered(), nullptr);
 }
 
 TEST_F(ScaleBlockTest, DrawsChordBoxesWhereTheHitTestFindsThem) {
@@ -235,7 +235,8 @@ TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
     static const std::string empty = R"({"name":"Empty","layout":{"intervals":[]},"chordGroups":[]})";
     DocumentSet documents = compiledInDocuments();
     documents.scales[0] = {empty.data(), empty.size()};
-    VSTStateContext context(documents);
+    VSTStateContext plugin(documents);
+    EditorContext context(plugin);
     sf::RenderTexture target;
     ASSERT_TRUE(makeTarget(target, 64, 64));
     ScaleBlock scale(context);
@@ -250,7 +251,8 @@ TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
 }
 
 TEST(BrokenScaleBlock, ABrokenScaleIsRefusedWhereTheBlocksAreBuilt) {
-    VSTStateContext context;
+    VSTStateContext plugin;
+    EditorContext context(plugin);
     context.getConfig().layout[3].defaultLayer = 99;  // as a document the loader never accepts
     EXPECT_THROW(ScaleBlock{context}, ConfigError);
 }
