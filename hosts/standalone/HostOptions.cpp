@@ -44,6 +44,14 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             out.help = true;
         } else if (arg == "--print-events") {
             out.printEvents = true;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
+        } else if (arg == "--state") {
+            if (!value(out.statePath)) return false;
+            if (out.statePath.empty()) {
+                error = "option --state needs a file name";
+                return false;
+            }
         } else if (arg == "--no-editor") {
             out.editor = false;
         } else if (arg == "--bundle") {
