@@ -74,10 +74,14 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
 const auto kEndingSignals = ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT);
 std::string signalName(const ::testing::TestParamInfo<int>& info) {
     switch (info.param) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "SIGQUIT";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGQUIT";
     }
 }
 
@@ -269,8 +273,8 @@ protected:
         ASSERT_TRUE(client->ok());
     }
     void startHost(const std::vector<std::string>& extra, const std::string& awaited) {
-        host = std::make_unique<ChildProcess>(hostCommand(extra), std::map<std::string, std::string>{
-                                                                        {"JACK_DEFAULT_SERVER", server.name()}});
+        host = std::make_unique<ChildProcess>(
+            hostCommand(extra), std::map<std::string, std::string>{{"JACK_DEFAULT_SERVER", server.name()}});
         ASSERT_TRUE(host->waitForOutput(awaited, 10s, true)) << host->err();
     }
 

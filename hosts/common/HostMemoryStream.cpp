@@ -38,10 +38,17 @@ tresult HostMemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWri
 tresult HostMemoryStream::seek(int64 pos, int32 mode, int64* result) {
     int64 base = 0;
     switch (mode) {
-        case kIBSeekSet: base = 0; break;
-        case kIBSeekCur: base = static_cast<int64>(position); break;
-        case kIBSeekEnd: base = static_cast<int64>(data.size()); break;
-        default: return kInvalidArgument;
+        case kIBSeekSet:
+            base = 0;
+            break;
+        case kIBSeekCur:
+            base = static_cast<int64>(position);
+            break;
+        case kIBSeekEnd:
+            base = static_cast<int64>(data.size());
+            break;
+        default:
+            return kInvalidArgument;
     }
     if ((pos < 0 && base + pos < 0) || (pos > 0 && base > std::numeric_limits<int64>::max() - pos))
         return kInvalidArgument;

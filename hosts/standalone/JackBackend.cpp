@@ -95,8 +95,9 @@ void JackBackend::connectOutput(std::string& line) {
     const jack_port_t* port = jack_port_by_name(client, connectTo.c_str());
     if (port == nullptr) {
         connectionWaiting = true;
-        const char* what = connectTo.find(':') == std::string::npos ? ": a port is named CLIENT:PORT"
-                                                                       : ": no such port (yet; connecting when it appears)";
+        const char* what = connectTo.find(':') == std::string::npos
+                               ? ": a port is named CLIENT:PORT"
+                               : ": no such port (yet; connecting when it appears)";
         line = "cannot connect " + arrow + what + "; " + otherMidiInputs();
         return;
     }

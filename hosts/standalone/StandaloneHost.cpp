@@ -126,10 +126,11 @@ int StandaloneHost::startAudio() {
         }
         return startJack(std::move(client)) ? 0 : kExitFailed;
     }
-    report("no JACK server found, so nothing is heard. For sound, start JACK (or PipeWire's JACK) and a "
-           "synthesizer, then run vela-blocks again" +
-           std::string(options.connectPort.empty() ? " with --connect SYNTH:PORT ('jack_lsp' lists the ports)"
-                                                   : " (--connect " + options.connectPort + " was not used)"));
+    report(
+        "no JACK server found, so nothing is heard. For sound, start JACK (or PipeWire's JACK) and a "
+        "synthesizer, then run vela-blocks again" +
+        std::string(options.connectPort.empty() ? " with --connect SYNTH:PORT ('jack_lsp' lists the ports)"
+                                                : " (--connect " + options.connectPort + " was not used)"));
     return startBackend(std::make_unique<ClockBackend>(*engine), true) ? 0 : kExitFailed;
 }
 

@@ -52,7 +52,8 @@ std::string StateFile::defaultPath() {
     return base + "/vela-blocks/state";
 }
 
-StateFile::StateFile(std::string path, bool createDirectory) : filePath(std::move(path)), makeDirectory(createDirectory) {
+StateFile::StateFile(std::string path, bool createDirectory)
+    : filePath(std::move(path)), makeDirectory(createDirectory) {
     const std::size_t slash = filePath.find_last_of('/');
     directory = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
 }
