@@ -47,7 +47,10 @@ std::unique_ptr<JackBackend> JackBackend::open(AudioEngine& engine, const WakePi
     jack_status_t status{};
     backend->client = openQuietly(status);
     if (backend->client == nullptr) {
-        error = "no JACK server";
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "the server did not take the client (status 0x%x)",
+                      static_cast<unsigned>(status));
+        error = (status & JackServerFailed) != 0 ? "no JACK server" : detail;
         return nullptr;
     }
     backend->connectTo = std::move(connectTo);

@@ -1,5 +1,7 @@
 #include "StandaloneHost.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -45,7 +47,7 @@ int StandaloneHost::run() {
 
 int StandaloneHost::setUp() {
     if (const int status = openStateFile(); status != 0) return status;
-    const std::string bundle = options.bundlePath.empty() ? HostOptions::defaultBundlePath() : options.bundlePath;
+    bundle = options.bundlePath.empty() ? HostOptions::defaultBundlePath() : options.bundlePath;
     std::string error;
     module = PluginModule::load(bundle, error);
     if (!module) {
@@ -126,6 +128,7 @@ int StandaloneHost::startAudio() {
         }
         return startJack(std::move(client)) ? 0 : kExitFailed;
     }
+    if (error != "no JACK server") report("cannot join the JACK server: " + error);
     report(
         "no JACK server found, so nothing is heard. For sound, start JACK (or PipeWire's JACK) and a "
         "synthesizer, then run vela-blocks again" +
@@ -145,7 +148,12 @@ int StandaloneHost::openEditor() {
         report("cannot open the editor: " + error + " (--no-editor runs without a window)");
         return kExitFailed;
     }
-    editor->window().setDestroyCallback([this] { endBecause("the window was destroyed by another X client"); });
+    editor->window().setDestroyCallback([this] {
+#if defined(__SANITIZE_ADDRESS__)
+        keepModuleMapped();
+#endif
+        endBecause("the window was destroyed by another X client");
+    });
 #if defined(__SANITIZE_ADDRESS__)
     // Only for the leak checker of the sanitizer build; others leave the driver alone.
     host::pinGlDriver();
@@ -243,6 +251,18 @@ void StandaloneHost::checkWindowAfterXFailure() {
         ++xFailuresReported;
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+void StandaloneHost::keepModuleMapped() const {
+    // The editor keeps a drawing window whose X window vanished under it,
+    // unused until the process ends (closing it would send requests on the
+    // vanished window). What that window holds is referred to from the
+    // libraries the bundle brought in; unloaded at the end, they would
+    // leave it to the leak checker as leaked. One more reference keeps them
+    // mapped.
+    dlopen(PluginModule::libraryPath(bundle).c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+#endif
 
 void StandaloneHost::endBecause(const std::string& why) {
     if (quitRequested) return;

@@ -61,6 +61,9 @@ private:
     void checkWindowAfterXFailure();
     // Ends the run with exit status 1, saying why.
     void endBecause(const std::string& why);
+#if defined(__SANITIZE_ADDRESS__)
+    void keepModuleMapped() const;
+#endif
     // [main, inside Xlib] The X connection is lost: note-offs, the state,
     // a last line; the process then ends.
     void lastWords(const std::string& display);
@@ -71,6 +74,7 @@ private:
     void report(const std::string& line) const;
 
     HostOptions options;
+    std::string bundle;
     WakePipe wake;
     Ref<HostRunLoop> loop;
     Ref<WakeHandler> wakeHandler;
