@@ -133,7 +133,7 @@ protected:
     void startHost(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
         extra.insert(extra.begin(), "--no-editor");
         host = std::make_unique<ChildProcess>(hostCommand(extra), env);
-        ASSERT_TRUE(host->waitForOutput("playing through", 10s, true)) << host->err();
+        ASSERT_TRUE(host->waitForOutput("playing through JACK client", 10s, true)) << host->err();
         name = clientName(host->err());
         ASSERT_FALSE(name.empty()) << "the host did not become a JACK client: " << host->err();
         ASSERT_TRUE(client->waitForPort(name + ":midi_out", 5s));

@@ -50,7 +50,7 @@ std::unique_ptr<JackBackend> JackBackend::open(AudioEngine& engine, const WakePi
         char detail[64];
         std::snprintf(detail, sizeof detail, "the server did not take the client (status 0x%x)",
                       static_cast<unsigned>(status));
-        error = (status & JackServerFailed) != 0 ? "no JACK server" : detail;
+        error = (status & JackServerFailed) != 0 ? kNoServer : detail;
         return nullptr;
     }
     backend->connectTo = std::move(connectTo);

@@ -20,9 +20,11 @@ namespace vl::host {
 
 class JackBackend final : public IAudioBackend {
 public:
+    static constexpr const char* kNoServer = "no JACK server";
+
     // [main] A client of the running server with its two ports, not yet
-    // active; null when no server runs (nothing is started), with the
-    // reason in `error`.
+    // active; null when no server runs (nothing is started; `error` is
+    // kNoServer) or the server did not take the client (`error` says how).
     static std::unique_ptr<JackBackend> open(AudioEngine& engine, const WakePipe& wake, std::string connectTo,
                                              std::string& error);
     ~JackBackend() override;

@@ -128,12 +128,17 @@ int StandaloneHost::startAudio() {
         }
         return startJack(std::move(client)) ? 0 : kExitFailed;
     }
-    if (error != "no JACK server") report("cannot join the JACK server: " + error);
-    report(
-        "no JACK server found, so nothing is heard. For sound, start JACK (or PipeWire's JACK) and a "
-        "synthesizer, then run vela-blocks again" +
-        std::string(options.connectPort.empty() ? " with --connect SYNTH:PORT ('jack_lsp' lists the ports)"
-                                                : " (--connect " + options.connectPort + " was not used)"));
+    if (error != JackBackend::kNoServer) {
+        // A server that runs but did not answer in time, under load, say.
+        report("cannot join the JACK server: " + error + "; trying again every second");
+        jackLost = true;
+    } else {
+        report(
+            "no JACK server found, so nothing is heard. For sound, start JACK (or PipeWire's JACK) and a "
+            "synthesizer, then run vela-blocks again" +
+            std::string(options.connectPort.empty() ? " with --connect SYNTH:PORT ('jack_lsp' lists the ports)"
+                                                    : " (--connect " + options.connectPort + " was not used)"));
+    }
     return startBackend(std::make_unique<ClockBackend>(*engine), true) ? 0 : kExitFailed;
 }
 
@@ -185,6 +190,7 @@ bool StandaloneHost::startJack(std::unique_ptr<JackBackend> client) {
     JackBackend& started = *client;
     if (!startBackend(std::move(client), options.printEvents)) return false;
     jack = &started;
+    jackJoined = true;
     std::string line;
     started.connectOutput(line);
     if (!line.empty()) report(line);
@@ -212,7 +218,7 @@ void StandaloneHost::rejoinJack() {
     std::string error;
     auto client = JackBackend::open(*engine, wake, options.connectPort, error);
     if (!client) return;
-    report("the JACK server is back");
+    report(jackJoined ? "the JACK server is back" : "joined the JACK server");
     jackLost = false;
     if (!startJack(std::move(client)) && !startBackend(std::make_unique<ClockBackend>(*engine), true))
         wake.post(WakePipe::kQuit);

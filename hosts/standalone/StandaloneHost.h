@@ -91,7 +91,8 @@ private:
     std::unique_ptr<IAudioBackend> backend;
     std::unique_ptr<IAudioBackend> goneBackend;  // a JACK client whose server went away
     JackBackend* jack = nullptr;                 // the backend, while it is a JACK client
-    bool jackLost = false;                       // on the clock after the server went away
+    bool jackLost = false;                       // on the clock, looking for the server every tick
+    bool jackJoined = false;                     // played through a server once
     std::unique_ptr<XFailureHandlers> xFailures;
     int xFailuresReported = 0;
     std::unique_ptr<GraphicsWarnings> graphicsWarnings;
