@@ -139,6 +139,12 @@ void HostWindow::destroyNativeWindow(bool waitForServer) {
     windowDestroyed = true;
 }
 
+void HostWindow::sync() {
+    if (connection == nullptr) return;
+    XSync(connection, False);
+    drainEvents();
+}
+
 void HostWindow::drainEvents() {
     if (connection == nullptr) return;
     while (XPending(connection) > 0) {
@@ -170,7 +176,11 @@ void HostWindow::drainEvents() {
                 break;
             }
             case DestroyNotify:
-                windowDestroyed = true;
+                if (!windowDestroyed) {  // not by destroyNativeWindow
+                    windowDestroyed = true;
+                    destroyedByOther = true;
+                    if (onDestroyed) onDestroyed();
+                }
                 break;
             default:
                 break;
