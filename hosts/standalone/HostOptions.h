@@ -10,9 +10,11 @@ namespace vl::host {
 struct HostOptions {
     std::string bundlePath;   // empty: the default places (see helpText)
     std::string connectPort;  // JACK port that midi_out is connected to
+    std::string statePath;    // empty: StateFile::defaultPath()
     bool printEvents = false;
     bool keysChosen = false;  // --keys was given
     KeyboardMode keys = KeyboardMode::off;
+    bool verbose = false;  // the graphics library's warnings on standard error
     bool editor = true;
     bool help = false;
 
