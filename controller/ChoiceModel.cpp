@@ -3,6 +3,40 @@
 #include <algorithm>
 
 namespace vl {
+namespace {
+
+// Cuts `text` to at most `limit` bytes of whole UTF-8 characters and turns
+// every byte that starts no valid character into '?', so that the state
+// written from it always reads back.
+void keepUtf8(std::string& text, std::size_t limit) {
+    std::string out;
+    out.reserve(std::min(text.size(), limit));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size() && !(lead == 0xC0 || lead == 0xC1 || lead > 0xF4);
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (valid && length >= 3) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) &&
+                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (!valid) length = 1;
+        if (out.size() + length > limit) break;
+        if (valid)
+            out.append(text, i, length);
+        else
+            out += '?';
+        i += length;
+    }
+    text.swap(out);
+}
+
+}  // namespace
+
 ChoiceModel::ChoiceModel(std::vector<ScaleShape> scaleShapes)
     : shapes(std::move(scaleShapes)), current(defaultChoices(shapes)) {}
 
@@ -21,7 +55,6 @@ void ChoiceModel::changed(bool savedChordsToo) {
     // By index: an observer may add or remove observers while it is told.
     for (std::size_t i = 0; i < observers.size(); ++i) observers[i]->onChoicesChanged(*this);
 }
-
 
 template <typename T>
 bool ChoiceModel::set(T& field, T value, bool allowed) {
@@ -73,11 +106,17 @@ bool ChoiceModel::stepInversion(std::size_t degree, int delta) {
 
 bool ChoiceModel::setOrder(std::uint8_t order) { return set(current.order, order, order < kDegreeCount); }
 
-bool ChoiceModel::setTranspose(std::int8_t transpose) { return set(current.transpose, transpose, transpose >= 0 && transpose < kTransposeCount); }
+bool ChoiceModel::setTranspose(std::int8_t transpose) {
+    return set(current.transpose, transpose, transpose >= 0 && transpose < kTransposeCount);
+}
 
-bool ChoiceModel::setOctave(std::int8_t octave) { return set(current.octave, octave, octave >= kMinOctave && octave <= kMaxOctave); }
+bool ChoiceModel::setOctave(std::int8_t octave) {
+    return set(current.octave, octave, octave >= kMinOctave && octave <= kMaxOctave);
+}
 
-bool ChoiceModel::setVoicing(std::uint8_t voicing) { return set(current.voicing, voicing, voicing < kVoicingModeCount); }
+bool ChoiceModel::setVoicing(std::uint8_t voicing) {
+    return set(current.voicing, voicing, voicing < kVoicingModeCount);
+}
 
 bool ChoiceModel::setVelocityRange(std::uint8_t min, std::uint8_t max) {
     if (min > max || max > kMaxVelocity) return false;
@@ -92,7 +131,9 @@ bool ChoiceModel::setLayoutMode(std::uint8_t mode) { return set(current.layoutMo
 
 bool ChoiceModel::setStatusHidden(bool hidden) { return set(current.statusHidden, hidden, true); }
 
-bool ChoiceModel::setKeyboardMode(std::uint8_t mode) { return set(current.keyboardMode, mode, mode < kKeyboardModeCount); }
+bool ChoiceModel::setKeyboardMode(std::uint8_t mode) {
+    return set(current.keyboardMode, mode, mode < kKeyboardModeCount);
+}
 
 bool ChoiceModel::setCamera(const CameraChoice& camera) {
     // Written as a range test that NaN fails.
@@ -103,7 +144,7 @@ bool ChoiceModel::setCamera(const CameraChoice& camera) {
 
 bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes) {
     if (current.savedChords.size() >= kMaxSavedChords) return false;
-    if (label.size() > kMaxSavedChordLabel) label.resize(kMaxSavedChordLabel);
+    keepUtf8(label, kMaxSavedChordLabel);
     if (notes.size() > kMaxSavedChordNotes) notes.resize(kMaxSavedChordNotes);
     for (MidiNote& n : notes) {
         // What the state keeps of a note: channel, pitch and velocity.

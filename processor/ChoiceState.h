@@ -43,9 +43,9 @@ struct CameraChoice {
 };
 
 struct ChoiceState {
-    std::uint8_t scale = 0;  // index of the scale document
+    std::uint8_t scale = 0;                          // index of the scale document
     std::array<BlockChoice, kDegreeCount> blocks{};  // by layout position
-    std::uint8_t order = 0;  // layout position placed first by the arrangement
+    std::uint8_t order = 0;                          // layout position placed first by the arrangement
     std::int8_t transpose = 0;
     std::int8_t octave = 0;
     std::uint8_t voicing = 0;

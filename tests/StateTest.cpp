@@ -141,6 +141,11 @@ const BadStream kBadStreams[] = {
     {"VersionZero", [](const Bytes& v) { return streamOf(fieldsOf(v).dump(), 0); }},
     {"NotJson", [](const Bytes&) { return streamOf("{\"scale\": 0,"); }},
     {"NotAnObject", [](const Bytes&) { return streamOf("[1, 2, 3]"); }},
+    {"DeeplyNested", [](const Bytes&) { return streamOf(std::string(400000, '[') + std::string(400000, ']')); }},
+    {"DeeplyNestedField",
+     [](const Bytes& v) {
+         return withText(v, "\"order\":5", "\"order\":" + std::string(300000, '[') + std::string(300000, ']'));
+     }},
     {"TrailingGarbage", [](const Bytes& v) { return streamOf(fieldsOf(v).dump() + "}"); }},
     {"FieldMissing",
      [](const Bytes& v) {
@@ -270,7 +275,8 @@ TEST_F(StateTest, SeededMutationsAreRefusedOrTakenWhole) {
                     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
                     break;
                 default:
-                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), "0123456789-.e\"{}[],:"[random() % 20]);
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                 "0123456789-.e\"{}[],:"[random() % 20]);
             }
         }
         ChoiceModel& choices = model(*second);
@@ -293,8 +299,7 @@ TEST_F(StateTest, SeededMutationsAreRefusedOrTakenWhole) {
 }
 
 // A project loaded while a chord sounds: its note-offs leave in the next process.
-class RestoreWhilePlaying : public StateTest,
-                            public ::testing::WithParamInterface<std::tuple<StateEntry, bool>> {};
+class RestoreWhilePlaying : public StateTest, public ::testing::WithParamInterface<std::tuple<StateEntry, bool>> {};
 
 TEST_P(RestoreWhilePlaying, ReleasesTheChord) {
     const auto [entry, valid] = GetParam();
