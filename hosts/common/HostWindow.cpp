@@ -136,6 +136,12 @@ void HostWindow::destroyNativeWindow() {
     windowDestroyed = true;
 }
 
+void HostWindow::sync() {
+    if (connection == nullptr) return;
+    XSync(connection, False);
+    drainEvents();
+}
+
 void HostWindow::drainEvents() {
     if (connection == nullptr) return;
     while (XPending(connection) > 0) {
@@ -167,7 +173,11 @@ void HostWindow::drainEvents() {
                 break;
             }
             case DestroyNotify:
-                windowDestroyed = true;
+                if (!windowDestroyed) {  // not by destroyNativeWindow
+                    windowDestroyed = true;
+                    destroyedByOther = true;
+                    if (onDestroyed) onDestroyed();
+                }
                 break;
             default:
                 break;
