@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/VSTController.h"
-#include "hosts/common/HostStream.h"
+#include "hosts/common/HostMemoryStream.h"
 #include "hosts/common/PluginInstance.h"
 #include "vst3/helpers/FObject.h"
 
@@ -75,15 +75,15 @@ void BM_StateSaveAndRestore(benchmark::State& state) {
     if (plugin.controller == nullptr) return state.SkipWithError("bundle did not load");
     const Bytes states[2] = {encodeState(fullState(0)), encodeState(fullState(1))};
     plugin.controller->getChoices().replace(fullState(0));
-    auto saved = host::Ref<host::HostStream>::adopt(new host::HostStream);
-    auto restored = host::Ref<host::HostStream>::adopt(new host::HostStream(states[1]));
-    auto restoredBack = host::Ref<host::HostStream>::adopt(new host::HostStream(states[0]));
-    host::HostStream* next[2] = {restored.get(), restoredBack.get()};
+    auto saved = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream);
+    auto restored = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(states[1]));
+    auto restoredBack = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(states[0]));
+    host::HostMemoryStream* next[2] = {restored.get(), restoredBack.get()};
     int turn = 0;
     for (auto _ : state) {
-        saved->rewind();
+        saved->seek(0, IBStream::kIBSeekSet, nullptr);
         plugin.instance->controller()->getState(saved.get());
-        next[turn]->rewind();
+        next[turn]->seek(0, IBStream::kIBSeekSet, nullptr);
         if (plugin.instance->controller()->setState(next[turn]) != kResultOk)
             return state.SkipWithError("the state was refused");
         turn ^= 1;

@@ -246,7 +246,7 @@ TEST_F(StateTest, EveryTruncationIsRefused) {
 TEST_F(StateTest, AStreamReadInSmallPiecesIsReadWhole) {
     changeEverything(model(*first));
     const Bytes valid = controllerState(*first);
-    auto stream = host::Ref<host::HostStream>::adopt(new host::HostStream(valid));
+    auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(valid));
     stream->setReadLimit(7);
     ASSERT_EQ(second->controller()->setState(stream.get()), kResultOk);
     EXPECT_EQ(model(*second).state(), model(*first).state());
