@@ -31,6 +31,7 @@ public:
     std::uint8_t getLayoutMode() override { return plugin->getLayoutMode(); }
     void setLayoutMode(std::uint8_t mode) override { plugin->setLayoutMode(mode); }
     SavedChordList& getSavedChords() override { return plugin->getSavedChords(); }
+    ChoiceModel& getChoices() override { return plugin->getChoices(); }
 
     // The element under the mouse, or null.
     IHoverable* hovered() const noexcept { return hoveredElement; }

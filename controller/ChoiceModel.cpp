@@ -3,6 +3,40 @@
 #include <algorithm>
 
 namespace vl {
+namespace {
+
+// Cuts `text` to at most `limit` bytes of whole UTF-8 characters and turns
+// every byte that starts no valid character into '?', so that the state
+// written from it always reads back.
+void keepUtf8(std::string& text, std::size_t limit) {
+    std::string out;
+    out.reserve(std::min(text.size(), limit));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size() && !(lead == 0xC0 || lead == 0xC1 || lead > 0xF4);
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (valid && length >= 3) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) &&
+                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (!valid) length = 1;
+        if (out.size() + length > limit) break;
+        if (valid)
+            out.append(text, i, length);
+        else
+            out += '?';
+        i += length;
+    }
+    text.swap(out);
+}
+
+}  // namespace
+
 ChoiceModel::ChoiceModel(std::vector<ScaleShape> scaleShapes)
     : shapes(std::move(scaleShapes)), current(defaultChoices(shapes)) {}
 
@@ -110,7 +144,7 @@ bool ChoiceModel::setCamera(const CameraChoice& camera) {
 
 bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes) {
     if (current.savedChords.size() >= kMaxSavedChords) return false;
-    if (label.size() > kMaxSavedChordLabel) label.resize(kMaxSavedChordLabel);
+    keepUtf8(label, kMaxSavedChordLabel);
     if (notes.size() > kMaxSavedChordNotes) notes.resize(kMaxSavedChordNotes);
     for (MidiNote& n : notes) {
         // What the state keeps of a note: channel, pitch and velocity.

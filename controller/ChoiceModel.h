@@ -59,8 +59,9 @@ public:
     bool setStatusHidden(bool hidden);
     bool setKeyboardMode(std::uint8_t mode);
     bool setCamera(const CameraChoice& camera);
-    // Appends a chord, keeping its first 8 notes and the first 128 bytes of
-    // its label; refused once 255 are saved.
+    // Appends a chord, keeping its first 8 notes and at most 128 bytes of
+    // its label (whole UTF-8 characters; a stray byte becomes '?'); refused
+    // once 255 are saved.
     bool addSavedChord(std::string label, std::vector<MidiNote> notes);
     bool eraseSavedChord(std::size_t index);
 

@@ -1,9 +1,10 @@
 #include "StateCodec.h"
 
-#include <cmath>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace vl {
 namespace {
@@ -149,34 +150,106 @@ std::uint32_t readVersion(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
-    Json blocks = Json::array();
-    for (const BlockChoice& b : s.blocks)
-        blocks.push_back({{"group", b.group}, {"inversion", b.inversion}, {"chordBox", b.chordBox}});
-    Json saved = Json::array();
-    for (const SavedChord& chord : s.savedChords) {
-        Json notes = Json::array();
-        for (const MidiNote& n : chord.notes)
-            notes.push_back({{"channel", n.channel}, {"pitch", n.pitch}, {"velocity", n.velocity}});
-        saved.push_back({{"label", chord.label}, {"notes", std::move(notes)}});
+namespace {
+
+// The JSON text is written directly: faster than building the library's
+// tree, and the same choices always give the same bytes (fields in a fixed
+// order, numbers in their shortest form that reads back exactly).
+class Writer {
+public:
+    explicit Writer(std::string& out) : out(out) {}
+
+    Writer& raw(std::string_view text) {
+        out += text;
+        return *this;
     }
-    const Json root = {
-        {"scale", s.scale},
-        {"blocks", std::move(blocks)},
-        {"order", s.order},
-        {"transpose", s.transpose},
-        {"octave", s.octave},
-        {"voicing", s.voicing},
-        {"velocity", {{"min", s.velocityMin}, {"max", s.velocityMax}}},
-        {"layoutMode", s.layoutMode},
-        {"statusHidden", s.statusHidden},
-        {"keyboardMode", s.keyboardMode},
-        {"savedChords", std::move(saved)},
-        {"camera", {{"x", s.camera.x}, {"y", s.camera.y}, {"zoom", s.camera.zoom}}},
-    };
-    // Labels are ours or came through a check; a byte that is no UTF-8 is
-    // written as U+FFFD rather than failing the save.
-    const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+    Writer& key(std::string_view name) {
+        out += '"';
+        out += name;
+        out += "\":";
+        return *this;
+    }
+    Writer& integer(std::int64_t value) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out.append(buffer, end);
+        return *this;
+    }
+    Writer& number(float value) {
+        char buffer[40];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value)).ptr;
+        out.append(buffer, end);
+        return *this;
+    }
+    Writer& boolean(bool value) { return raw(value ? "true" : "false"); }
+    // Labels are UTF-8 (the model keeps them so); quotes, backslashes and
+    // control characters are escaped.
+    Writer& text(std::string_view value) {
+        out += '"';
+        for (const char c : value) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (u < 0x20) {
+                constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[u >> 4];
+                out += kHex[u & 15];
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+        return *this;
+    }
+
+private:
+    std::string& out;
+};
+
+void writeBlocks(Writer& w, const ChoiceState& s) {
+    w.key("blocks").raw("[");
+    for (std::size_t k = 0; k < s.blocks.size(); ++k) {
+        const BlockChoice& b = s.blocks[k];
+        w.raw(k == 0 ? "{" : ",{").key("group").integer(b.group).raw(",").key("inversion").integer(b.inversion);
+        w.raw(",").key("chordBox").integer(b.chordBox).raw("}");
+    }
+    w.raw("]");
+}
+
+void writeSavedChords(Writer& w, const ChoiceState& s) {
+    w.key("savedChords").raw("[");
+    for (std::size_t i = 0; i < s.savedChords.size(); ++i) {
+        const SavedChord& chord = s.savedChords[i];
+        w.raw(i == 0 ? "{" : ",{").key("label").text(chord.label).raw(",").key("notes").raw("[");
+        for (std::size_t j = 0; j < chord.notes.size(); ++j) {
+            const MidiNote& n = chord.notes[j];
+            w.raw(j == 0 ? "{" : ",{").key("channel").integer(n.channel).raw(",").key("pitch").integer(n.pitch);
+            w.raw(",").key("velocity").integer(n.velocity).raw("}");
+        }
+        w.raw("]}");
+    }
+    w.raw("]");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
+    std::string text;
+    text.reserve(1024 + 64 * s.savedChords.size() * 4);
+    Writer w(text);
+    w.raw("{").key("scale").integer(s.scale).raw(",");
+    writeBlocks(w, s);
+    w.raw(",").key("order").integer(s.order).raw(",").key("transpose").integer(s.transpose);
+    w.raw(",").key("octave").integer(s.octave).raw(",").key("voicing").integer(s.voicing);
+    w.raw(",").key("velocity").raw("{").key("min").integer(s.velocityMin).raw(",").key("max").integer(s.velocityMax);
+    w.raw("},").key("layoutMode").integer(s.layoutMode).raw(",").key("statusHidden").boolean(s.statusHidden);
+    w.raw(",").key("keyboardMode").integer(s.keyboardMode).raw(",");
+    writeSavedChords(w, s);
+    w.raw(",").key("camera").raw("{").key("x").number(s.camera.x).raw(",").key("y").number(s.camera.y);
+    w.raw(",").key("zoom").number(s.camera.zoom).raw("}}");
+
     std::vector<std::uint8_t> bytes(kStateHeaderSize + text.size());
     std::memcpy(bytes.data(), kStateMagic, sizeof kStateMagic);
     for (std::size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(kStateVersion >> (8 * i));

@@ -96,7 +96,16 @@ bool VSTProcessor::keepState(const void* bytes, std::size_t size) noexcept {
 void VSTProcessor::receiveState(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
-    if (binaryAttribute(message, kStateMessageAttr, data, size)) keepState(data, size);
+    if (!binaryAttribute(message, kStateMessageAttr, data, size) || data == nullptr) return;
+    // Kept as it came and checked only when a host asks for it: the
+    // controller sends after every change, a host saves rarely.
+    try {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        pendingBytes.assign(first, first + size);
+        pending = true;
+    } catch (...) {
+        pending = false;  // out of memory: the last checked state stays
+    }
 }
 
 tresult VSTProcessor::notify(IMessage* message) {
@@ -120,8 +129,9 @@ tresult VSTProcessor::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
         std::vector<std::uint8_t> bytes;
-        if (!readStream(state, kMaxStateSize + 1, bytes)) return kResultFalse;
-        return keepState(bytes.data(), bytes.size()) ? kResultOk : kResultFalse;
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size())) return kResultFalse;
+        pending = false;  // what the host restores is newer than what the controller sent
+        return kResultOk;
     } catch (...) {
         return kResultFalse;
     }
@@ -130,6 +140,11 @@ tresult VSTProcessor::setState(IBStream* state) {
 tresult VSTProcessor::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
+        if (pending) {
+            // A message that fails the check is dropped; the last good state stays.
+            if (keepState(pendingBytes.data(), pendingBytes.size())) pendingBytes.clear();
+            pending = false;
+        }
         if (stateBytes.empty()) stateBytes = encodeState(defaultChoices(compiledInScaleShapes()));
         return writeStream(state, stateBytes) ? kResultOk : kResultFalse;
     } catch (...) {

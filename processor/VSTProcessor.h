@@ -26,7 +26,8 @@ public:
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note, stop, state and key table messages; always ends with the base's notify.
+    // [main] Takes note, stop, state and key table messages (a state is
+    // checked when a host asks for it); always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
     // [main] Checks the whole stream with the state codec and keeps it
     // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
@@ -34,8 +35,9 @@ public:
     // next process: a project being loaded must not leave the old one's
     // chord hanging.
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
-    // [main] Writes the state the controller last sent (or one restored
-    // since); before any, a fresh instance's state.
+    // [main] Writes the state the controller last sent when it passes the
+    // check (else the one before), or one restored since; before any, a
+    // fresh instance's state.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] Deactivation releases what the keys hold (in the next block).
     Steinberg::tresult setActive(Steinberg::TBool state) override;
@@ -67,9 +69,12 @@ private:
     KeyRouter keys;
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
-    // [main] The encoded choices, as the controller sent them or a host
-    // restored them; empty until the first. Never touched by process.
+    // [main] The encoded choices, checked, as the controller sent them or a
+    // host restored them; empty until the first. Never touched by process.
     std::vector<std::uint8_t> stateBytes;
+    // [main] The controller's latest state message, checked at the next getState.
+    std::vector<std::uint8_t> pendingBytes;
+    bool pending = false;
 };
 
 }  // namespace vl

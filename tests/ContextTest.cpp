@@ -196,3 +196,36 @@ TEST(ChoiceModel, SavedChordsKeepWhatTheStateCanHold) {
 
 }  // namespace
 }  // namespace vl
+
+namespace vl {
+namespace {
+
+// Every label the model takes is written so that the state reads back.
+TEST(ChoiceModel, LabelsAreKeptAsUtf8ThatReadsBack) {
+    const struct {
+        std::string given;
+        std::string kept;
+    } cases[] = {
+        {"Cmaj7\nUpper V:2", "Cmaj7\nUpper V:2"},
+        {"quote\" backslash\\ tab\t bell\x07", "quote\" backslash\\ tab\t bell\x07"},
+        {"flat \xe2\x99\xad sign", "flat \xe2\x99\xad sign"},
+        {"stray \xff\xfe bytes", "stray ?? bytes"},
+        {"cut \xe2\x99", "cut ??"},
+        {"overlong \xc0\xaf", "overlong ??"},
+        {std::string(127, 'a') + "\xc3\xa9", std::string(127, 'a')},
+        {std::string(200, 'b'), std::string(128, 'b')},
+    };
+    for (const auto& c : cases) {
+        ChoiceModel model(compiledInScaleShapes());
+        ASSERT_TRUE(model.addSavedChord(c.given, {}));
+        EXPECT_EQ(model.state().savedChords.front().label, c.kept);
+        ChoiceState decoded;
+        const auto& bytes = model.encoded();
+        const StateCheck check = model.decode(bytes.data(), bytes.size(), decoded);
+        EXPECT_TRUE(check) << check.reason;
+        EXPECT_EQ(decoded, model.state());
+    }
+}
+
+}  // namespace
+}  // namespace vl

@@ -141,6 +141,11 @@ const BadStream kBadStreams[] = {
     {"VersionZero", [](const Bytes& v) { return streamOf(fieldsOf(v).dump(), 0); }},
     {"NotJson", [](const Bytes&) { return streamOf("{\"scale\": 0,"); }},
     {"NotAnObject", [](const Bytes&) { return streamOf("[1, 2, 3]"); }},
+    {"DeeplyNested", [](const Bytes&) { return streamOf(std::string(400000, '[') + std::string(400000, ']')); }},
+    {"DeeplyNestedField",
+     [](const Bytes& v) {
+         return withText(v, "\"order\":5", "\"order\":" + std::string(300000, '[') + std::string(300000, ']'));
+     }},
     {"TrailingGarbage", [](const Bytes& v) { return streamOf(fieldsOf(v).dump() + "}"); }},
     {"FieldMissing",
      [](const Bytes& v) {
@@ -241,7 +246,7 @@ TEST_F(StateTest, EveryTruncationIsRefused) {
 TEST_F(StateTest, AStreamReadInSmallPiecesIsReadWhole) {
     changeEverything(model(*first));
     const Bytes valid = controllerState(*first);
-    auto stream = host::Ref<host::HostStream>::adopt(new host::HostStream(valid));
+    auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(valid));
     stream->setReadLimit(7);
     ASSERT_EQ(second->controller()->setState(stream.get()), kResultOk);
     EXPECT_EQ(model(*second).state(), model(*first).state());

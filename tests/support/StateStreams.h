@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/ChoiceModel.h"
-#include "hosts/common/HostStream.h"
+#include "hosts/common/HostMemoryStream.h"
 #include "vst3/vst/IComponent.h"
 #include "vst3/vst/IEditController.h"
 
@@ -35,7 +35,7 @@ inline const char* entryName(StateEntry entry) {
 
 inline Steinberg::tresult restore(Steinberg::Vst::IComponent& component, Steinberg::Vst::IEditController& controller,
                                   StateEntry entry, const Bytes& bytes) {
-    auto stream = host::Ref<host::HostStream>::adopt(new host::HostStream(bytes));
+    auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(bytes));
     switch (entry) {
         case StateEntry::kComponentSetState:
             return component.setState(stream.get());
@@ -49,7 +49,7 @@ inline Steinberg::tresult restore(Steinberg::Vst::IComponent& component, Steinbe
 
 template <typename Side>
 Bytes savedState(Side& side) {
-    auto stream = host::Ref<host::HostStream>::adopt(new host::HostStream);
+    auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream);
     EXPECT_EQ(side.getState(stream.get()), Steinberg::kResultOk);
     return stream->bytes();
 }
