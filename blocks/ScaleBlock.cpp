@@ -6,6 +6,7 @@
 #include "EditorContext.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
+#include "processor/KeyboardMode.h"
 
 namespace vl {
 namespace {
@@ -104,6 +105,8 @@ void ScaleBlock::updateStatusTexts() {
     status[kVelocityMinRow].setString(std::to_string(velocity.getMinVelocity()) + ": velocity min");
     status[kVelocityMaxRow].setString(std::to_string(velocity.getMaxVelocity()) + ": velocity max");
     status[kVoicingRow].setString(toSfString(std::string(voicingName(settings.voicing)) + ": [v]oicing"));
+    const auto keys = static_cast<KeyboardMode>(context.getChoices().state().keyboardMode);
+    status[kKeyboardModeRow].setString(std::string(keyboardModeName(keys)) + ": [k]eys");
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -146,6 +149,12 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
         case sf::Keyboard::H:
             showStatus = !showStatus;
             return true;
+        case sf::Keyboard::K: {
+            ChoiceModel& choices = context.getChoices();
+            const auto keys = static_cast<KeyboardMode>(choices.state().keyboardMode);
+            choices.setKeyboardMode(static_cast<std::uint8_t>(nextKeyboardMode(keys)));
+            break;
+        }
         default:
             return false;
     }
@@ -216,7 +225,7 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (showStatus) {
         target.setView(context.getFrameStats().uiView);
         for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
-                              kVoicingRow, kLastChordRow, kLayoutModeRow})
+                              kVoicingRow, kKeyboardModeRow, kLastChordRow, kLayoutModeRow})
             target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);

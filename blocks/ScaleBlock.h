@@ -37,6 +37,7 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kKeyboardModeRow,
         kLastChordRow,
         kStatusRowCount
     };

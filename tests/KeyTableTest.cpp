@@ -56,7 +56,8 @@ protected:
         const ChoiceState& s = model().state();
         VoicingSettings settings{s.octave, s.transpose, s.voicing, RandomVelocityRange(1)};
         std::vector<int> pitches;
-        for (const MidiNote& n : buildChordNotes(settings, static_cast<std::uint8_t>(degree), b.inversion, entry, config()))
+        for (const MidiNote& n :
+             buildChordNotes(settings, static_cast<std::uint8_t>(degree), b.inversion, entry, config()))
             pitches.push_back(n.pitch + shift);
         return pitches;
     }
@@ -113,11 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"TransposeOnTheTonic", [](ChoiceModel& m) { ASSERT_TRUE(m.setTranspose(2)); }, 62,
                    [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(0, 0); }},
         ChoiceCase{"OctaveSetting", [](ChoiceModel& m) { ASSERT_TRUE(m.setOctave(1)); }, 60,
-                   [](KeyTableTest&) { return std::vector{72, 76, 79}; }},
+                   [](KeyTableTest&) {
+                       return std::vector{72, 76, 79};
+                   }},
         ChoiceCase{"Inversion", [](ChoiceModel& m) { ASSERT_TRUE(m.setInversion(0, 1)); }, 60,
-                   [](KeyTableTest&) { return std::vector{64, 67, 72}; }},
+                   [](KeyTableTest&) {
+                       return std::vector{64, 67, 72};
+                   }},
         ChoiceCase{"VoicingDrop2", [](ChoiceModel& m) { ASSERT_TRUE(m.setVoicing(3)); }, 60,
-                   [](KeyTableTest&) { return std::vector{60, 52, 67}; }},
+                   [](KeyTableTest&) {
+                       return std::vector{60, 52, 67};
+                   }},
         ChoiceCase{"AnotherChordBox", [](ChoiceModel& m) { ASSERT_TRUE(m.setChordBox(0, 3)); }, 60,
                    [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(0, 3); }},
         ChoiceCase{"AnotherGroup", [](ChoiceModel& m) { ASSERT_TRUE(m.stepGroup(2, 1)); }, 50,
@@ -141,7 +148,8 @@ TEST_F(KeyTableTest, EveryNoteTakesTheKeysVelocityAndChannel) {
 TEST_F(KeyTableTest, InSavedModeWhiteKeysFromC3PlayTheSavedChordsInBarOrder) {
     const std::vector<std::vector<MidiNote>> saved{
         {note(50, 70), note(54, 71)}, {note(60, 80), note(64, 81), note(67, 82)}, {note(41, 90)}};
-    for (std::size_t i = 0; i < saved.size(); ++i) ASSERT_TRUE(model().addSavedChord("s" + std::to_string(i), saved[i]));
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        ASSERT_TRUE(model().addSavedChord("s" + std::to_string(i), saved[i]));
     ASSERT_TRUE(model().setKeyboardMode(2));
 
     const std::pair<int, int> keys[] = {{48, 0}, {50, 1}, {52, 2}};  // C3, D3, E3
@@ -210,10 +218,12 @@ TEST_P(KeyReleaseTest, EndsWhatTheKeysHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyTableTest, KeyReleaseTest,
-    ::testing::Values(ModelRelease{"SavedMode", [](KeyTableTest& t, host::PluginInstance&) {
+    ::testing::Values(ModelRelease{"SavedMode",
+                                   [](KeyTableTest& t, host::PluginInstance&) {
                                        ASSERT_TRUE(static_cast<KeyReleaseTest&>(t).choices().setKeyboardMode(2));
                                    }},
-                      ModelRelease{"OffMode", [](KeyTableTest& t, host::PluginInstance&) {
+                      ModelRelease{"OffMode",
+                                   [](KeyTableTest& t, host::PluginInstance&) {
                                        ASSERT_TRUE(static_cast<KeyReleaseTest&>(t).choices().setKeyboardMode(0));
                                    }},
                       ModelRelease{"ComponentStateRestored",
