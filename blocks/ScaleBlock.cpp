@@ -224,9 +224,7 @@ void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
 void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (showStatus) {
         target.setView(context.getFrameStats().uiView);
-        for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
-                              kVoicingRow, kKeyboardModeRow, kLastChordRow, kLayoutModeRow})
-            target.draw(status[row]);
+        for (StatusRow row : kStatusDrawOrder) target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);
     const sf::Transform m = states.transform * getTransform();

@@ -41,6 +41,10 @@ public:
         kLastChordRow,
         kStatusRowCount
     };
+    // The order in which draw() draws the status rows.
+    static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
+        kScaleNameRow,   kReorderRow, kTransposeRow,    kOctaveRow,    kVelocityMinRow,
+        kVelocityMaxRow, kVoicingRow, kKeyboardModeRow, kLastChordRow, kLayoutModeRow};
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).
