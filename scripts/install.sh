@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build dependencies, builds the plug-in and the standalone
+# Installs what building and playing need, builds the plug-in and the standalone
 # host, installs both for the current user (the bundle in ~/.vst3, where
 # VST 3 hosts look for it, and vela-blocks in ~/.local/bin), then starts
 # vela-blocks. Extra arguments go to vela-blocks (see vela-blocks --help).
@@ -15,6 +15,14 @@ echo "Installed $HOME/.vst3/vela.blocks.vst3"
 mkdir -p "$HOME/.local/bin"
 install -m 755 build/release/vela-blocks "$HOME/.local/bin/vela-blocks"
 echo "Installed $HOME/.local/bin/vela-blocks"
+case ":$PATH:" in
+  *":$HOME/.local/bin:"* | *":$HOME/.local/bin/:"*) ;;
+  *)
+    echo "Note: $HOME/.local/bin is not on your PATH, so the shell does not find 'vela-blocks' by"
+    echo "that name. Start it as $HOME/.local/bin/vela-blocks, or add the folder to PATH:"
+    echo "  export PATH=\"\$HOME/.local/bin:\$PATH\"   (Debian's ~/.profile adds it at your next login)"
+    ;;
+esac
 
 # Without a display there is no window to open: run headless then.
 args=("$@")

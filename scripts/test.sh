@@ -5,7 +5,7 @@
 # tests where two threads meet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 # Editor tests draw through OpenGL on a real X server: one Xvfb for the run.
 # xvfb-run picks a free display number and stops the server afterwards;
