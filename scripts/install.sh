@@ -15,14 +15,21 @@ echo "Installed $HOME/.vst3/vela.blocks.vst3"
 mkdir -p "$HOME/.local/bin"
 install -m 755 build/release/vela-blocks "$HOME/.local/bin/vela-blocks"
 echo "Installed $HOME/.local/bin/vela-blocks"
-case ":$PATH:" in
-  *":$HOME/.local/bin:"* | *":$HOME/.local/bin/:"*) ;;
-  *)
-    echo "Note: $HOME/.local/bin is not on your PATH, so the shell does not find 'vela-blocks' by"
-    echo "that name. Start it as $HOME/.local/bin/vela-blocks, or add the folder to PATH:"
-    echo "  export PATH=\"\$HOME/.local/bin:\$PATH\"   (Debian's ~/.profile adds it at your next login)"
-    ;;
-esac
+# Say how to start it when the shell would not find this copy by its name.
+installed="$HOME/.local/bin/vela-blocks"
+found=$(command -v vela-blocks || true)
+if [ "$found" != "$installed" ]; then
+  case ":$PATH:" in
+    *":$HOME/.local/bin:"* | *":$HOME/.local/bin/:"*)
+      echo "Note: the command 'vela-blocks' starts $found, which comes first on PATH;"
+      echo "this one is $installed" ;;
+    *)
+      if [ -n "$found" ]; then what="starts $found, not this copy"; else what="is not found"; fi
+      echo "Note: $HOME/.local/bin is not on PATH, so the command 'vela-blocks' $what."
+      echo "Start it as $installed, or add the folder to PATH:"
+      echo "  export PATH=\"\$HOME/.local/bin:\$PATH\"   (Debian's ~/.profile does so at the next login)" ;;
+  esac
+fi
 
 # Without a display there is no window to open: run headless then.
 args=("$@")
