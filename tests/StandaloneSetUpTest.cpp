@@ -62,15 +62,14 @@ TEST_P(BundleSearchTest, LoadsTheFirstPlaceThatHasOne) {
     if (c.chosen[0] != '\0') {
         EXPECT_EQ(status, 1) << host.err();
         const std::string bundle = (root / c.chosen / "vela.blocks.vst3").string();
-        EXPECT_NE(host.err().find("cannot load the plug-in bundle " + bundle + ":"), std::string::npos)
-            << host.err();
+        EXPECT_NE(host.err().find("cannot load the plug-in bundle " + bundle + ":"), std::string::npos) << host.err();
         return;
     }
     for (const char* system : {"/usr/local/lib/vst3/vela.blocks.vst3", "/usr/lib/vst3/vela.blocks.vst3"})
         if (fs::exists(system)) GTEST_SKIP() << "this machine has " << system;
     EXPECT_EQ(status, 2) << host.err();
-    const std::string tried = (root / c.programDir).string() + ", " + (root / "home/.vst3").string() +
-                              ", /usr/local/lib/vst3, /usr/lib/vst3";
+    const std::string tried =
+        (root / c.programDir).string() + ", " + (root / "home/.vst3").string() + ", /usr/local/lib/vst3, /usr/lib/vst3";
     EXPECT_NE(host.err().find("found no vela.blocks.vst3 in " + tried), std::string::npos) << host.err();
 }
 
