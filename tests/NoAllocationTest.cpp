@@ -90,9 +90,9 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
             Event e = keyEvent((round + i) % 2 == 0, 48 + (round * 5 + i * 3) % 24, i * 16, i % 3);
             block.input().addEvent(e);
         }
-        const long before = allocations.load();
+        const long before = allocationCount();
         block.process(processor, 256);
-        duringProcess += allocations.load() - before;
+        duringProcess += allocationCount() - before;
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
