@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "blocks/KeyTableBuilder.h"
 #include "gui/LinuxX11TimerView.h"
+#include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
@@ -22,38 +22,20 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() {
+VSTController::VSTController()
+    : keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
+          return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                                   static_cast<uint32>(bytes.size()));
+      }) {
     context.getChoices().addObserver(&stateSender);
-    context.getChoices().addObserver(&keyTableSender);
+    context.getChoices().addObserver(&keyTables);
 }
 VSTController::~VSTController() {
-    context.getChoices().removeObserver(&keyTableSender);
+    context.getChoices().removeObserver(&keyTables);
     context.getChoices().removeObserver(&stateSender);
 }
 
 void VSTController::StateSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendState(); }
-void VSTController::KeyTableSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendKeyTable(false); }
-
-bool VSTController::sendKeyTable(bool always) noexcept {
-    try {
-        // The configuration follows the choices' scale before they change
-        // (a restore, a scale switch); until then the table waits.
-        const ChoiceState& choices = context.getChoices().state();
-        if (choices.scale != context.getConfig().scaleIndex) return false;
-        std::vector<std::uint8_t> bytes = encodeKeyTable(buildKeyTable(choices, context.getConfig()));
-        if (!always && bytes == sentKeyTable) return true;
-        if (!sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
-                               static_cast<uint32>(bytes.size()))) {
-            sentKeyTable.clear();  // the next change sends it again
-            return false;
-        }
-        sentKeyTable.swap(bytes);
-        return true;
-    } catch (...) {
-        sentKeyTable.clear();
-        return false;  // out of memory: the processor keeps the previous table
-    }
-}
 
 bool VSTController::sendState() noexcept {
     try {
@@ -114,7 +96,7 @@ tresult VSTController::connect(IConnectionPoint* other) {
     // The processor holds the current choices and key table from the start.
     if (result == kResultOk) {
         sendState();
-        sendKeyTable(true);
+        keyTables.resend(context.getChoices());
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "IMidiMessenger.h"
+#include "KeyTableSender.h"
 #include "VSTStateContext.h"
 #include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
@@ -33,17 +34,6 @@ public:
     class StateSender final : public IChoiceObserver {
     public:
         explicit StateSender(VSTController* owner) noexcept : owner(owner) {}
-        void onChoicesChanged(const ChoiceModel& model) override;
-
-    private:
-        VSTController* const owner;
-    };
-
-    // Builds the key table from the choices after every change that shapes it
-    // and sends it to the processor when it differs from the one sent last.
-    class KeyTableSender final : public IChoiceObserver {
-    public:
-        explicit KeyTableSender(VSTController* owner) noexcept : owner(owner) {}
         void onChoicesChanged(const ChoiceModel& model) override;
 
     private:
@@ -94,9 +84,6 @@ private:
     Steinberg::tresult restore(Steinberg::IBStream* state);
     // Sends the encoded choices to the connected processor.
     bool sendState() noexcept;
-    // Sends the key table of the current choices, unless it is the one sent
-    // last and `always` is false.
-    bool sendKeyTable(bool always) noexcept;
     // A host's choice of the keyboard mode (the standalone's --keys).
     Steinberg::tresult receiveKeyboardMode(Steinberg::Vst::IMessage& message);
 
@@ -104,8 +91,7 @@ private:
     MidiMessengerImpl messenger{this};
     VSTStateContext context;
     StateSender stateSender{this};
-    KeyTableSender keyTableSender{this};
-    std::vector<std::uint8_t> sentKeyTable;  // empty: none delivered yet
+    KeyTableSender keyTables;
     StateCheck restoreCheck;
 };
 
