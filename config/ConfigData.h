@@ -14,6 +14,7 @@
 #include "DocumentSet.h"
 #include "GroupStyle.h"
 #include "LayoutInterval.h"
+#include "ScaleShape.h"
 
 namespace vl {
 
@@ -51,9 +52,9 @@ private:
     const DocumentSet* source;
 };
 
-// The most layout positions and chord groups a scale may have: the blocks
-// hold a position and a group in one byte each.
-inline constexpr std::size_t kMaxLayoutPositions = 256;
+// The most layout positions and chord groups a scale may have: the user's
+// choices hold twelve blocks, and a block names its group in one byte.
+inline constexpr std::size_t kMaxLayoutPositions = kMaxScalePositions;
 inline constexpr std::size_t kMaxChordGroups = 256;
 
 // Checks a loaded scale against the record it will join: at most the

@@ -3,12 +3,17 @@
 // and which group each layout position shows first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "DocumentSet.h"
 
 namespace vl {
+
+// A scale has at most one position per semitone above its tonic; the
+// user's choices hold one note block for each.
+inline constexpr std::size_t kMaxScalePositions = 12;
 
 struct ScaleShape {
     std::uint32_t groupCount = 0;

@@ -110,6 +110,18 @@ bool ChoiceModel::setTranspose(std::int8_t transpose) {
     return set(current.transpose, transpose, transpose >= 0 && transpose < kTransposeCount);
 }
 
+bool ChoiceModel::stepTranspose(int direction) {
+    const int semitones = 12 * current.octave + current.transpose + direction;
+    const int octave = semitones >= 0 ? semitones / 12 : -((11 - semitones) / 12);
+    if (octave < kMinOctave || octave > kMaxOctave) return false;
+    const auto transpose = static_cast<std::int8_t>(semitones - 12 * octave);
+    if (current.octave == octave && current.transpose == transpose) return false;
+    current.octave = static_cast<std::int8_t>(octave);
+    current.transpose = transpose;
+    changed(false);
+    return true;
+}
+
 bool ChoiceModel::setOctave(std::int8_t octave) {
     return set(current.octave, octave, octave >= kMinOctave && octave <= kMaxOctave);
 }

@@ -51,6 +51,10 @@ public:
     bool stepInversion(std::size_t degree, int delta);
     bool setOrder(std::uint8_t order);
     bool setTranspose(std::int8_t transpose);
+    // One semitone up (+1) or down (-1): the transpose stays within 0..11 and
+    // carries into the octave, so every chord moves by exactly one semitone;
+    // at the octave's limit nothing changes.
+    bool stepTranspose(int direction);
     bool setOctave(std::int8_t octave);
     bool setVoicing(std::uint8_t voicing);
     // Both bounds at once; refused unless min <= max <= 127.

@@ -10,9 +10,9 @@ bool KeyTableSender::update(const ChoiceModel& model, bool always) noexcept {
     // The configuration moves to the choices' scale before they name it (a
     // restore, a scale switch); a table of the wrong scale is never built.
     if (choices.scale != config.scaleIndex) return false;
-    const Shape shape{choices.keyboardMode, choices.scale,   choices.blocks,
-                      choices.transpose,    choices.octave,  choices.voicing,
-                      model.savedChordsRevision(),           config.revision};
+    const Shape shape{choices.keyboardMode,        choices.scale,  choices.blocks,
+                      choices.transpose,           choices.octave, choices.voicing,
+                      model.savedChordsRevision(), config.revision};
     if (!always && shape == built) return true;
     try {
         std::vector<std::uint8_t> bytes = encodeKeyTable(buildKeyTable(choices, config));

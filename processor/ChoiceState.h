@@ -11,12 +11,11 @@
 #include "BlockChoice.h"
 #include "KeyboardMode.h"
 #include "SavedChord.h"
+#include "config/ScaleShape.h"
 
 namespace vl {
 
-struct ScaleShape;
-
-inline constexpr std::size_t kDegreeCount = 12;  // note blocks: one per semitone above the tonic
+inline constexpr std::size_t kDegreeCount = kMaxScalePositions;  // note blocks: one per semitone above the tonic
 inline constexpr std::uint8_t kInversionCount = 8;
 inline constexpr std::int8_t kMinOctave = -5;
 inline constexpr std::int8_t kMaxOctave = 5;

@@ -10,9 +10,11 @@ namespace {
 
 TEST(VSTStateContext, StartsFromItsDefaults) {
     VSTStateContext context;
-    EXPECT_EQ(context.getLayoutMode(), 1);
-    EXPECT_TRUE(context.getSavedChords().chords.empty());
-    EXPECT_EQ(context.getSavedChords().revision, 0u);
+    const ChoiceState& chosen = context.getChoices().state();
+    EXPECT_EQ(chosen.layoutMode, 1);
+    EXPECT_TRUE(chosen.savedChords.empty());
+    EXPECT_EQ(context.getChoices().revision(), 0u);
+    EXPECT_EQ(chosen, defaultChoices(compiledInScaleShapes()));
     const VoicingSettings& v = context.getVoicingSettings();
     EXPECT_EQ(v.octave, 0);
     EXPECT_EQ(v.transpose, 0);
@@ -34,12 +36,6 @@ TEST(VSTStateContext, StartsFromItsDefaults) {
 TEST(VSTStateContext, GettersHandOutTheContextsOwnRecords) {
     VSTStateContext context;
     IContext& ctx = context;
-    ctx.getVoicingSettings().octave = 3;
-    EXPECT_EQ(ctx.getVoicingSettings().octave, 3);
-    ctx.setLayoutMode(0);
-    EXPECT_EQ(ctx.getLayoutMode(), 0);
-    ctx.setLayoutMode(7);
-    EXPECT_EQ(ctx.getLayoutMode(), 7) << "stored as given";
     CameraState camera;
     camera.zoom = 2.5f;
     camera.view.setCenter(1.0f, 2.0f);
@@ -47,25 +43,69 @@ TEST(VSTStateContext, GettersHandOutTheContextsOwnRecords) {
     camera.zoom = 9.0f;
     EXPECT_EQ(ctx.getCameraState().zoom, 2.5f) << "a copy is stored";
     EXPECT_EQ(ctx.getCameraState().view.getCenter(), sf::Vector2f(1.0f, 2.0f));
-    ctx.getConfig().selectNextScale();
-    EXPECT_EQ(ctx.getConfig().scaleName, "Natural Minor");
 }
 
-TEST(SavedChordList, AddAndEraseRaiseTheRevision) {
-    SavedChordList list;
+// What chords are built with and the loaded scale follow every change of the choices.
+TEST(VSTStateContext, TheVoicingSettingsAndTheScaleFollowTheChoices) {
+    VSTStateContext context;
+    ChoiceModel& choices = context.getChoices();
+    const VoicingSettings& v = context.getVoicingSettings();
+    choices.setOctave(3);
+    choices.setTranspose(5);
+    choices.setVoicing(2);
+    EXPECT_EQ(v.octave, 3);
+    EXPECT_EQ(v.transpose, 5);
+    EXPECT_EQ(v.voicing, 2);
+    const std::uint8_t ranges[][2] = {{10, 20}, {100, 127}, {30, 40}, {5, 35}, {127, 127}, {0, 0}};
+    for (const auto& r : ranges) {
+        choices.setVelocityRange(r[0], r[1]);
+        EXPECT_EQ(v.velocity.getMinVelocity(), r[0]);
+        EXPECT_EQ(v.velocity.getMaxVelocity(), r[1]);
+    }
+    choices.setScale(3);
+    EXPECT_EQ(context.getConfig().scaleName, "Melodic Minor");
+    EXPECT_TRUE(context.selectScale(1));
+    EXPECT_EQ(context.getConfig().scaleName, "Natural Minor");
+    EXPECT_EQ(choices.state().scale, 1);
+    EXPECT_FALSE(context.selectScale(4));
+    EXPECT_EQ(choices.state().scale, 1);
+}
+
+TEST(ChoiceModel, SavedChordsAreAddedAndErasedInOrder) {
+    ChoiceModel model(compiledInScaleShapes());
     MidiNote n;
     n.pitch = 60;
-    list.addSavedChord("first", {n});
+    model.addSavedChord("first", {n});
     n.pitch = 62;
-    list.addSavedChord("second", {n, n});
-    list.eraseSavedChord(0);
-    ASSERT_EQ(list.chords.size(), 1u);
-    EXPECT_EQ(list.chords.front().label, "second");
-    EXPECT_EQ(list.chords.front().notes.size(), 2u);
-    EXPECT_EQ(list.revision, 3u);
-    list.eraseSavedChord(5);
-    EXPECT_EQ(list.chords.size(), 1u);
-    EXPECT_EQ(list.revision, 3u) << "an index past the end changes nothing";
+    model.addSavedChord("second", {n, n});
+    model.eraseSavedChord(0);
+    const std::vector<SavedChord>& saved = model.state().savedChords;
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().label, "second");
+    EXPECT_EQ(saved.front().notes.size(), 2u);
+    EXPECT_EQ(model.savedChordsRevision(), 3u);
+    EXPECT_FALSE(model.eraseSavedChord(5));
+    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_EQ(model.savedChordsRevision(), 3u) << "an index past the end changes nothing";
+}
+
+// T and G: every press moves the chords one semitone, the transpose
+// carrying into the octave; nothing at the octave's limits.
+TEST(ChoiceModel, TransposeStepsCarryIntoTheOctave) {
+    const struct {
+        int octave, transpose, direction, octaveAfter, transposeAfter;
+    } cases[] = {
+        {0, 0, 1, 0, 1},   {0, 11, 1, 1, 0},   {0, 0, -1, -1, 11}, {-1, 11, 1, 0, 0},
+        {5, 11, 1, 5, 11}, {-5, 0, -1, -5, 0}, {-5, 1, -1, -5, 0}, {4, 11, 1, 5, 0},
+    };
+    for (const auto& c : cases) {
+        ChoiceModel model(compiledInScaleShapes());
+        model.setOctave(static_cast<std::int8_t>(c.octave));
+        model.setTranspose(static_cast<std::int8_t>(c.transpose));
+        model.stepTranspose(c.direction);
+        EXPECT_EQ(model.state().octave, c.octaveAfter) << c.octave << "/" << c.transpose << " by " << c.direction;
+        EXPECT_EQ(model.state().transpose, c.transposeAfter) << c.octave << "/" << c.transpose << " by " << c.direction;
+    }
 }
 
 }  // namespace

@@ -220,13 +220,14 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParameters) {
 }
 
 TEST_F(ControllerTest, ContextOutlivesConnectionsAndKeepsItsSettings) {
-    context().getVoicingSettings().octave = 2;
-    context().getSavedChords().addSavedChord("x", {});
+    context().getChoices().setOctave(2);
+    context().getChoices().addSavedChord("x", {});
     ASSERT_TRUE(instance->connect());
     instance->disconnect();
     ASSERT_TRUE(instance->connect());
     EXPECT_EQ(context().getVoicingSettings().octave, 2);
-    EXPECT_EQ(context().getSavedChords().revision, 1u);
+    EXPECT_EQ(context().getChoices().savedChordsRevision(), 1u);
+    EXPECT_EQ(context().getChoices().state().octave, 2);
     EXPECT_EQ(context().getConfig().chordLibrary.size(), 51u);
 }
 

@@ -86,8 +86,8 @@ TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {
     input.moveTo(child, spot.pixel.x, spot.pixel.y);
     input.click(2);
     ASSERT_TRUE(loop->runUntil([&] { return bar.getButtons().size() == 1; }, 2s)) << "no saved chord button";
-    ASSERT_EQ(context().getSavedChords().chords.size(), 1u);
-    const std::vector<MidiNote> saved = context().getSavedChords().chords[0].notes;
+    ASSERT_EQ(context().getChoices().state().savedChords.size(), 1u);
+    const std::vector<MidiNote> saved = context().getChoices().state().savedChords[0].notes;
     std::vector<int> savedPitches;
     for (const MidiNote& n : saved) savedPitches.push_back(n.pitch);
     EXPECT_EQ(savedPitches, pitches);
@@ -132,7 +132,7 @@ class CameraGestureTest : public EditorInputTest, public ::testing::WithParamInt
 
 TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     const CameraGesture& gesture = GetParam();
-    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    context().getChoices().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     const unsigned long child = object->childWindow();
@@ -140,7 +140,7 @@ TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     const MainNoteBlock& first = *scale.noteBlocks()[0];
-    const sf::Color fill = first.getComponents().chordBoxes[4]->components.boxRect.getFillColor();
+    const sf::Color fill = first.getComponents().chordBoxes[4]->getComponents().boxRect.getFillColor();
     const sf::Vector2f world = worldOf(scale, first, 4, {40, 40});
 
     input.moveTo(child, 20, 384);  // over nothing
@@ -217,7 +217,7 @@ class ResizedEditorTest : public EditorInputTest, public ::testing::WithParamInt
 
 TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
     const Size size = GetParam();
-    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    context().getChoices().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     window->resize(size.width, size.height);  // the host tells the view through onSize
@@ -236,12 +236,12 @@ TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
     for (const sf::Vector2f local : {sf::Vector2f(44, 44), sf::Vector2f(6, 44)}) {
         for (const ChordBoxSpot& spot : chordBoxesOnScreen(view.get(), local, grid)) {
             if (status.contains(spot.pixel)) continue;
-            const sf::Color fill = spot.chordBox().components.boxRect.getFillColor();
+            const sf::Color fill = spot.chordBox().getComponents().boxRect.getFillColor();
             EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), overClearColour(fill)))
                 << "box " << spot.box << " of degree " << int(spot.noteBlock->getDegreeIndex()) << " at "
                 << spot.pixel.x << "," << spot.pixel.y << ": " << std::hex << image.at(spot.pixel.x, spot.pixel.y);
             ++checked;
-            if (config.chordGroups[spot.chordBox().layer].name == "major") {
+            if (config.chordGroups[spot.chordBox().getLayer()].name == "major") {
                 EXPECT_EQ(fill, sf::Color(0x80EAFFDF));
                 EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), 0x74D1E3));  // over (32, 32, 32)
                 ++major;
@@ -285,14 +285,14 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     ASSERT_NE(spot.noteBlock, nullptr);
     input.moveTo(child, spot.pixel.x, spot.pixel.y);
     input.click(2);
-    ASSERT_TRUE(loop->runUntil([&] { return context().getSavedChords().chords.size() == 1; }, 2s));
+    ASSERT_TRUE(loop->runUntil([&] { return context().getChoices().state().savedChords.size() == 1; }, 2s));
     runFrames(2);
 
     const float zoom = camera().zoom;
     const sf::Vector2f centre = camera().view.getCenter();
     const std::string scaleName = context().getConfig().scaleName;
     const VoicingSettings settings = context().getVoicingSettings();
-    const std::string saved = context().getSavedChords().chords[0].label;
+    const std::string saved = context().getChoices().state().savedChords[0].label;
     EXPECT_NEAR(zoom, 1.331f, 1e-3f);
     EXPECT_EQ(context().getConfig().scaleIndex, 1);
     EXPECT_EQ(settings.transpose, 2);

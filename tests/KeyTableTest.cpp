@@ -20,7 +20,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 class KeyTableTest : public RunningInstanceTest {
-protected:
+public:
     void SetUp() override {
         RunningInstanceTest::SetUp();
         ASSERT_TRUE(instance->connect());
@@ -79,21 +79,18 @@ TEST_F(KeyTableTest, InChordsModeKeysPlayTheirBlocksChordRootedOnTheKey) {
 // A choice changed through the model, then a key and the chord it must play.
 struct ChoiceCase {
     const char* name;
-    std::function<void(ChoiceModel&)> choose;
+    std::function<void(KeyTableTest&)> choose;
     int key;
     std::function<std::vector<int>(KeyTableTest&)> expected;
     bool differs = true;  // the chord differs from the key's before the choice
 };
 
-class KeyChoiceTest : public KeyTableTest, public ::testing::WithParamInterface<ChoiceCase> {
-public:
-    std::vector<int> clickOf(int degree, int box, int shift = 0) { return click(degree, box, shift); }
-};
+class KeyChoiceTest : public KeyTableTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(KeyChoiceTest, ShapesTheKeysChord) {
     ASSERT_TRUE(model().setKeyboardMode(1));
     const std::vector<int> before = play(GetParam().key);
-    GetParam().choose(model());
+    GetParam().choose(*this);
     const std::vector<int> after = play(GetParam().key);
     EXPECT_EQ(after, GetParam().expected(*this));
     if (GetParam().differs) {
@@ -107,28 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Transpose 2: the tonic is D, C4 is position 10, and a click there
         // roots its chord on C5; the key roots it on C4 (the chord is a major
         // triad as before). C#4 is position 11, rooted on C#4.
-        ChoiceCase{"TransposeKeepsTheRootOnTheKey", [](ChoiceModel& m) { ASSERT_TRUE(m.setTranspose(2)); }, 60,
-                   [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(10, 0, -12); }, false},
-        ChoiceCase{"TransposeOnAnotherKey", [](ChoiceModel& m) { ASSERT_TRUE(m.setTranspose(2)); }, 61,
-                   [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(11, 0, -12); }},
-        ChoiceCase{"TransposeOnTheTonic", [](ChoiceModel& m) { ASSERT_TRUE(m.setTranspose(2)); }, 62,
-                   [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(0, 0); }},
-        ChoiceCase{"OctaveSetting", [](ChoiceModel& m) { ASSERT_TRUE(m.setOctave(1)); }, 60,
+        ChoiceCase{"TransposeKeepsTheRootOnTheKey", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 60,
+                   [](KeyTableTest& t) { return t.click(10, 0, -12); }, false},
+        ChoiceCase{"TransposeOnAnotherKey", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 61,
+                   [](KeyTableTest& t) { return t.click(11, 0, -12); }},
+        ChoiceCase{"TransposeOnTheTonic", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 62,
+                   [](KeyTableTest& t) { return t.click(0, 0); }},
+        ChoiceCase{"OctaveSetting", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setOctave(1)); }, 60,
                    [](KeyTableTest&) {
                        return std::vector{72, 76, 79};
                    }},
-        ChoiceCase{"Inversion", [](ChoiceModel& m) { ASSERT_TRUE(m.setInversion(0, 1)); }, 60,
+        ChoiceCase{"Inversion", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setInversion(0, 1)); }, 60,
                    [](KeyTableTest&) {
                        return std::vector{64, 67, 72};
                    }},
-        ChoiceCase{"VoicingDrop2", [](ChoiceModel& m) { ASSERT_TRUE(m.setVoicing(3)); }, 60,
+        ChoiceCase{"VoicingDrop2", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setVoicing(3)); }, 60,
                    [](KeyTableTest&) {
                        return std::vector{60, 52, 67};
                    }},
-        ChoiceCase{"AnotherChordBox", [](ChoiceModel& m) { ASSERT_TRUE(m.setChordBox(0, 3)); }, 60,
-                   [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(0, 3); }},
-        ChoiceCase{"AnotherGroup", [](ChoiceModel& m) { ASSERT_TRUE(m.stepGroup(2, 1)); }, 50,
-                   [](KeyTableTest& t) { return static_cast<KeyChoiceTest&>(t).clickOf(2, 0, -12); }}),
+        ChoiceCase{"AnotherChordBox", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setChordBox(0, 3)); }, 60,
+                   [](KeyTableTest& t) { return t.click(0, 3); }},
+        ChoiceCase{"AnotherGroup", [](KeyTableTest& t) { ASSERT_TRUE(t.model().stepGroup(2, 1)); }, 50,
+                   [](KeyTableTest& t) { return t.click(2, 0, -12); }},
+        // As the editor's C key switches: the configuration, then the choices.
+        ChoiceCase{"AnotherScale", [](KeyTableTest& t) { ASSERT_TRUE(t.controller->getContext().selectScale(1)); }, 64,
+                   [](KeyTableTest& t) { return t.click(4, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTableTest, EveryNoteTakesTheKeysVelocityAndChannel) {
@@ -195,10 +195,7 @@ struct ModelRelease {
     std::function<void(KeyTableTest&, host::PluginInstance&)> trigger;
 };
 
-class KeyReleaseTest : public KeyTableTest, public ::testing::WithParamInterface<ModelRelease> {
-public:
-    ChoiceModel& choices() { return model(); }
-};
+class KeyReleaseTest : public KeyTableTest, public ::testing::WithParamInterface<ModelRelease> {};
 
 TEST_P(KeyReleaseTest, EndsWhatTheKeysHold) {
     ASSERT_TRUE(model().setKeyboardMode(1));
@@ -216,24 +213,23 @@ TEST_P(KeyReleaseTest, EndsWhatTheKeysHold) {
     EXPECT_TRUE(block.output().all().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyTableTest, KeyReleaseTest,
-    ::testing::Values(ModelRelease{"SavedMode",
-                                   [](KeyTableTest& t, host::PluginInstance&) {
-                                       ASSERT_TRUE(static_cast<KeyReleaseTest&>(t).choices().setKeyboardMode(2));
-                                   }},
-                      ModelRelease{"OffMode",
-                                   [](KeyTableTest& t, host::PluginInstance&) {
-                                       ASSERT_TRUE(static_cast<KeyReleaseTest&>(t).choices().setKeyboardMode(0));
-                                   }},
-                      ModelRelease{"ComponentStateRestored",
-                                   [](KeyTableTest&, host::PluginInstance& plugin) {
-                                       const Bytes state = savedState(*plugin.component());
-                                       EXPECT_EQ(restore(*plugin.component(), *plugin.controller(),
-                                                         StateEntry::kComponentSetState, state),
-                                                 kResultOk);
-                                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyTableTest, KeyReleaseTest,
+                         ::testing::Values(ModelRelease{"SavedMode",
+                                                        [](KeyTableTest& t, host::PluginInstance&) {
+                                                            ASSERT_TRUE(t.model().setKeyboardMode(2));
+                                                        }},
+                                           ModelRelease{"OffMode",
+                                                        [](KeyTableTest& t, host::PluginInstance&) {
+                                                            ASSERT_TRUE(t.model().setKeyboardMode(0));
+                                                        }},
+                                           ModelRelease{"ComponentStateRestored",
+                                                        [](KeyTableTest&, host::PluginInstance& plugin) {
+                                                            const Bytes state = savedState(*plugin.component());
+                                                            EXPECT_EQ(restore(*plugin.component(), *plugin.controller(),
+                                                                              StateEntry::kComponentSetState, state),
+                                                                      kResultOk);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vl::test
