@@ -57,7 +57,7 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
         return false;
     }
     // A key struck again without a note-off between restarts its chord.
-    hold.chord.release(player, out, event.sampleOffset);
+    if (!hold.chord.empty()) hold.chord.release(player, out, event.sampleOffset);
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     for (std::uint32_t i = 0; i < key.count; ++i) {
