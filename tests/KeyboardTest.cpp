@@ -18,18 +18,8 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class KeyboardTest : public RunningInstanceTest {
+class KeyboardTest : public ProcessorPointTest {
 protected:
-    void SetUp() override {
-        RunningInstanceTest::SetUp();
-        point = host::queryRef<IConnectionPoint>(instance->component());
-        ASSERT_TRUE(point);
-    }
-    void TearDown() override {
-        point.reset();
-        RunningInstanceTest::TearDown();
-    }
-
     void add(Event e) { block.input().addEvent(e); }
     void press(int pitch, int offset, int channel = 0) { add(keyEvent(true, pitch, offset, channel)); }
     void lift(int pitch, int offset, int channel = 0) { add(keyEvent(false, pitch, offset, channel)); }
@@ -40,8 +30,6 @@ protected:
         return noteEvents(block.output().all());
     }
     const std::vector<Event>& events() { return block.output().all(); }
-
-    host::Ref<IConnectionPoint> point;
 };
 
 // The C major triad on 60, the D minor on 62, the E minor on 64.

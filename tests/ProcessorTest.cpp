@@ -13,24 +13,12 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class ProcessorTest : public RunningInstanceTest {
+class ProcessorTest : public ProcessorPointTest {
 protected:
-    void SetUp() override {
-        RunningInstanceTest::SetUp();
-        point = host::queryRef<IConnectionPoint>(instance->component());
-        ASSERT_TRUE(point);
-    }
-    void TearDown() override {
-        point.reset();
-        RunningInstanceTest::TearDown();
-    }
-
     std::vector<NoteEvent> run(int samples = 256) {
         EXPECT_EQ(block.process(*instance->processor(), samples), kResultOk);
         return noteEvents(block.output().all());
     }
-
-    host::Ref<IConnectionPoint> point;
 };
 
 TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {
