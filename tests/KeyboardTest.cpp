@@ -52,6 +52,18 @@ TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
     EXPECT_FLOAT_EQ(events()[0].noteOff.velocity, 100 / 127.0f);
 }
 
+// A mouse chord waits for a block with a process context; the keys of a
+// block cannot wait, so they play in it.
+TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
+    sendKeyTable(*point, triads());
+    sendChord(*point, {note(72)});
+    block.setContextPresent(false);
+    press(60, 5);
+    EXPECT_EQ(run(), (std::vector{on(60, 0, 5), on(64, 1, 5), on(67, 2, 5)}));
+    block.setContextPresent(true);
+    EXPECT_EQ(run(), (std::vector{on(72, 3)}));
+}
+
 TEST_F(KeyboardTest, NotesKeepTheirOwnVelocityUnlessTheyTakeTheKeys) {
     sendKeyTable(*point, keyTable(KeyboardMode::saved, {{48, {50, 54}}}, /*velocityFromKey=*/false));
     add(keyEvent(true, 48, 0, 0, 20 / 127.0f));
