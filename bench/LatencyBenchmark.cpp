@@ -16,6 +16,7 @@
 // period, at the key's frame: 0 frames late.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,8 +118,11 @@ void BM_KeyToChordThroughJack(benchmark::State& state) {
         state.SkipWithError("needs the JACK server");
         return;
     }
-    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--no-editor", "--keys", "chords",
-                             "--connect", recorder.inPort()});
+    // A state file of its own: --keys is kept with the settings, and the user's must not change.
+    const std::string stateFile = "/tmp/vela-bench-keys-" + std::to_string(getpid()) + ".state";
+    std::remove(stateFile.c_str());
+    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--no-editor", "--keys", "chords", "--state",
+                             stateFile, "--connect", recorder.inPort()});
     if (!host.waitForOutput("playing through JACK", 10s, true)) {
         state.SkipWithError(("the host did not start: " + host.err()).c_str());
         return;
@@ -158,6 +162,7 @@ void BM_KeyToChordThroughJack(benchmark::State& state) {
     }
     host.signal(SIGINT);
     host.waitForExit(10s);
+    std::remove(stateFile.c_str());
     if (lateFrames.empty()) return;
     std::sort(lateFrames.begin(), lateFrames.end());
     state.counters["median_frames_late"] = lateFrames[lateFrames.size() / 2];
