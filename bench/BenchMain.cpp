@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
         {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},
         {"BM_BuildChordNotesLargest", "BM_EightNotesByHand", 0.0},
         {"BM_SendNotesThroughHost", "BM_EightNotesByHand", 0.0},
+        {"BM_BuildKeyTableChords", "BM_BuildChordNotesLargest", 0.0},
         {"BM_BuildScaleBlock", "BM_ParseMajorScaleDocument", 0.0},
         {"BM_DrawScaleBlockAndBar", "BM_ClearAndDisplayTexture", 0.0},
         {"BM_EditorRunFrame", "BM_ClearAndDisplayEditorWindow", 4.0},
