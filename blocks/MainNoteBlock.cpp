@@ -1,8 +1,11 @@
 #include "MainNoteBlock.h"
 
-#include "BlockText.h"
 #include "EditorContext.h"
+#include "GroupStyleLookup.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
+#include "PointerPosition.h"
+#include "Rectangles.h"
 
 namespace vl {
 namespace {
