@@ -4,6 +4,7 @@
 
 #include "InterfaceColours.h"
 #include "InterfaceText.h"
+#include "controller/IContext.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
