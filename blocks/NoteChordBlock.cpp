@@ -4,10 +4,12 @@
 
 #include <SFML/Graphics/RenderTarget.hpp>
 
-#include "BlockText.h"
 #include "ChordVoicing.h"
+#include "GroupStyleLookup.h"
 #include "IChordObserver.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
+#include "Rectangles.h"
 #include "controller/IContext.h"
 
 namespace vl {

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "BlockText.h"
-#include "gui/InterfaceFont.h"
+#include "InterfaceColours.h"
+#include "InterfaceFont.h"
+#include "InterfaceText.h"
+#include "controller/IContext.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan{0, 255, 255, 255};
 const sf::Color kSelectedFill{0, 255, 255, 64};
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
+#include "support/StateStreams.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -327,6 +328,13 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     input.moveTo(child, spot.pixel.x, spot.pixel.y);
     input.click(2);
     ASSERT_TRUE(loop->runUntil([&] { return context().getChoices().state().savedChords.size() == 1; }, 2s));
+    // The block under the pointer: the next chord group twice, the next inversion three times.
+    const std::uint8_t degree = spot.noteBlock->getDegreeIndex();
+    const auto groups = static_cast<int>(context().getConfig().chordGroups.size());
+    const int group = (spot.noteBlock->getLayer() + 2) % groups;
+    for (KeySym key : {XK_l, XK_l, XK_i, XK_i, XK_i}) tapKey(key);
+    ASSERT_TRUE(loop->runUntil([&] { return context().getChoices().block(degree).inversion == 3; }, 2s));
+    EXPECT_EQ(context().getChoices().block(degree).group, group);
     runFrames(2);
 
     const float zoom = camera().zoom;
@@ -356,6 +364,59 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
     EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);
+    // The new editor's block shows the group and the inversion chosen in the old one.
+    const MainNoteBlock& block = *scale.noteBlocks()[degree];
+    EXPECT_EQ(block.getComponents().layerBox->getComponents().valueText.getString().toAnsiString(),
+              std::to_string(group));
+    EXPECT_EQ(block.getComponents().inversionBox->getComponents().valueText.getString().toAnsiString(), "3");
+    for (const auto& box : block.getComponents().chordBoxes) EXPECT_EQ(box->getLayer(), group);
+    window->remove();
+}
+
+// A project loaded into a plug-in whose editor is open: the host restores
+// both states in its order, and the editor's next frame shows them.
+TEST_F(EditorInputTest, AStateRestoredWhileTheEditorIsOpenShowsFromTheNextFrame) {
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const ChordBoxSpot spot = highestChordBox(view.get());
+    ASSERT_NE(spot.noteBlock, nullptr);
+    const std::uint8_t degree = spot.noteBlock->getDegreeIndex();
+    const ConfigData& config = context().getConfig();
+    const auto fillOf = [&](std::size_t group) {
+        return overClearColour(config.groupStyles.at(config.chordGroups.at(group).name).backgroundColor);
+    };
+    const std::uint8_t shown = spot.noteBlock->getLayer();
+    WindowImage before = settledImage(object);
+    ASSERT_TRUE(closeColours(before.at(spot.pixel.x, spot.pixel.y), fillOf(shown)));
+
+    // The saved project: the same scale and camera, that block on a group of
+    // another colour, inversion 5, transpose 4 and a saved chord.
+    std::uint8_t other = 0;
+    while (other < config.chordGroups.size() && fillOf(other) == fillOf(shown)) ++other;
+    ASSERT_LT(other, config.chordGroups.size());
+    ChoiceState project = context().getChoices().state();
+    project.blocks[degree].group = other;
+    project.blocks[degree].inversion = 5;
+    project.transpose = 4;
+    project.savedChords.push_back({"from the project", {note(50), note(57)}});
+    const Bytes bytes = encodeState(project);
+    for (StateEntry entry :
+         {StateEntry::kComponentSetState, StateEntry::kControllerSetComponentState, StateEntry::kControllerSetState})
+        ASSERT_EQ(restore(*instance->component(), *instance->controller(), entry, bytes), kResultOk);
+
+    ASSERT_TRUE(runFrames(1));
+    loop->runFor(30ms);
+    const WindowImage after = readWindow(window->display(), object->childWindow());
+    EXPECT_TRUE(closeColours(after.at(spot.pixel.x, spot.pixel.y), fillOf(other)))
+        << std::hex << after.at(spot.pixel.x, spot.pixel.y) << " where " << fillOf(other) << " was chosen";
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "4: transpose [tg]");
+    const MainNoteBlock& block = *scale.noteBlocks()[degree];
+    EXPECT_EQ(block.getComponents().inversionBox->getComponents().valueText.getString().toAnsiString(), "5");
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    ASSERT_EQ(bar.getButtons().size(), 1u);
+    EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), "from the project");
+    EXPECT_EQ(savedState(*instance->component()), bytes);
     window->remove();
 }
 
