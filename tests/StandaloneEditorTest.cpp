@@ -24,6 +24,7 @@
 #include "support/JackTestClient.h"
 #include "support/Screen.h"
 #include "support/StandaloneCommand.h"
+#include "support/StateFiles.h"
 
 namespace vl::test {
 namespace {
@@ -278,6 +279,53 @@ TEST_P(GraphicsWarningsTest, ShowOnlyWithVerbose) {
 
 INSTANTIATE_TEST_SUITE_P(StandaloneEditor, GraphicsWarningsTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Verbose" : "Quiet"); });
+
+// The settings a run leaves in its state file are where the next run
+// starts: an octave up (W) in one run plays box 0 an octave up in the next.
+// The file is a state a DAW takes as it is.
+class StateFileEditorTest : public EditorHostTest {
+protected:
+    // Starts a run on the file, plays box 0 once and answers its pitches.
+    std::vector<int> playBoxZero(const std::vector<KeySym>& keys = {}) {
+        EXPECT_NO_FATAL_FAILURE(startHost({"--state", file.string()}, withoutJack()));
+        for (KeySym key : keys) input.tap(key);
+        std::this_thread::sleep_for(100ms);
+        input.click(1);
+        EXPECT_TRUE(waitUntil([&] { return printed(*host, "note-off").size() >= pitches.size(); }, 5s))
+            << host->out() << host->err();
+        std::vector<int> played;
+        for (const std::string& line : printed(*host, "note-on")) {
+            const std::size_t at = line.find("pitch=") + 6;
+            played.push_back(std::stoi(line.substr(at)));
+        }
+        screen.requestClose(window);
+        EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+        return played;
+    }
+
+    TempDirectory dir;
+    const std::filesystem::path file = dir.path() / "state";
+};
+
+TEST_F(StateFileEditorTest, TheNextRunStartsWithTheSettingsOfTheLast) {
+    std::vector<int> octaveUp = pitches;
+    for (int& p : octaveUp) p += 12;
+    ASSERT_EQ(playBoxZero({XK_w}), octaveUp) << "the key took effect in the first run";
+    const std::optional<Bytes> saved = readBytes(file);
+    ASSERT_TRUE(saved && !saved->empty()) << host->err();
+
+    StatePlugin daw;
+    ASSERT_TRUE(daw.ok());
+    EXPECT_EQ(daw.restore(*saved), Steinberg::kResultOk);
+    EXPECT_EQ(daw.controllerState(), *saved) << "a DAW takes the file as a project state";
+
+    EXPECT_EQ(playBoxZero(), octaveUp) << host->err();
+    EXPECT_EQ(readBytes(file), saved) << "nothing changed, the same bytes again";
+
+    writeBytes(file, Bytes{'{', '}'});
+    EXPECT_EQ(playBoxZero(), pitches) << "a file that cannot be read: the defaults";
+    EXPECT_EQ(readBytes(file), (Bytes{'{', '}'}));
+}
 
 }  // namespace
 }  // namespace vl::test
