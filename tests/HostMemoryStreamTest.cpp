@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 kInvalidArgument},
         BadCall{"ReadIntoNothing", [](HostMemoryStream& s) { return s.read(nullptr, 1, nullptr); }, kInvalidArgument},
-        BadCall{"WriteFromNothing", [](HostMemoryStream& s) { return s.write(nullptr, 1, nullptr); },
-                kInvalidArgument},
+        BadCall{"WriteFromNothing", [](HostMemoryStream& s) { return s.write(nullptr, 1, nullptr); }, kInvalidArgument},
         BadCall{"WriteBeyondTheLimit",
                 [](HostMemoryStream& s) -> tresult {
                     // Moved there first (allowed); the write is what is refused.

@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -267,14 +266,10 @@ TEST_P(GraphicsWarningsTest, ShowOnlyWithVerbose) {
     std::this_thread::sleep_for(200ms);
     host->signal(SIGINT);
     ASSERT_EQ(host->waitForExit(10s), 0) << host->err();
-    std::vector<std::string> foreign;
-    std::istringstream in(host->err());
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("vela-blocks: ", 0) != 0) foreign.push_back(line);
     if (verbose)
         EXPECT_NE(host->err().find("OpenGL context"), std::string::npos) << host->err();
     else
-        EXPECT_EQ(foreign, std::vector<std::string>{});
+        EXPECT_EQ(foreignLines(host->err()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneEditor, GraphicsWarningsTest, ::testing::Values(false, true),
