@@ -283,6 +283,7 @@ protected:
     // Starts a run on the file, plays box 0 once and answers its pitches.
     std::vector<int> playBoxZero(const std::vector<KeySym>& keys = {}) {
         EXPECT_NO_FATAL_FAILURE(startHost({"--state", file.string()}, withoutJack()));
+        screen.focus(window);
         for (KeySym key : keys) input.tap(key);
         std::this_thread::sleep_for(100ms);
         input.click(1);
