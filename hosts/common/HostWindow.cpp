@@ -129,10 +129,13 @@ void HostWindow::tellViewSize() {
     attachedView->onSize(&rect);
 }
 
-void HostWindow::destroyNativeWindow() {
+void HostWindow::destroyNativeWindow(bool waitForServer) {
     if (windowDestroyed || windowId == 0) return;
     XDestroyWindow(connection, windowId);
-    XSync(connection, False);
+    if (waitForServer)
+        XSync(connection, False);
+    else
+        XFlush(connection);
     windowDestroyed = true;
 }
 

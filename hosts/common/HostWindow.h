@@ -39,8 +39,10 @@ public:
     void remove();
     // Resizes the window and tells the view through onSize.
     void resize(int width, int height);
-    // Destroys the X window, as hosts do right after removing a view.
-    void destroyNativeWindow();
+    // Destroys the X window, as hosts do right after removing a view; with
+    // `waitForServer` false the request is only flushed, so that a view's
+    // connection may not have heard of it yet.
+    void destroyNativeWindow(bool waitForServer = true);
     // Reads what arrived on the connection (the run loop does this too).
     void drainEvents();
     // Waits until the server has handled every request of this connection,
