@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(StandaloneEditor, EndWhileSoundingTest,
                          });
 
 // The window taken away by another X client while a chord sounds: the host
-// releases the chord, says what happened and ends with status 1.
+// releases the chord, saves the state, says what happened and ends with
+// status 1.
 struct WindowLossCase {
     const char* name;
     void (Screen::*takeAway)(unsigned long);
@@ -227,7 +228,9 @@ TEST_P(WindowLossTest, ReleasesTheChordSaysSoAndExitsWithOne) {
     ASSERT_NE(std::getenv("JACK_DEFAULT_SERVER"), nullptr) << "needs the JACK server that scripts/test.sh starts";
     JackTestClient client("vela-loss-" + std::to_string(getpid()));
     ASSERT_TRUE(client.ok());
-    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort()}));
+    TempDirectory dir;
+    const std::filesystem::path file = dir.path() / "state";
+    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort(), "--state", file.string()}));
     input.pressButton(1);
     ASSERT_TRUE(client.waitForMessages(pitches.size(), 5s)) << host->err();
     (screen.*GetParam().takeAway)(window);
@@ -241,6 +244,10 @@ TEST_P(WindowLossTest, ReleasesTheChordSaysSoAndExitsWithOne) {
     std::sort(offs.begin(), offs.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(offs, want) << "every note of the chord released";
+    const std::optional<Bytes> saved = readBytes(file);
+    StatePlugin daw;
+    ASSERT_TRUE(saved && daw.ok()) << "the state saved as well: " << host->err();
+    EXPECT_EQ(daw.restore(*saved), Steinberg::kResultOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneEditor, WindowLossTest,

@@ -19,12 +19,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where a run without --state keeps its state, by the environment.
+// Where a run keeps its state, by the environment and --state; each row
+// ends its run another way, and every way saves.
 struct StatePlaceCase {
     const char* name;
     std::function<std::map<std::string, std::string>(const std::filesystem::path& dir)> env;
     std::function<std::vector<std::string>(const std::filesystem::path& dir)> args;
     const char* file;  // below the test's directory
+    int ending;        // the signal that ends the run
 };
 
 class StatePlaceTest : public ::testing::TestWithParam<StatePlaceCase> {};
@@ -45,7 +47,7 @@ TEST_P(StatePlaceTest, AFirstRunLeavesTheDefaultState) {
     for (const std::string& a : GetParam().args(dir.path())) args.push_back(a);
     ChildProcess host(hostCommand(args), env);
     ASSERT_TRUE(host.waitForOutput("playing through", 10s, true)) << host.err();
-    host.signal(SIGTERM);
+    host.signal(GetParam().ending);
     ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
     EXPECT_EQ(foreignLines(host.err()), std::vector<std::string>{});
 
@@ -62,19 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                            return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (d / "config").string()},
                                                                      {"HOME", (d / "home").string()}};
                        },
-                       [](const auto&) { return std::vector<std::string>{}; }, "config/vela-blocks/state"},
+                       [](const auto&) { return std::vector<std::string>{}; }, "config/vela-blocks/state", SIGTERM},
         StatePlaceCase{
             "HomeWithoutXdg",
             [](const auto& d) {
                 return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", ""}, {"HOME", (d / "home").string()}};
             },
-            [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state"},
+            [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state", SIGINT},
         StatePlaceCase{"RelativeXdgIsIgnored",
                        [](const auto& d) {
                            return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", "relative/config"},
                                                                      {"HOME", (d / "home").string()}};
                        },
-                       [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state"},
+                       [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state",
+                       SIGHUP},
         StatePlaceCase{"StateOption",
                        [](const auto& d) {
                            return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (d / "config").string()}};
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const auto& d) {
                            return std::vector<std::string>{"--state", (d / "mine").string()};
                        },
-                       "mine"}),
+                       "mine", SIGQUIT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A state file the plug-in cannot take is reported with its name and the
