@@ -6,6 +6,7 @@ namespace vl {
 
 void takeHover(IContext& context, IHoverable& element) {
     IHoverable*& hovered = context.getHovered();
+    if (hovered != &element) context.getFrameStats().changed();
     if (hovered != nullptr) hovered->setHovered(false);
     hovered = &element;
     element.setHovered(true);
@@ -16,6 +17,7 @@ void clearHover(IContext& context) {
     if (hovered == nullptr) return;
     hovered->setHovered(false);
     hovered = nullptr;
+    context.getFrameStats().changed();
 }
 
 void forgetHover(IContext& context, const IHoverable& element) noexcept {

@@ -11,6 +11,11 @@
 #include "controller/IContext.h"
 
 namespace vl {
+namespace {
+
+constexpr unsigned kSmallestLabelSize = 6;
+
+}  // namespace
 
 NoteChordBlock::NoteChordBlock(IContext& context, std::uint8_t boxIndex, std::uint8_t layer)
     : context(&context), boxIndex(boxIndex), layer(layer) {
@@ -35,6 +40,8 @@ void NoteChordBlock::applyStyle() {
     components.labelText.setCharacterSize(style.fontSize);
     components.labelText.setFillColor(style.fontColor);
     components.labelText.setString(toSfString(stackEntry().label));
+    // A long name is drawn smaller rather than over the next box.
+    shrinkToWidth(components.labelText, sizes.chordBoxWidth - 2.0f, kSmallestLabelSize);
 }
 
 void NoteChordBlock::UIComponents_t::setHovered(bool on) {

@@ -91,12 +91,25 @@ void ScaleBlock::updateStatusTexts() {
     status[kVelocityMinRow].setString(std::to_string(velocity.getMinVelocity()) + ": velocity min");
     status[kVelocityMaxRow].setString(std::to_string(velocity.getMaxVelocity()) + ": velocity max");
     status[kVoicingRow].setString(toSfString(std::string(voicingName(settings.voicing)) + ": [v]oicing"));
+    status[kFitRow].setString("fit [home]");
+    textScale = context.getFrameStats().contentScale;
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
-        text.setCharacterSize(14);
-        text.setPosition(0.0f, 25.0f * static_cast<float>(row));
+        setScreenTextSize(text, kStatusTextSize, textScale);
+        text.setPosition(0.0f, kStatusRowStep * static_cast<float>(row));
     }
+}
+
+void ScaleBlock::update() {
+    if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+}
+
+sf::FloatRect ScaleBlock::gridBounds() const {
+    if (blocks.empty()) return {};
+    sf::FloatRect bounds = blocks.front()->drawnBounds(getTransform());
+    for (const auto& block : blocks) bounds = unite(bounds, block->drawnBounds(getTransform()));
+    return bounds;
 }
 
 bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
@@ -208,7 +221,7 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (showStatus) {
         target.setView(context.getFrameStats().uiView);
         for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
-                              kVoicingRow, kLastChordRow, kLayoutModeRow})
+                              kVoicingRow, kFitRow, kLastChordRow, kLayoutModeRow})
             target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);

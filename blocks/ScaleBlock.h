@@ -24,6 +24,10 @@ class IContext;
 // of status texts in the screen view, the keyboard controls that change the
 // settings, and the text of the last chord played.
 //
+// The status texts are drawn in the screen view (logical units) within a
+// column of kStatusColumnWidth at the left edge, sharp at the context's
+// content scale.
+//
 // [main] Settings live in the context, so a new scale block (after a scale
 // switch or a reopened editor) shows them unchanged.
 class ScaleBlock : public sf::Drawable, public sf::Transformable, public IChordObserver {
@@ -37,9 +41,16 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kFitRow,
         kLastChordRow,
         kStatusRowCount
     };
+
+    // Logical units at the left edge that the status texts take when shown:
+    // the widest row, a chord of eight notes included, fits.
+    static constexpr float kStatusColumnWidth = 200.0f;
+    static constexpr unsigned kStatusTextSize = 14;
+    static constexpr float kStatusRowStep = 25.0f;
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).
@@ -55,6 +66,12 @@ public:
     // Where the pointer is, in pixels, for the keys that act on the block
     // under it; the scene reports the positions of events the block never gets.
     void trackPointer(sf::Vector2i pixel) noexcept { pointer = pixel; }
+
+    // Follows a change of the context's content scale (the status texts'
+    // pixel size); once per frame, before drawing.
+    void update();
+    // What the note blocks draw, in world units: the area a fitted camera shows.
+    sf::FloatRect gridBounds() const;
 
     const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
     const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
@@ -78,6 +95,7 @@ private:
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
+    float textScale = 0.0f;  // the content scale the status texts were sized for
     sf::Vector2i pointer{-1000000, -1000000};        // none seen yet: far outside
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart

@@ -31,6 +31,7 @@ bool CameraState::handleEvent(const sf::RenderTarget& target, const sf::Event& e
             const sf::Vector2i delta = lastMousePosition - position;
             view.move(static_cast<float>(delta.x) * unitsPerPixel.x, static_cast<float>(delta.y) * unitsPerPixel.y);
             lastMousePosition = position;
+            followsFit = false;
             return true;
         }
         case sf::Event::MouseWheelScrolled: {
@@ -45,6 +46,7 @@ bool CameraState::handleEvent(const sf::RenderTarget& target, const sf::Event& e
             const sf::Vector2f after = target.mapPixelToCoords(pixel, view);
             view.move(before - after);
             zoom = newZoom;
+            followsFit = factor == 1.0f && followsFit;
             return true;
         }
         default:
@@ -54,6 +56,18 @@ bool CameraState::handleEvent(const sf::RenderTarget& target, const sf::Event& e
 
 void CameraState::fitToWindow(float width, float height) {
     view.setSize(std::max(1.0f, width) * zoom, std::max(1.0f, height) * zoom);
+}
+
+void CameraState::fitTo(const sf::FloatRect& world, sf::Vector2f windowSize, const sf::FloatRect& free) {
+    if (!(free.width >= 1.0f && free.height >= 1.0f && world.width > 0.0f && world.height > 0.0f)) return;
+    const float fitted = std::max(world.width / free.width, world.height / free.height);
+    zoom = std::clamp(fitted, kMinZoom, kMaxZoom);
+    const sf::Vector2f window{std::max(1.0f, windowSize.x), std::max(1.0f, windowSize.y)};
+    view.setSize(window * zoom);
+    // The world's centre lands on the free area's centre.
+    const sf::Vector2f worldCentre{world.left + world.width / 2.0f, world.top + world.height / 2.0f};
+    const sf::Vector2f freeCentre{free.left + free.width / 2.0f, free.top + free.height / 2.0f};
+    view.setCenter(worldCentre - (freeCentre - window / 2.0f) * zoom);
 }
 
 }  // namespace vl

@@ -21,12 +21,27 @@ SceneDriver::~SceneDriver() = default;
 void SceneDriver::followWindowSize(float width, float height) {
     width = std::max(1.0f, width);
     height = std::max(1.0f, height);
-    context->getFrameStats().uiView.reset(sf::FloatRect(0.0f, 0.0f, width, height));
+    windowSize = {width, height};
+    FrameStats& stats = context->getFrameStats();
+    stats.uiView.reset(sf::FloatRect(0.0f, 0.0f, width / stats.contentScale, height / stats.contentScale));
     context->getCameraState().fitToWindow(width, height);
+}
+
+void SceneDriver::setContentScale(float scale) {
+    FrameStats& stats = context->getFrameStats();
+    if (!(scale > 0.0f) || scale == stats.contentScale) return;
+    CameraState& camera = context->getCameraState();
+    // A zoom the user chose keeps the grid as large on the screen as the texts around it.
+    if (!camera.followsFit)
+        camera.zoom = std::clamp(camera.zoom * stats.contentScale / scale, CameraState::kMinZoom, CameraState::kMaxZoom);
+    stats.contentScale = scale;
+    followWindowSize(windowSize.x, windowSize.y);
+    invalidate();
 }
 
 void SceneDriver::createScene(sf::RenderWindow& window) {
     current.reset();  // the old scene's blocks go before the new ones exist
+    invalidate();
     current = std::make_unique<VSTPluginScene>(*context);
     const sf::Vector2u size = window.getSize();
     followWindowSize(static_cast<float>(size.x), static_cast<float>(size.y));
@@ -56,6 +71,28 @@ void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
     }
 }
 
+SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
+    const CameraState& camera = context->getCameraState();
+    const FrameStats& stats = context->getFrameStats();
+    const VoicingSettings& settings = context->getVoicingSettings();
+    return Shown{camera.view.getCenter(),
+                 camera.view.getSize(),
+                 stats.uiView.getCenter(),
+                 stats.uiView.getSize(),
+                 window.getSize(),
+                 stats.contentScale,
+                 stats.shownChanges,
+                 context->getConfig().revision,
+                 context->getSavedChords().revision,
+                 context->getHovered(),
+                 settings.octave,
+                 settings.transpose,
+                 settings.voicing,
+                 settings.velocity.getMinVelocity(),
+                 settings.velocity.getMaxVelocity(),
+                 context->getLayoutMode()};
+}
+
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
     if (!window.isOpen()) return false;
 
@@ -67,6 +104,9 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
             isKnownKey(event.key.code)) {
             (event.type == sf::Event::KeyPressed ? pressedByWindow : releasedByWindow).set(event.key.code);
         }
+        // Keys, buttons and the wheel may change anything; a move changes
+        // what the comparison below sees (a hover, a pan) or nothing.
+        if (event.type != sf::Event::MouseMoved) pictureLost = true;
         dispatch(window, event);
         if (!window.isOpen()) break;
     }
@@ -91,15 +131,22 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
                 continue;
             }
         }
-        if (window.isOpen()) dispatch(window, event);
+        if (!window.isOpen()) continue;
+        if (event.type != sf::Event::MouseMoved) pictureLost = true;
+        dispatch(window, event);
     }
-    if (!window.isOpen()) return true;
+    if (!window.isOpen()) return false;
+    if (!pictureLost && lastShown && *lastShown == shown(window)) return false;
 
     const sf::Time elapsed = frameClock.restart();
     if (current != nullptr) current->update(window, elapsed);
     window.clear(kClearColour);
     if (current != nullptr) current->draw(window);
     window.display();
+    // After the update: a refit it made is part of this frame.
+    lastShown = shown(window);
+    pictureLost = false;
+    ++frames;
     return true;
 }
 

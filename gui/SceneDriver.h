@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Clock.hpp>
@@ -17,8 +18,12 @@
 namespace vl {
 
 // Runs the editor's frames: owns the scene, queues the host's keys, and per
-// frame dispatches the window's events and then the host's, updates, clears,
-// draws and displays.
+// tick dispatches the window's events and then the host's. A frame (update,
+// clear, draw, display) follows only when something it shows may have
+// changed: an input event other than a mouse move, a move that changed a
+// hover or panned, a change of the camera, the window size, the content
+// scale, the scale, the settings or the saved chords, or an invalidate (an
+// Expose of the window, a new scene). Otherwise the window keeps its picture.
 //
 // [main] Every operation runs on the host's UI thread.
 class SceneDriver {
@@ -34,8 +39,16 @@ public:
     // The drawing window (when given and open), the camera and the screen
     // view take the new size, each side at least 1.
     void resize(sf::RenderWindow* window, int width, int height);
-    // One frame; false (and nothing done) when the window is not open.
+    // One tick: the events, then a frame when something shown changed.
+    // False when no frame was drawn (nothing changed, or the window is not open).
     bool runFrame(sf::RenderWindow& window, IEventQueue& events);
+    // The next tick draws a frame, changed or not (the window lost its picture).
+    void invalidate() noexcept { pictureLost = true; }
+    // Pixels per logical unit of the screen view from now on; the fitted grid
+    // refits, a zoom the user chose keeps the grid's size on the screen.
+    void setContentScale(float scale);
+    // Frames drawn since the driver was built.
+    std::uint64_t framesDrawn() const noexcept { return frames; }
     // Turns one host key callback into events for the next frame.
     void queueHostKey(bool pressed, char16_t key, std::uint8_t virtualKey, std::uint8_t modifiers);
     void onHostMessage(Steinberg::Vst::IMessage* message) noexcept;
@@ -46,6 +59,19 @@ public:
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
+    // What a frame shows besides the scene's own parts, as far as the
+    // driver can see it without drawing.
+    struct Shown {
+        sf::Vector2f cameraCentre, cameraSize, screenCentre, screenSize;
+        sf::Vector2u windowSize;
+        float contentScale;
+        std::uint32_t shownChanges, configRevision, savedRevision;
+        const void* hovered;
+        std::int8_t octave, transpose;
+        std::uint8_t voicing, minVelocity, maxVelocity, layoutMode;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown(const sf::RenderWindow& window) const;
     void dispatch(sf::RenderWindow& window, const sf::Event& event);
     void followWindowSize(float width, float height);
 
@@ -57,6 +83,10 @@ private:
     // a host copy of the same key in the same frame is dropped.
     std::bitset<sf::Keyboard::KeyCount> pressedByWindow;
     std::bitset<sf::Keyboard::KeyCount> releasedByWindow;
+    sf::Vector2f windowSize{1.0f, 1.0f};
+    bool pictureLost = true;         // draw at the next tick whatever the comparison says
+    std::optional<Shown> lastShown;  // what the last frame showed
+    std::uint64_t frames = 0;
 };
 
 }  // namespace vl

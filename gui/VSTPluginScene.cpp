@@ -39,6 +39,24 @@ void VSTPluginScene::draw(sf::RenderTarget& target) {
 void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
     followConfiguration();
     bar->update(target);
+    if (scale) scale->update();
+    if (context->getCameraState().followsFit) fitGrid(target);
+}
+
+sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
+    const float scale = context->getFrameStats().contentScale;
+    const sf::Vector2f size(target.getSize());
+    const float left = (this->scale && this->scale->isStatusShown() ? ScaleBlock::kStatusColumnWidth : 0.0f) * scale;
+    const float bottom = size.y - bar->height() * scale;
+    const float margin = kFitMargin * scale;
+    return {left + margin, margin, size.x - left - 2.0f * margin, bottom - 2.0f * margin};
+}
+
+void VSTPluginScene::fitGrid(const sf::RenderTarget& target) {
+    CameraState& camera = context->getCameraState();
+    camera.followsFit = true;
+    if (!scale) return;
+    camera.fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target));
 }
 
 void VSTPluginScene::buildScaleBlock() {
@@ -78,7 +96,14 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
         lastPointer = pixel;
         if (scale) scale->trackPointer(pixel);
     }
+    // The wheel over a bar with more rows than it shows scrolls the bar.
+    if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
     if (context->getCameraState().handleEvent(target, event)) return;
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Home) {
+        bar->update(target);
+        fitGrid(target);
+        return;
+    }
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {
         switchScale();
         return;

@@ -13,8 +13,10 @@ class ScaleBlock;
 
 // The editor's scene: the scale block in world space, seen through the
 // context's camera, and the saved chord bar in screen space. Input goes to
-// the camera, then the scale switch (release of C), then the scale block,
-// then the bar.
+// the camera (after the wheel over a bar with hidden rows), then the fit
+// (Home) and the scale switch (release of C), then the scale block, then
+// the bar. While the camera follows the fit, every update fits the whole
+// grid into the window, clear of the status column and the bar.
 //
 // [main] Every operation runs on the host's UI thread.
 class VSTPluginScene final : public IScene {
@@ -29,6 +31,14 @@ public:
     void draw(sf::RenderTarget& target) override;
     void update(sf::RenderTarget& target, sf::Time elapsed) override;
     void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
+
+    // The part of the window, in pixels, that a fitted grid lies in: the
+    // window less the status column (when shown), the bar and a margin.
+    sf::FloatRect fitArea(const sf::RenderTarget& target) const;
+    // Fits the grid into fitArea now.
+    void fitGrid(const sf::RenderTarget& target);
+
+    static constexpr float kFitMargin = 12.0f;  // logical units around the fitted grid
 
     ScaleBlock* scaleBlock() const noexcept { return scale.get(); }
     SavedChordBar* savedChordBar() const noexcept { return bar.get(); }

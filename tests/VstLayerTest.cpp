@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "vst3/gui/IPlugView.h"
+#include "vst3/gui/IPlugViewContentScaleSupport.h"
 #include "vst3/gui/IRunLoop.h"
 #include "vst3/helpers/ComponentBase.h"
 #include "vst3/helpers/FUID.h"
@@ -65,6 +66,7 @@ TEST(InterfaceIds, MatchThePublishedBytes) {
         {"IRunLoop", Linux::IRunLoop::iid, "18C3536697764F1A9C5B83857A871389"},
         {"ITimerHandler", Linux::ITimerHandler::iid, "10BDD94F41424774821FAD8FECA72CA9"},
         {"IEventHandler", Linux::IEventHandler::iid, "561E65C913A0496F813A2C35654D7983"},
+        {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid, "65ED96908AC445258AADEF7A72EA703F"},
     };
     for (const Row& row : rows) EXPECT_EQ(FUID(row.iid).toString(), row.expected) << row.name;
 }
