@@ -95,7 +95,7 @@ private:
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
-    float textScale = 0.0f;  // the content scale the status texts were sized for
+    float textScale = 0.0f;                          // the content scale the status texts were sized for
     sf::Vector2i pointer{-1000000, -1000000};        // none seen yet: far outside
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart

@@ -33,13 +33,14 @@ void SceneDriver::setContentScale(float scale) {
     CameraState& camera = context->getCameraState();
     // A zoom the user chose keeps the grid as large on the screen as the texts around it.
     if (!camera.followsFit)
-        camera.zoom = std::clamp(camera.zoom * stats.contentScale / scale, CameraState::kMinZoom, CameraState::kMaxZoom);
+        camera.zoom =
+            std::clamp(camera.zoom * stats.contentScale / scale, CameraState::kMinZoom, CameraState::kMaxZoom);
     stats.contentScale = scale;
     followWindowSize(windowSize.x, windowSize.y);
     invalidate();
 }
 
-void SceneDriver::createScene(sf::RenderWindow& window) {
+void SceneDriver::createScene(sf::RenderTarget& window) {
     current.reset();  // the old scene's blocks go before the new ones exist
     invalidate();
     current = std::make_unique<VSTPluginScene>(*context);

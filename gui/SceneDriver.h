@@ -33,9 +33,9 @@ public:
     SceneDriver(const SceneDriver&) = delete;
     SceneDriver& operator=(const SceneDriver&) = delete;
 
-    // A new scene for `window`, replacing any earlier one; the camera and
-    // the screen view follow the window's size before the scene's init.
-    void createScene(sf::RenderWindow& window);
+    // A new scene for `target` (the drawing window), replacing any earlier
+    // one; the camera and the screen view follow its size before the scene's init.
+    void createScene(sf::RenderTarget& target);
     // The drawing window (when given and open), the camera and the screen
     // view take the new size, each side at least 1.
     void resize(sf::RenderWindow* window, int width, int height);

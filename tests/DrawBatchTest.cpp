@@ -97,7 +97,7 @@ void drawByParts(sf::RenderTarget& target, const ScaleBlock& scale, IContext& co
         target.setView(context.getFrameStats().uiView);
         for (ScaleBlock::StatusRow row :
              {ScaleBlock::kScaleNameRow, ScaleBlock::kReorderRow, ScaleBlock::kTransposeRow, ScaleBlock::kOctaveRow,
-              ScaleBlock::kVelocityMinRow, ScaleBlock::kVelocityMaxRow, ScaleBlock::kVoicingRow,
+              ScaleBlock::kVelocityMinRow, ScaleBlock::kVelocityMaxRow, ScaleBlock::kVoicingRow, ScaleBlock::kFitRow,
               ScaleBlock::kLastChordRow, ScaleBlock::kLayoutModeRow})
             target.draw(scale.statusText(row));
     }

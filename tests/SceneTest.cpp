@@ -16,6 +16,9 @@ protected:
         BlockTest::SetUp();
         context.getCameraState() = CameraState{};  // as a new context has it
         context.getCameraState().view.setSize(kWidth, kHeight);
+        // The world's origin stays in the middle of the window, one unit a
+        // pixel: the fit, which would move it, has tests of its own.
+        context.getCameraState().followsFit = false;
         scene = std::make_unique<VSTPluginScene>(context);
         scene->init(target);
     }

@@ -18,6 +18,7 @@
 
 #include "blocks/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
+#include "hosts/common/FirstEditorLayout.h"
 #include "hosts/common/XTestInput.h"
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
@@ -41,10 +42,6 @@ std::vector<int> firstBoxPitches() {
     return pitches;
 }
 
-// The editor is 1280 × 768 with the world's origin at its centre; box 0 of
-// the block at (0, 0) covers (-50, -50) to (0, 0).
-constexpr int kBoxX = 640 - 25;
-constexpr int kBoxY = 384 - 25;
 constexpr const char* kTitle = "vela.blocks";
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -89,6 +86,9 @@ protected:
         ASSERT_TRUE(screen.ok()) << "no X display";
         ASSERT_TRUE(input.ok()) << "no XTest on the display";
         ASSERT_FALSE(pitches.empty());
+        // Chord box 0 of the first note block, where a new editor at its default size shows it.
+        box = host::firstEditorChordBoxPixel(1280, 768, 0, 0);
+        ASSERT_GE(box.x, 0);
     }
     // Starts the host, waits for its window and for the editor inside it to
     // draw, and puts the pointer on chord box 0.
@@ -98,11 +98,12 @@ protected:
         std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
         ASSERT_NE(editor, 0u) << "no editor drawn in a window titled " << kTitle << ": " << host->err();
         EXPECT_EQ(screen.size(window), (std::pair{1280, 768})) << "the window takes the editor's size";
-        input.moveTo(window, kBoxX, kBoxY);
+        input.moveTo(window, box.x, box.y);
         ASSERT_TRUE(waitUntil([&] { return screen.underPointer(window) == editor; }, 2s));
     }
 
     const std::vector<int> pitches = firstBoxPitches();
+    sf::Vector2i box;
     Screen screen;
     host::XTestInput input;
     std::unique_ptr<ChildProcess> host;
