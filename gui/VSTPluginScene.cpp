@@ -20,11 +20,19 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
     CameraState& camera = context->getCameraState();
     // A drag cut short by a closed editor must not go on panning in the next one.
     camera.dragging = false;
-    if (camera.initialized) return;
-    context->getFrameStats().uiView = target.getDefaultView();
-    camera.view = target.getView();
-    camera.view.setCenter(0.0f, 0.0f);
-    camera.initialized = true;
+    if (!camera.initialized) {
+        context->getFrameStats().uiView = target.getDefaultView();
+        camera.view = target.getView();
+        camera.view.setCenter(0.0f, 0.0f);
+        camera.initialized = true;
+    }
+    followFit(target);
+}
+
+void VSTPluginScene::followFit(const sf::RenderTarget& target) {
+    if (!context->getCameraState().followsFit) return;
+    bar->update(target);
+    fitGrid(target);
 }
 
 void VSTPluginScene::shutdown(sf::RenderTarget& /*target*/) {}
@@ -40,7 +48,7 @@ void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
     followConfiguration();
     bar->update(target);
     if (scale) scale->update();
-    if (context->getCameraState().followsFit) fitGrid(target);
+    followFit(target);
 }
 
 sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
@@ -88,6 +96,9 @@ void VSTPluginScene::switchScale() {
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
     followConfiguration();
+    // Events meet the grid where the frame after them shows it (a resize
+    // or a Tab since the last frame moved it).
+    followFit(target);
     // Every pointer position reaches the scale block, also of the events the
     // camera or the bar take: its keys act on the block under the pointer.
     sf::Vector2i pixel;
@@ -100,8 +111,8 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
     if (context->getCameraState().handleEvent(target, event)) return;
     if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Home) {
-        bar->update(target);
-        fitGrid(target);
+        context->getCameraState().followsFit = true;
+        followFit(target);
         return;
     }
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {

@@ -35,7 +35,7 @@ public:
     // The part of the window, in pixels, that a fitted grid lies in: the
     // window less the status column (when shown), the bar and a margin.
     sf::FloatRect fitArea(const sf::RenderTarget& target) const;
-    // Fits the grid into fitArea now.
+    // Fits the grid into fitArea now; the camera follows the fit from then on.
     void fitGrid(const sf::RenderTarget& target);
 
     static constexpr float kFitMargin = 12.0f;  // logical units around the fitted grid
@@ -52,6 +52,9 @@ private:
     // Another editor of the same plug-in may have switched the scale: a
     // block built for an older configuration is rebuilt before it is used.
     void followConfiguration();
+    // While the camera follows the fit: the bar as the target's size has
+    // it, and the grid fitted around it.
+    void followFit(const sf::RenderTarget& target);
 
     IContext* context;
     std::unique_ptr<SavedChordBar> bar;

@@ -11,6 +11,8 @@ namespace vl::host {
 namespace {
 
 constexpr const char* kBundleName = "vela.blocks.vst3";
+constexpr float kMinScale = 0.25f;
+constexpr float kMaxScale = 8.0f;
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -50,6 +52,16 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             if (!value(out.bundlePath)) return false;
         } else if (arg == "--connect") {
             if (!value(out.connectPort)) return false;
+        } else if (arg == "--scale") {
+            std::string text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const float factor = std::strtof(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(factor >= kMinScale && factor <= kMaxScale)) {
+                error = "--scale needs a number from 0.25 to 8, not '" + text + "'";
+                return false;
+            }
+            out.scale = factor;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -94,6 +106,8 @@ const char* HostOptions::helpText() noexcept {
            "  --print-events   print the events also when playing through JACK\n"
            "  --bundle PATH    the plug-in bundle to load; by default vela.blocks.vst3\n"
            "                   beside this program, else ~/.vst3/vela.blocks.vst3\n"
+           "  --scale F        draw the editor F times as large (1 at 96 dots per inch);\n"
+           "                   by default the display's Xft.dpi resource / 96, else 1\n"
            "  --no-editor      headless: open no window, only process (for scripts and\n"
            "                   for machines without a display)\n"
            "  -h, --help       show this text and exit\n"

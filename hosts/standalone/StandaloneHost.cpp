@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ClockBackend.h"
+#include "DisplayScale.h"
 #include "JackBackend.h"
 #include "SignalForwarder.h"
 #include "hosts/common/GlDriverPin.h"
@@ -74,8 +75,9 @@ int StandaloneHost::setUp() {
 
     if (options.editor) {
         display = std::make_unique<DisplayKeeper>();
+        const float scale = options.scale > 0.0f ? options.scale : displayContentScale();
         editor = EditorWindow::open(
-            *instance->controller(), *loop, [this] { quitRequested = true; }, error);
+            *instance->controller(), *loop, scale, [this] { quitRequested = true; }, error);
         if (!editor) {
             report("cannot open the editor: " + error + " (--no-editor runs without a window)");
             return kExitSetUpFailed;
