@@ -96,9 +96,6 @@ void VSTPluginScene::switchScale() {
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
     followConfiguration();
-    // Events meet the grid where the frame after them shows it (a resize
-    // or a Tab since the last frame moved it).
-    followFit(target);
     // Every pointer position reaches the scale block, also of the events the
     // camera or the bar take: its keys act on the block under the pointer.
     sf::Vector2i pixel;

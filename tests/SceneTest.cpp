@@ -193,6 +193,7 @@ TEST(SceneWithBrokenScale, AFailedSwitchKeepsThePreviousScalePlayable) {
     sf::RenderTexture target;
     ASSERT_TRUE(makeTarget(target, 1280, 768));
     context.getCameraState().view.setSize(1280, 768);
+    context.getCameraState().followsFit = false;  // the origin in the middle, for the press below
     VSTPluginScene scene(context);
     scene.init(target);
 
