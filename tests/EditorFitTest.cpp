@@ -51,7 +51,8 @@ protected:
         const sf::FloatRect world = sceneOf(view)->scaleBlock()->gridBounds();
         const sf::RenderWindow& target = *viewObject(view)->drawingWindow();
         const sf::Vector2f a(target.mapCoordsToPixel({world.left, world.top}, camera().view));
-        const sf::Vector2f b(target.mapCoordsToPixel({world.left + world.width, world.top + world.height}, camera().view));
+        const sf::Vector2f b(
+            target.mapCoordsToPixel({world.left + world.width, world.top + world.height}, camera().view));
         return {a, b - a};
     }
     // Every chord box of every note block shows its fill at a point clear
@@ -79,15 +80,15 @@ protected:
     // No pixel of the last column or row differs from the clear colour.
     static void expectEdgesClear(const WindowImage& image) {
         for (int y = 0; y < image.height; ++y) ASSERT_EQ(image.at(image.width - 1, y), kClear) << "right edge, y " << y;
-        for (int x = 0; x < image.width; ++x) ASSERT_EQ(image.at(x, image.height - 1), kClear) << "bottom edge, x " << x;
+        for (int x = 0; x < image.width; ++x)
+            ASSERT_EQ(image.at(x, image.height - 1), kClear) << "bottom edge, x " << x;
     }
     // The chord that box `box` of `block` plays now.
     std::vector<int> pitchesOf(const MainNoteBlock& block, int box) {
         std::vector<int> out;
-        for (const MidiNote& n :
-             buildChordNotes(context().getVoicingSettings(), block.getDegreeIndex(), block.getInversion(),
-                             block.getComponents().chordBoxes[static_cast<std::size_t>(box)]->stackEntry(),
-                             context().getConfig()))
+        for (const MidiNote& n : buildChordNotes(
+                 context().getVoicingSettings(), block.getDegreeIndex(), block.getInversion(),
+                 block.getComponents().chordBoxes[static_cast<std::size_t>(box)]->stackEntry(), context().getConfig()))
             out.push_back(n.pitch);
         return out;
     }
@@ -162,12 +163,11 @@ std::vector<FitCase> fitCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndArrangements, OpenedFittedTest, ::testing::ValuesIn(fitCases()),
-                         [](const auto& info) {
-                             const FitCase& c = info.param;
-                             return std::to_string(c.size.width) + "x" + std::to_string(c.size.height) +
-                                    (c.vertical ? "_vertical" : "_block") + (c.statusHidden ? "_nostatus" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(SizesAndArrangements, OpenedFittedTest, ::testing::ValuesIn(fitCases()), [](const auto& info) {
+    const FitCase& c = info.param;
+    return std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + (c.vertical ? "_vertical" : "_block") +
+           (c.statusHidden ? "_nostatus" : "");
+});
 
 TEST_F(EditorFitTest, HomeFitsAgainAfterAPanAndAZoom) {
     Ref<IPlugView> view = createView();

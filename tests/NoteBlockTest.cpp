@@ -306,5 +306,32 @@ TEST_F(MainNoteBlockTest, NoMessengerStillTellsTheObserver) {
     EXPECT_TRUE(messenger.calls.empty());
 }
 
+// Every chord label of every group of every scale fits its box: the long
+// ones are drawn smaller, the others keep their group's size.
+TEST_F(MainNoteBlockTest, ChordLabelsTooWideForTheirBoxAreDrawnSmaller) {
+    int shrunk = 0, kept = 0;
+    for (int scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
+        const float width = context.getConfig().sizes.chordBoxWidth;
+        MainNoteBlock block(context, 0, nullptr);
+        for (std::size_t layer = 0; layer < context.getConfig().chordGroups.size(); ++layer) {
+            block.showLayer(static_cast<std::uint8_t>(layer));
+            const unsigned groupSize = groupStyle(context, layer).fontSize;
+            for (const auto& box : block.getComponents().chordBoxes) {
+                sf::Text label = box->components.labelText;
+                const sf::FloatRect bounds = label.getGlobalBounds();
+                EXPECT_LE(bounds.left + bounds.width, width - 2.0f + 0.5f) << label.getString().toAnsiString();
+                label.setCharacterSize(groupSize);
+                const bool tooWide = label.getLocalBounds().width > width - 2.0f;
+                EXPECT_EQ(box->components.labelText.getCharacterSize() < groupSize, tooWide)
+                    << label.getString().toAnsiString();
+                (tooWide ? shrunk : kept) += 1;
+            }
+        }
+        context.getConfig().selectNextScale();
+    }
+    EXPECT_GT(shrunk, 0) << "the scales have labels too wide at their group's size";
+    EXPECT_GT(kept, 0);
+}
+
 }  // namespace
 }  // namespace vl::test

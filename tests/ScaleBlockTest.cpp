@@ -1,5 +1,6 @@
 // The scale block: arrangements, status texts, keyboard controls, the chord
 // text and the stop on release.
+#include <cmath>
 #include <string>
 
 #include "blocks/ScaleBlock.h"
@@ -33,6 +34,7 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
         {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
         {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kFitRow, "fit [home]"},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
@@ -123,6 +125,47 @@ TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {
     EXPECT_TRUE(up(sf::Keyboard::H));
     EXPECT_TRUE(scale->isStatusShown());
     EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+}
+
+// The fitted grid starts right of the status column, so no row may reach
+// past it: the widest values of every row, in every scale, at several
+// content scales, with a chord of eight of the widest note lines.
+TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
+    VoicingSettings& settings = context.getVoicingSettings();
+    settings.octave = -5;
+    settings.transpose = 11;
+    context.setLayoutMode(0);
+    std::vector<MidiNote> widest(8);
+    for (MidiNote& n : widest) n.pitch = 1, n.velocity = 127;  // "*Db-1", velocity 127
+    settings.velocity.setMinVelocity(127);
+    for (const float contentScale : {1.0f, 1.25f, 2.0f}) {
+        context.getFrameStats().contentScale = contentScale;
+        for (int scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
+            scale = std::make_unique<ScaleBlock>(context);
+            for (int v = 0; v < 6; ++v) {
+                settings.voicing = static_cast<std::uint8_t>(v);
+                scale->handleEvent(target, keyDown(sf::Keyboard::Left));  // the texts follow the settings
+                scale->onChord(widest);
+                for (std::size_t r = 0; r < ScaleBlock::kStatusRowCount; ++r) {
+                    const sf::Text& text = scale->statusText(static_cast<ScaleBlock::StatusRow>(r));
+                    const sf::FloatRect bounds = text.getGlobalBounds();
+                    EXPECT_LE(bounds.left + bounds.width, ScaleBlock::kStatusColumnWidth)
+                        << text.getString().toAnsiString() << " at " << contentScale;
+                    EXPECT_EQ(text.getCharacterSize(), static_cast<unsigned>(std::lround(14 * contentScale)));
+                    EXPECT_FLOAT_EQ(text.getScale().x * static_cast<float>(text.getCharacterSize()), 14.0f);
+                }
+            }
+            context.getConfig().selectNextScale();
+        }
+    }
+}
+
+TEST_F(ScaleBlockTest, UpdateFollowsAChangedContentScale) {
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 14u);
+    context.getFrameStats().contentScale = 2.0f;
+    scale->update();
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 28u);
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getPosition(), sf::Vector2f(0, 100)) << "logical units";
 }
 
 TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {

@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
     StandaloneHost, UsageTest,
     ::testing::Values(UsageCase{"UnknownOption", {"--no-editor", "--loud"}, "unknown option '--loud'"},
                       UsageCase{"OptionWithoutValue", {"--connect"}, "--connect needs a value"},
+                      UsageCase{"ScaleNotANumber", {"--scale", "big", "--no-editor"}, "--scale needs a number"},
+                      UsageCase{"ScaleTooLarge", {"--scale", "9", "--no-editor"}, "not '9'"},
+                      UsageCase{"ScaleTrailing", {"--scale", "2x", "--no-editor"}, "not '2x'"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"}),
@@ -50,8 +53,9 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ChildProcess host({VELA_HOST_PATH, "--help"});
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
-    for (const char* text : {"midi_out", "midi_in", "--connect PORT", "--print-events", "--bundle PATH", "--no-editor",
-                             "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM"})
+    for (const char* text :
+         {"midi_out", "midi_in", "--connect PORT", "--print-events", "--bundle PATH", "--no-editor", "--scale F",
+          "Xft.dpi", "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
