@@ -1,5 +1,7 @@
 #include "VSTPluginScene.h"
 
+#include <algorithm>
+
 #include "blocks/BlockText.h"
 #include "blocks/IHoverable.h"
 #include "blocks/SavedChordBar.h"
@@ -55,7 +57,9 @@ sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
     const float scale = context->getFrameStats().contentScale;
     const sf::Vector2f size(target.getSize());
     const float left = (this->scale && this->scale->isStatusShown() ? ScaleBlock::kStatusColumnWidth : 0.0f) * scale;
-    const float bottom = size.y - bar->height() * scale;
+    // One row is kept for the bar even while it is empty: the first saved
+    // chord then does not move the grid under the pointer.
+    const float bottom = size.y - std::max(bar->height(), SavedChordBar::kRowStride) * scale;
     const float margin = kFitMargin * scale;
     return {left + margin, margin, size.x - left - 2.0f * margin, bottom - 2.0f * margin};
 }

@@ -33,7 +33,8 @@ public:
     void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
 
     // The part of the window, in pixels, that a fitted grid lies in: the
-    // window less the status column (when shown), the bar and a margin.
+    // window less the status column (when shown), the bar (at least one
+    // row) and a margin.
     sf::FloatRect fitArea(const sf::RenderTarget& target) const;
     // Fits the grid into fitArea now; the camera follows the fit from then on.
     void fitGrid(const sf::RenderTarget& target);

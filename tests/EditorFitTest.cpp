@@ -140,14 +140,16 @@ TEST_P(OpenedFittedTest, ShowsEveryNoteBlockClearOfTheEdgesAndTheStatusColumn) {
     // Within the margin, right of the status column when it shows, and as
     // large as one of the two directions allows.
     const sf::FloatRect grid = gridPixels(view.get());
+    // A row along the bottom stays for the bar, empty as it is.
     const float left = c.statusHidden ? 0.0f : ScaleBlock::kStatusColumnWidth;
+    const float bottom = static_cast<float>(c.size.height) - SavedChordBar::kRowStride;
     const float margin = VSTPluginScene::kFitMargin;
     EXPECT_GE(grid.left, left + margin - 1.0f);
     EXPECT_GE(grid.top, margin - 1.0f);
     EXPECT_LE(grid.left + grid.width, static_cast<float>(c.size.width) - margin + 1.0f);
-    EXPECT_LE(grid.top + grid.height, static_cast<float>(c.size.height) - margin + 1.0f);
+    EXPECT_LE(grid.top + grid.height, bottom - margin + 1.0f);
     const float spareX = static_cast<float>(c.size.width) - left - 2.0f * margin - grid.width;
-    const float spareY = static_cast<float>(c.size.height) - 2.0f * margin - grid.height;
+    const float spareY = bottom - 2.0f * margin - grid.height;
     EXPECT_LE(std::min(spareX, spareY), 2.0f) << "not as large as fits: " << spareX << " " << spareY;
     // Centred in the free area along the other direction.
     EXPECT_NEAR(grid.left - left - margin, spareX / 2.0f, 1.5f);
