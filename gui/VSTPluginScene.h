@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "IScene.h"
+#include "blocks/EditorContext.h"
 #include "controller/IContext.h"
 
 namespace vl {
@@ -12,11 +12,12 @@ class SavedChordBar;
 class ScaleBlock;
 
 // The editor's scene: the scale block in world space, seen through the
-// context's camera, and the saved chord bar in screen space. Input goes to
-// the camera (after the wheel over a bar with hidden rows), then the fit
-// (Home) and the scale switch (release of C), then the scale block, then
-// the bar. While the camera follows the fit, every update fits the whole
-// grid into the window, clear of the status column and the bar.
+// context's camera, and the saved chord bar in screen space. A left release
+// stops the sounding chord first; then input goes to the camera (after the
+// wheel over a bar with hidden rows), then the fit (Home) and the scale
+// switch (release of C), then the scale block, then the bar. While the
+// camera follows the fit, every update fits the whole grid into the window,
+// clear of the status column and the bar.
 //
 // [main] Every operation runs on the host's UI thread.
 class VSTPluginScene final : public IScene {
@@ -42,6 +43,7 @@ public:
     static constexpr float kFitMargin = 12.0f;  // logical units around the fitted grid
 
     ScaleBlock* scaleBlock() const noexcept { return scale.get(); }
+    EditorContext& editorContext() noexcept { return editor; }
     SavedChordBar* savedChordBar() const noexcept { return bar.get(); }
 
 private:
@@ -58,10 +60,10 @@ private:
     void followFit(const sf::RenderTarget& target);
 
     IContext* context;
+    EditorContext editor;  // before the blocks, which it may name; after them in destruction
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;
-    std::uint32_t builtForRevision = 0;       // the configuration the scale block was built from
-    std::optional<sf::Vector2i> lastPointer;  // where the last mouse event was, in pixels
+    std::uint32_t builtForRevision = 0;  // the configuration the scale block was built from
 };
 
 }  // namespace vl

@@ -366,7 +366,7 @@ TEST_F(EditorFitTest, CheckSizeConstraintKeepsTheSmallestUsableSize) {
         {1.0f, {0, 0, 100, 50}, {0, 0, 480, 320}},
         {1.0f, {10, 20, 2000, 200}, {10, 20, 2000, 340}},
         {1.0f, {0, 0, -5, 900}, {0, 0, 480, 900}},
-        {1.0f, {0, 0, 40000, 70000}, {0, 0, 32767, 32767}},
+        {1.0f, {0, 0, 40000, 70000}, {0, 0, LinuxX11TimerView::kMaxDrawingSide, LinuxX11TimerView::kMaxDrawingSide}},
         {1.0f, {INT32_MAX - 10, 0, INT32_MAX, 400}, {INT32_MAX - 480, 0, INT32_MAX, 400}},
         {2.0f, {0, 0, 700, 500}, {0, 0, 960, 640}},
         {1.5f, {5, 5, 5, 5}, {5, 5, 725, 485}},
