@@ -22,6 +22,10 @@ struct FrameStats {
 
     // [main]
     void changed() noexcept { ++shownChanges; }
+    // [main] The screen view for a window of `width` × `height` pixels.
+    void fitScreenView(float width, float height) {
+        uiView.reset(sf::FloatRect(0.0f, 0.0f, width / contentScale, height / contentScale));
+    }
 };
 
 }  // namespace vl

@@ -22,8 +22,7 @@ void SceneDriver::followWindowSize(float width, float height) {
     width = std::max(1.0f, width);
     height = std::max(1.0f, height);
     windowSize = {width, height};
-    FrameStats& stats = context->getFrameStats();
-    stats.uiView.reset(sf::FloatRect(0.0f, 0.0f, width / stats.contentScale, height / stats.contentScale));
+    context->getFrameStats().fitScreenView(width, height);
     context->getCameraState().fitToWindow(width, height);
 }
 

@@ -23,7 +23,8 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
     // A drag cut short by a closed editor must not go on panning in the next one.
     camera.dragging = false;
     if (!camera.initialized) {
-        context->getFrameStats().uiView = target.getDefaultView();
+        const sf::Vector2f size(target.getSize());
+        context->getFrameStats().fitScreenView(size.x, size.y);
         camera.view = target.getView();
         camera.view.setCenter(0.0f, 0.0f);
         camera.initialized = true;

@@ -309,6 +309,7 @@ TEST_F(EditorFitTest, FortySavedChordsAreAllShownAndPlayedByAClick) {
 TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     ASSERT_TRUE(instance->startProcessing(48000.0, 512));
     host::ProcessBlock block;
+    context().getSavedChords().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     auto scaling = host::queryRef<IPlugViewContentScaleSupport>(view.get());
     ASSERT_TRUE(scaling);
@@ -330,6 +331,18 @@ TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     const sf::Text& name = sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow);
     EXPECT_EQ(name.getCharacterSize(), 28u) << "texts are made at the pixel size";
     EXPECT_EQ(name.getGlobalBounds().height, name.getLocalBounds().height / 2.0f);
+    // The screen view is in logical units: the texts and the bar show at twice their size.
+    sf::RenderWindow& target = *object->drawingWindow();
+    const sf::View& screenView = context().getFrameStats().uiView;
+    EXPECT_EQ(screenView.getSize(), sf::Vector2f(1280, 768));
+    const sf::FloatRect nameBounds = name.getGlobalBounds();
+    const sf::Vector2i corner =
+        target.mapCoordsToPixel({nameBounds.left + nameBounds.width, nameBounds.top + nameBounds.height}, screenView);
+    EXPECT_NEAR(corner.x, 2 * (nameBounds.left + nameBounds.width), 1.0f);
+    EXPECT_NEAR(corner.y, 2 * (nameBounds.top + nameBounds.height), 1.0f);
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    EXPECT_EQ(bar.buttonAt(target, {2 * 37, 1536 - 2 * 25}), 0);
+    EXPECT_EQ(bar.buttonAt(target, {2 * 37, 1536 - 2 * 60}), -1) << "above the bar's doubled row";
 
     // Box 0 of the first note block lies at twice where a 1280 × 768 editor
     // at scale 1 has it, and a click there plays it.
