@@ -322,9 +322,17 @@ void LinuxX11TimerView::onTimer() {
             }
         }
         pumpX11Events();
+        if (childGone || !windowLive()) {
+            unregisterTimer();
+            return;
+        }
+        // The events reach the scene without a request on the child; a tick
+        // that changed nothing shown ends here, without a round trip.
+        driver.takeEvents(*window, events);
+        if (!driver.frameWanted(*window)) return;
         // The host may have destroyed the parent without X having told this
         // connection yet: the frame runs only with the child held.
-        if (childGone || !windowLive() || !whileChildHeld([&] { driver.runFrame(*window, events); })) unregisterTimer();
+        if (!whileChildHeld([&] { driver.drawIfChanged(*window); })) unregisterTimer();
     } catch (...) {
     }
 }

@@ -94,8 +94,12 @@ SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
 }
 
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
-    if (!window.isOpen()) return false;
+    takeEvents(window, events);
+    return drawIfChanged(window);
+}
 
+void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
+    if (!window.isOpen()) return;
     pressedByWindow.reset();
     releasedByWindow.reset();
     sf::Event event;
@@ -135,8 +139,14 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
         if (event.type != sf::Event::MouseMoved) pictureLost = true;
         dispatch(window, event);
     }
-    if (!window.isOpen()) return false;
-    if (!pictureLost && lastShown && *lastShown == shown(window)) return false;
+}
+
+bool SceneDriver::frameWanted(const sf::RenderWindow& window) const {
+    return window.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(window)));
+}
+
+bool SceneDriver::drawIfChanged(sf::RenderWindow& window) {
+    if (!frameWanted(window)) return false;
 
     const sf::Time elapsed = frameClock.restart();
     if (current != nullptr) current->update(window, elapsed);

@@ -43,9 +43,17 @@ public:
     void resize(sf::RenderWindow* window, int width, int height);
     // The largest side the drawing window may take (at most X's 32767).
     void limitSize(int maxSide) noexcept;
-    // One tick: the events, then a frame when something shown changed.
-    // False when no frame was drawn (nothing changed, or the window is not open).
+    // One tick: takeEvents, then drawIfChanged; whether a frame was drawn.
     bool runFrame(sf::RenderWindow& window, IEventQueue& events);
+    // The window's events, then the host's keys, dispatched to the scene.
+    // Nothing here sends a request on the window.
+    void takeEvents(sf::RenderWindow& window, IEventQueue& events);
+    // Whether something shown changed since the last frame (or no frame was
+    // drawn yet, or the picture was lost).
+    bool frameWanted(const sf::RenderWindow& window) const;
+    // A frame when frameWanted; false when none was drawn (nothing changed,
+    // or the window is not open).
+    bool drawIfChanged(sf::RenderWindow& window);
     // The next tick draws a frame, changed or not (the window lost its picture).
     void invalidate() noexcept { pictureLost = true; }
     // Pixels per logical unit of the screen view from now on; the fitted grid
