@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "BlockText.h"
+#include "InterfaceColours.h"
+#include "InterfaceText.h"
+#include "controller/IContext.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan{0, 255, 255, 255};
 const sf::Color kSelectedFill{0, 255, 255, 64};
 
 }  // namespace
@@ -18,7 +19,7 @@ const sf::Color kSelectedFill{0, 255, 255, 64};
 SavedChordBar::SavedChordBar(IContext& context) : context(&context) {}
 
 void SavedChordBar::update(const sf::RenderTarget& target) {
-    const std::uint32_t revision = context->getSavedChords().revision;
+    const std::uint64_t revision = context->getChoices().savedChordsRevision();
     const sf::Vector2u size = target.getSize();
     const float scale = context->getFrameStats().contentScale;
     if (revision == seenRevision && size == seenSize && scale == seenScale) return;
@@ -38,16 +39,16 @@ void SavedChordBar::rebuild() {
     selected = nullptr;
     while (!buttons.empty()) buttons.pop_back();
 
-    const SavedChordList& list = context->getSavedChords();
-    buttons.reserve(list.chords.size());
-    for (std::size_t i = 0; i < list.chords.size(); ++i) {
+    const std::vector<SavedChord>& chords = context->getChoices().state().savedChords;
+    buttons.reserve(chords.size());
+    for (std::size_t i = 0; i < chords.size(); ++i) {
         auto button = std::make_unique<SavedChordButton>();
         button->rect.setSize({kButtonWidth, kButtonHeight});
         button->rect.setOutlineColor(kCyan);
         button->rect.setOutlineThickness(1.0f);
         button->rect.setFillColor(sf::Color::Transparent);
         button->caption.setFont(interfaceFont());
-        button->caption.setString(toSfString(list.chords[i].label));  // byte by byte, whatever the locale
+        button->caption.setString(toSfString(chords[i].label));  // byte by byte, whatever the locale
         setScreenTextSize(button->caption, kCaptionSize, seenScale);
         shrinkToWidth(button->caption, kButtonWidth - 2.0f, kSmallestCaptionSize);
         button->caption.setFillColor(kCyan);
@@ -98,7 +99,7 @@ bool SavedChordBar::covers(const sf::RenderTarget& target, sf::Vector2i pixel) c
 int SavedChordBar::buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) const {
     const sf::Vector2f world = target.mapPixelToCoords(pixel, context->getFrameStats().uiView);
     const sf::Vector2f local = getInverseTransform().transformPoint(world);
-    const std::size_t live = context->getSavedChords().chords.size();
+    const std::size_t live = context->getChoices().state().savedChords.size();
     for (std::size_t i = 0; i < buttons.size() && i < live; ++i) {
         if (buttons[i]->shown && buttons[i]->rect.getGlobalBounds().contains(local)) return static_cast<int>(i);
     }
@@ -127,14 +128,15 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
     if (hit < 0) return false;
     const auto index = static_cast<std::size_t>(hit);
 
-    SavedChordList& list = context->getSavedChords();
+    ChoiceModel& choices = context->getChoices();
     if (button == sf::Mouse::Middle) {
         // The buttons are rebuilt at once, so nothing below may touch the old ones.
-        list.eraseSavedChord(index);
+        choices.eraseSavedChord(index);
         rebuild();
         return true;
     }
-    if (IMidiMessenger* messenger = context->getMidiMessenger()) messenger->sendNotes(list.chords[index].notes);
+    if (IMidiMessenger* messenger = context->getMidiMessenger())
+        messenger->sendNotes(choices.state().savedChords[index].notes);
     select(buttons[index].get());
     return true;
 }

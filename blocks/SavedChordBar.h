@@ -12,9 +12,9 @@
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "controller/IContext.h"
-
 namespace vl {
+
+class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
 // top-left corner. Buttons in rows scrolled out of the bar are not shown.
@@ -28,12 +28,12 @@ struct SavedChordButton {
 // oldest at the top left, as many to a row as the width holds. The bar
 // grows upwards by a row at a time to at most a share of the window's
 // height; the wheel over it scrolls the rows beyond that. The chords live in
-// the context's list; the bar only shows them, rebuilding its buttons when
-// the list, the window size or the content scale changes. It is drawn and
-// hit-tested in the context's screen view (logical units), so panning and
-// zooming the grid leave it in place. A left click plays a button's chord
-// as saved, a middle click deletes it. A caption too wide for its button is
-// drawn smaller.
+// the context's choices; the bar only shows them, rebuilding its buttons
+// when the list, the window size or the content scale changes. It is drawn
+// and hit-tested in the context's screen view (logical units), so panning
+// and zooming the grid leave it in place. A left click plays a button's
+// chord as saved, a middle click deletes it. A caption too wide for its
+// button is drawn smaller.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
@@ -50,7 +50,7 @@ public:
     SavedChordBar(const SavedChordBar&) = delete;
     SavedChordBar& operator=(const SavedChordBar&) = delete;
 
-    // Once per frame, before drawing: rebuilds when the list's revision or
+    // Once per frame, before drawing: rebuilds when the saved chords' revision or
     // the target's size differs from what the buttons were built for.
     void update(const sf::RenderTarget& target);
     // Recreates one button per saved chord, oldest at the left; drops the highlight.
@@ -89,7 +89,7 @@ private:
     sf::Vector2f logicalSize() const noexcept;
 
     IContext* context;
-    std::uint32_t seenRevision = 0;
+    std::uint64_t seenRevision = 0;
     sf::Vector2u seenSize{0, 0};
     float seenScale = 1.0f;
     std::size_t seenCount = 0;  // chords shown by the last rebuild

@@ -16,24 +16,40 @@ bool isKnownKey(sf::Keyboard::Key code) noexcept { return code >= 0 && code < sf
 
 SceneDriver::SceneDriver(IContext& context) : context(&context) {}
 
-SceneDriver::~SceneDriver() = default;
+// Normally the scene's shutdown has stopped the listening already.
+SceneDriver::~SceneDriver() { listen(false); }
+
+void SceneDriver::listen(bool on) noexcept {
+    if (on == listening) return;
+    try {
+        if (on)
+            context->getChoices().addObserver(&listener);
+        else
+            context->getChoices().removeObserver(&listener);
+        listening = on;
+    } catch (...) {
+        // Not told of changes: the comparison of what is shown still runs.
+    }
+}
 
 void SceneDriver::followWindowSize(float width, float height) {
     width = std::max(1.0f, width);
     height = std::max(1.0f, height);
     windowSize = {width, height};
-    context->getFrameStats().fitScreenView(width, height);
-    context->getCameraState().fitToWindow(width, height);
+    FrameStats& stats = context->getFrameStats();
+    stats.fitScreenView(width, height);
+    CameraState& camera = context->getCameraState();
+    // Also before a scene follows the choices; a fitted camera is the scene's to fit.
+    if (const CameraChoice& chosen = context->getChoices().state().camera; !chosen.fitted)
+        camera.zoom = chosen.zoom / stats.contentScale;
+    camera.fitToWindow(width, height);
 }
 
 void SceneDriver::setContentScale(float scale) {
     FrameStats& stats = context->getFrameStats();
     if (!(scale > 0.0f) || scale == stats.contentScale) return;
-    CameraState& camera = context->getCameraState();
-    // A zoom the user chose keeps the grid as large on the screen as the texts around it.
-    if (!camera.followsFit)
-        camera.zoom =
-            std::clamp(camera.zoom * stats.contentScale / scale, CameraState::kMinZoom, CameraState::kMaxZoom);
+    // A zoom the user chose is kept per logical unit: the grid stays as
+    // large on the screen as the texts around it.
     stats.contentScale = scale;
     followWindowSize(windowSize.x, windowSize.y);
     invalidate();
@@ -43,6 +59,7 @@ void SceneDriver::createScene(sf::RenderTarget& window) {
     current.reset();  // the old scene's blocks go before the new ones exist
     invalidate();
     current = std::make_unique<VSTPluginScene>(*context);
+    listen(true);
     const sf::Vector2u size = window.getSize();
     followWindowSize(static_cast<float>(size.x), static_cast<float>(size.y));
     current->init(window);
@@ -75,22 +92,9 @@ void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
 SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
     const CameraState& camera = context->getCameraState();
     const FrameStats& stats = context->getFrameStats();
-    const VoicingSettings& settings = context->getVoicingSettings();
-    return Shown{camera.view.getCenter(),
-                 camera.view.getSize(),
-                 stats.uiView.getCenter(),
-                 stats.uiView.getSize(),
-                 window.getSize(),
-                 stats.contentScale,
-                 stats.shownChanges,
-                 context->getConfig().revision,
-                 context->getSavedChords().revision,
-                 settings.octave,
-                 settings.transpose,
-                 settings.voicing,
-                 settings.velocity.getMinVelocity(),
-                 settings.velocity.getMaxVelocity(),
-                 context->getLayoutMode()};
+    return Shown{
+        camera.view.getCenter(), camera.view.getSize(), stats.uiView.getCenter(), stats.uiView.getSize(),
+        window.getSize(),        stats.contentScale,    stats.shownChanges,       context->getConfig().revision};
 }
 
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
@@ -169,6 +173,7 @@ void SceneDriver::queueHostKey(bool pressed, char16_t key, std::uint8_t virtualK
 void SceneDriver::onHostMessage(Steinberg::Vst::IMessage* /*message*/) noexcept {}
 
 void SceneDriver::shutdown(sf::RenderWindow& window) {
+    listen(false);
     if (current != nullptr) current->shutdown(window);
     current.reset();
 }

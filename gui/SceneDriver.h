@@ -21,9 +21,10 @@ namespace vl {
 // tick dispatches the window's events and then the host's. A frame (update,
 // clear, draw, display) follows only when something it shows may have
 // changed: an input event other than a mouse move, a move that changed a
-// hover or panned, a change of the camera, the window size, the content
-// scale, the scale, the settings or the saved chords, or an invalidate (an
-// Expose of the window, a new scene). Otherwise the window keeps its picture.
+// hover or panned, a change of the user's choices (told by the model, from
+// this editor, another one or a restored state), of the camera, the window
+// size, the content scale or the scale, or an invalidate (an Expose of the
+// window, a new scene). Otherwise the window keeps its picture.
 //
 // [main] Every operation runs on the host's UI thread.
 class SceneDriver {
@@ -68,24 +69,30 @@ public:
     // Forgets the host's keys that no frame has taken.
     void clearHostKeys() noexcept { hostKeys.clear(); }
     void onHostMessage(Steinberg::Vst::IMessage* message) noexcept;
-    // The scene's shutdown hook, then the scene is destroyed.
+    // The scene's shutdown hook, then the scene is destroyed. It also stops
+    // listening to the choices: call it while the context still exists.
     void shutdown(sf::RenderWindow& window);
 
     IScene* scene() const noexcept { return current.get(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
-    // What a frame shows besides the scene's own parts, as far as the
-    // driver can see it without drawing.
+    // A change of the choices loses the picture.
+    struct ChoicesListener final : IChoiceObserver {
+        explicit ChoicesListener(SceneDriver& driver) noexcept : driver(&driver) {}
+        void onChoicesChanged(const ChoiceModel&) override { driver->invalidate(); }
+        SceneDriver* driver;
+    };
+    // What a frame shows besides the scene's own parts and the choices, as
+    // far as the driver can see it without drawing.
     struct Shown {
         sf::Vector2f cameraCentre, cameraSize, screenCentre, screenSize;
         sf::Vector2u windowSize;
         float contentScale;
-        std::uint32_t shownChanges, configRevision, savedRevision;
-        std::int8_t octave, transpose;
-        std::uint8_t voicing, minVelocity, maxVelocity, layoutMode;
+        std::uint32_t shownChanges, configRevision;
         bool operator==(const Shown&) const = default;
     };
+    void listen(bool on) noexcept;
     Shown shown(const sf::RenderWindow& window) const;
     void dispatch(sf::RenderWindow& window, const sf::Event& event);
     void followWindowSize(float width, float height);
@@ -103,6 +110,8 @@ private:
     bool pictureLost = true;         // draw at the next tick whatever the comparison says
     std::optional<Shown> lastShown;  // what the last frame showed
     std::uint64_t frames = 0;
+    ChoicesListener listener{*this};
+    bool listening = false;  // registered with the choices, while a scene exists
 };
 
 }  // namespace vl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "blocks/BlockText.h"
+#include "blocks/PointerPosition.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
 
@@ -26,32 +26,49 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
         const sf::Vector2f size(target.getSize());
         context->getFrameStats().fitScreenView(size.x, size.y);
         camera.view = target.getView();
-        camera.view.setCenter(0.0f, 0.0f);
         camera.initialized = true;
     }
-    followFit(target);
+    followCamera(target, true);
 }
 
-void VSTPluginScene::followFit(const sf::RenderTarget& target) {
-    if (!context->getCameraState().followsFit) return;
-    bar->update(target);
-    fitGrid(target);
+void VSTPluginScene::followCamera(const sf::RenderTarget& target, bool always) {
+    const CameraChoice& chosen = context->getChoices().state().camera;
+    CameraState& camera = context->getCameraState();
+    camera.followsFit = chosen.fitted;
+    if (chosen.fitted) {
+        bar->update(target);
+        fitGrid(target);
+        return;
+    }
+    // The choices keep the zoom per logical unit, so that a chosen zoom
+    // shows the grid as large beside the texts at every content scale.
+    const float zoom = chosen.zoom / context->getFrameStats().contentScale;
+    if (!always && camera.view.getCenter() == sf::Vector2f(chosen.x, chosen.y) && camera.zoom == zoom) return;
+    camera.zoom = zoom;
+    camera.view.setCenter(chosen.x, chosen.y);
+    const sf::Vector2u size = target.getSize();
+    camera.fitToWindow(static_cast<float>(size.x), static_cast<float>(size.y));
+}
+
+void VSTPluginScene::followChoices(const sf::RenderTarget& target) {
+    followConfiguration();
+    if (scale) scale->followChoices();
+    followCamera(target, false);
 }
 
 void VSTPluginScene::shutdown(sf::RenderTarget& /*target*/) {}
 
 void VSTPluginScene::draw(sf::RenderTarget& target) {
-    followConfiguration();
+    followChoices(target);
     target.setView(context->getCameraState().view);
     if (scale) target.draw(*scale);
     target.draw(*bar);
 }
 
 void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
-    followConfiguration();
     bar->update(target);
     if (scale) scale->update();
-    followFit(target);
+    followChoices(target);
 }
 
 sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
@@ -66,10 +83,8 @@ sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
 }
 
 void VSTPluginScene::fitGrid(const sf::RenderTarget& target) {
-    CameraState& camera = context->getCameraState();
-    camera.followsFit = true;
     if (!scale) return;
-    camera.fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target));
+    context->getCameraState().fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target));
 }
 
 void VSTPluginScene::buildScaleBlock() {
@@ -90,21 +105,27 @@ void VSTPluginScene::followConfiguration() {
 void VSTPluginScene::switchScale() {
     // No block may refer to the layout or the groups while they are rebuilt.
     scale.reset();
-    try {
-        context->getConfig().selectNextScale();
-    } catch (...) {
-        // The configuration keeps the previous scale; the editor goes on with it.
-    }
+    const ChoiceModel& choices = context->getChoices();
+    const std::size_t count = choices.scaleShapes().size();
+    // A scale that fails to load leaves the previous one; the editor goes on with it.
+    if (count > 0) context->selectScale(static_cast<std::uint8_t>((choices.state().scale + 1) % count));
     buildScaleBlock();
 }
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
-    followConfiguration();
+    followChoices(target);
     // Every pointer position is recorded, also of the events the camera or
     // the bar take: the blocks' keys act on the block under the pointer.
     sf::Vector2i pixel;
     const bool pointer = pointerPosition(event, pixel);
     if (pointer) editor.trackPointer(pixel);
+    route(target, event, pointer, pixel);
+    // What the event changed (an arrangement, a bar row) refits a fitted
+    // grid at once: the next event meets it where the next frame shows it.
+    followCamera(target, false);
+}
+
+void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, bool pointer, sf::Vector2i pixel) {
     // A left release ends what a left press played, on the grid or the bar,
     // whatever takes the event and also when no scale block could be built.
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
@@ -112,10 +133,21 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     }
     // The wheel over a bar with more rows than it shows scrolls the bar.
     if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
-    if (context->getCameraState().handleEvent(target, event)) return;
+    if (CameraState& camera = context->getCameraState(); camera.handleEvent(target, event)) {
+        // The choices keep where the camera looks once the user panned or
+        // zoomed (a press alone leaves a fitted camera fitted); a pan beyond
+        // their range snaps back.
+        if (camera.followsFit) return;
+        const sf::Vector2f centre = camera.view.getCenter();
+        context->getChoices().setCamera(
+            {centre.x, centre.y, camera.zoom * context->getFrameStats().contentScale, false});
+        followCamera(target, false);
+        return;
+    }
     if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Home) {
-        context->getCameraState().followsFit = true;
-        followFit(target);
+        CameraChoice fitted = context->getChoices().state().camera;
+        fitted.fitted = true;
+        context->getChoices().setCamera(fitted);
         return;
     }
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {

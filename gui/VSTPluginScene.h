@@ -37,7 +37,8 @@ public:
     // window less the status column (when shown), the bar (at least one
     // row) and a margin.
     sf::FloatRect fitArea(const sf::RenderTarget& target) const;
-    // Fits the grid into fitArea now; the camera follows the fit from then on.
+    // Fits the camera's view of the grid into fitArea now (the choices are
+    // not changed: a fitted camera is worked out, never kept).
     void fitGrid(const sf::RenderTarget& target);
 
     static constexpr float kFitMargin = 12.0f;  // logical units around the fitted grid
@@ -55,9 +56,16 @@ private:
     // Another editor of the same plug-in may have switched the scale: a
     // block built for an older configuration is rebuilt before it is used.
     void followConfiguration();
-    // While the camera follows the fit: the bar as the target's size has
-    // it, and the grid fitted around it.
-    void followFit(const sf::RenderTarget& target);
+    // The configuration, the scale block and the camera in step with the
+    // choices (another editor or a restored state may have changed them).
+    void followChoices(const sf::RenderTarget& target);
+    // The camera's view for the target's size: the grid fitted while the
+    // choices say the camera follows the fit, else at the chosen centre and
+    // zoom; `always` also when those seem unchanged.
+    void followCamera(const sf::RenderTarget& target, bool always);
+    // The event's way through the camera, the keys of the scene, the scale
+    // block and the bar.
+    void route(sf::RenderTarget& target, const sf::Event& event, bool pointer, sf::Vector2i pixel);
 
     IContext* context;
     EditorContext editor;  // before the blocks, which it may name; after them in destruction

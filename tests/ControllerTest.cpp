@@ -110,6 +110,9 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
+    ASSERT_EQ(catcher->ids, std::vector<std::string>{"choiceStateId"}) << "a new peer gets the choices first";
+    catcher->ids.clear();
+    catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();
     ASSERT_NE(messenger, nullptr);
 
@@ -186,7 +189,7 @@ TEST_F(ControllerTest, WithoutAPeerSendingCountsAsDelivered) {
     EXPECT_FALSE(VSTController::sendBinaryMessage(controller, "x", "y", &n, 0));
 }
 
-TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
+TEST_F(ControllerTest, AnswersTheHostWithoutParameters) {
     IEditController& edit = *instance->controller();
     EXPECT_EQ(edit.getParameterCount(), 0);
     ParameterInfo info{};
@@ -197,9 +200,6 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
     EXPECT_EQ(text[0], 0) << "the host never reads an unwritten string";
     EXPECT_EQ(edit.setParamNormalized(0, 0.5), kResultFalse);
     EXPECT_EQ(edit.getParamNormalized(0), 0.0);
-    EXPECT_EQ(edit.setState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.getState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.setComponentState(nullptr), kNotImplemented);
     EXPECT_EQ(edit.setComponentHandler(nullptr), kResultTrue);
     // Only "editor" names a view (the editor tests open it).
     for (const char* name : {"Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;
@@ -219,13 +219,14 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
 }
 
 TEST_F(ControllerTest, ContextOutlivesConnectionsAndKeepsItsSettings) {
-    context().getVoicingSettings().octave = 2;
-    context().getSavedChords().addSavedChord("x", {});
+    context().getChoices().setOctave(2);
+    context().getChoices().addSavedChord("x", {});
     ASSERT_TRUE(instance->connect());
     instance->disconnect();
     ASSERT_TRUE(instance->connect());
     EXPECT_EQ(context().getVoicingSettings().octave, 2);
-    EXPECT_EQ(context().getSavedChords().revision, 1u);
+    EXPECT_EQ(context().getChoices().savedChordsRevision(), 1u);
+    EXPECT_EQ(context().getChoices().state().octave, 2);
     EXPECT_EQ(context().getConfig().chordLibrary.size(), 51u);
 }
 

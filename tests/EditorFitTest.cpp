@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "blocks/ChordVoicing.h"
+#include "processor/StateCodec.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
+#include "support/StateStreams.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -67,7 +69,7 @@ protected:
                 const sf::Vector2i at = target.mapCoordsToPixel(worldOf(scale, *block, i, {40, 42}), camera().view);
                 ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < image.width && at.y < image.height)
                     << "box " << i << " of degree " << int(block->getDegreeIndex()) << " off the window";
-                const sf::Color fill = boxes[static_cast<std::size_t>(i)]->components.boxRect.getFillColor();
+                const sf::Color fill = boxes[static_cast<std::size_t>(i)]->getComponents().boxRect.getFillColor();
                 EXPECT_TRUE(closeColours(image.at(at.x, at.y), overClearColour(fill)))
                     << "box " << i << " of degree " << int(block->getDegreeIndex()) << " at " << at.x << "," << at.y
                     << ": " << std::hex << image.at(at.x, at.y);
@@ -125,7 +127,7 @@ class OpenedFittedTest : public EditorFitTest, public ::testing::WithParamInterf
 
 TEST_P(OpenedFittedTest, ShowsEveryNoteBlockClearOfTheEdgesAndTheStatusColumn) {
     const FitCase c = GetParam();
-    if (c.vertical) context().setLayoutMode(0);
+    if (c.vertical) context().getChoices().setLayoutMode(0);
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get(), c.size);
     if (c.statusHidden) tapKey(XK_h);
@@ -253,7 +255,7 @@ TEST_P(RefitTest, TabAndAScaleSwitchFollowTheFitOrKeepTheUsersZoom) {
     zoomIfAsked(object->childWindow());
     const float zoom = camera().zoom;
     tapKey(XK_Tab);
-    ASSERT_EQ(context().getLayoutMode(), 0);
+    ASSERT_EQ(context().getChoices().state().layoutMode, 0);
     expectFollowed(view.get(), zoom);
     if (!GetParam().userZoomed) {
         EXPECT_GT(camera().zoom, zoom) << "the column is taller than the block";
@@ -269,6 +271,32 @@ INSTANTIATE_TEST_SUITE_P(Cameras, RefitTest,
                          ::testing::Values(RefitCase{"Fitted", false}, RefitCase{"UserZoomed", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The choices hold whether the camera follows the fit, so a restored
+// project shows the user's camera as it was saved, or the fitted grid.
+TEST_F(EditorFitTest, ARestoredStateShowsItsCameraOrTheFit) {
+    Ref<IPlugView> view = createView();
+    open(view.get());
+    const sf::View fitted = camera().view;
+    ChoiceState state = context().getChoices().state();
+    state.camera = {140.0f, -60.0f, 2.0f, false};
+    ASSERT_EQ(
+        restore(*instance->component(), *instance->controller(), StateEntry::kControllerSetState, encodeState(state)),
+        kResultOk);
+    runFrames(2);
+    EXPECT_FALSE(camera().followsFit);
+    EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(140.0f, -60.0f));
+    EXPECT_EQ(camera().view.getSize(), sf::Vector2f(2560.0f, 1536.0f));
+    state.camera.fitted = true;
+    ASSERT_EQ(
+        restore(*instance->component(), *instance->controller(), StateEntry::kControllerSetState, encodeState(state)),
+        kResultOk);
+    runFrames(2);
+    EXPECT_TRUE(camera().followsFit);
+    EXPECT_EQ(camera().view.getCenter(), fitted.getCenter());
+    EXPECT_EQ(camera().view.getSize(), fitted.getSize());
+    window->remove();
+}
+
 TEST_F(EditorFitTest, FortySavedChordsAreAllShownAndPlayedByAClick) {
     ASSERT_TRUE(instance->startProcessing(48000.0, 512));
     host::ProcessBlock block;
@@ -277,7 +305,7 @@ TEST_F(EditorFitTest, FortySavedChordsAreAllShownAndPlayedByAClick) {
         a.pitch = static_cast<std::uint8_t>(30 + i);
         b.pitch = static_cast<std::uint8_t>(80 + i);
         a.velocity = b.velocity = 100;
-        context().getSavedChords().addSavedChord("Dbmaj7:" + std::to_string(i), {a, b});
+        context().getChoices().addSavedChord("Dbmaj7:" + std::to_string(i), {a, b});
     }
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
@@ -309,7 +337,7 @@ TEST_F(EditorFitTest, FortySavedChordsAreAllShownAndPlayedByAClick) {
 TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     ASSERT_TRUE(instance->startProcessing(48000.0, 512));
     host::ProcessBlock block;
-    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    context().getChoices().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     auto scaling = host::queryRef<IPlugViewContentScaleSupport>(view.get());
     ASSERT_TRUE(scaling);

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "processor/StateCodec.h"
 #include "support/EditorFixture.h"
+#include "support/StateStreams.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -63,6 +65,7 @@ protected:
 public:
     // For the changes below, made from outside the fixture.
     using EditorTest::context;
+    using EditorTest::instance;
     using EditorTest::loop;
     using EditorTest::window;
     host::XTestInput input;
@@ -159,9 +162,19 @@ const Change kChanges[] = {
          t.input.tap(XK_Home);
      }},
     {"HostKey", [](EditorFramesTest& t) { t.view->onKeyDown(u'w', 0, 0), t.view->onKeyUp(u'w', 0, 0); }},
-    {"SettingsFromOutside", [](EditorFramesTest& t) { t.context().getVoicingSettings().octave = 3; }},
-    {"SavedChordFromOutside", [](EditorFramesTest& t) { t.context().getSavedChords().addSavedChord("Em:1", {}); }},
-    {"ScaleFromOutside", [](EditorFramesTest& t) { t.context().getConfig().selectNextScale(); }},
+    {"SettingsFromOutside", [](EditorFramesTest& t) { t.context().getChoices().setOctave(3); }},
+    {"SavedChordFromOutside", [](EditorFramesTest& t) { t.context().getChoices().addSavedChord("Em:1", {}); }},
+    {"ScaleFromOutside", [](EditorFramesTest& t) { t.context().selectScale(2); }},
+    {"StateRestored",
+     [](EditorFramesTest& t) {
+         ChoiceState restored = t.context().getChoices().state();
+         restored.transpose = 5;
+         restored.layoutMode = 0;
+         restored.blocks[3].group = 1;
+         EXPECT_EQ(restore(*t.instance->component(), *t.instance->controller(), StateEntry::kControllerSetState,
+                           encodeState(restored)),
+                   kResultOk);
+     }},
     {"Resize", [](EditorFramesTest& t) { t.window->resize(1000, 640); }},
     {"Expose", [](EditorFramesTest& t) { static_cast<EachChangeTest&>(t).coverAndUncover(); }},
     {"ContentScale",

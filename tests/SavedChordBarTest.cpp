@@ -85,7 +85,7 @@ protected:
     }
 
     void save(const std::string& label, std::vector<MidiNote> chord) {
-        context.getSavedChords().addSavedChord(label, std::move(chord));
+        context.getChoices().addSavedChord(label, std::move(chord));
     }
     void saveThree() {
         save("C\nmaj", notes({{60, 90}, {64, 71}, {67, 127}}));
@@ -166,7 +166,7 @@ TEST_F(SavedChordBarTest, LeftClickSendsTheSavedNotesAsTheyWereSaved) {
     ASSERT_EQ(messenger.calls.size(), 2u);
     for (const auto& call : messenger.calls) {
         EXPECT_FALSE(call.stop);
-        EXPECT_TRUE(sameNotes(call.notes, context.getSavedChords().chords[1].notes));
+        EXPECT_TRUE(sameNotes(call.notes, context.getChoices().state().savedChords[1].notes));
     }
     EXPECT_EQ(highlighted(), 1);
 
@@ -204,7 +204,7 @@ TEST_F(SavedChordBarTest, OnlyLeftAndMiddlePressesOnAButtonAreConsumed) {
     for (const sf::Event& event : ignored)
         EXPECT_FALSE(bar.handleEvent(target(), event)) << "event kind " << event.type;
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().chords.size(), 3u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 3u);
     EXPECT_EQ(highlighted(), -1);
 
     // Edges of the last button, outline included ([151, 228) x [716, 768)):
@@ -223,11 +223,11 @@ TEST_F(SavedChordBarTest, MiddleClickDeletesAndRebuildsAtOnce) {
     bar.update(target());
     bar.handleEvent(target(), moveTo(centreOf(2)));
     ASSERT_EQ(highlighted(), 2);
-    const std::uint32_t revision = context.getSavedChords().revision;
+    const std::uint32_t revision = context.getChoices().savedChordsRevision();
 
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Middle, centreOf(0))));
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().revision, revision + 1);
+    EXPECT_EQ(context.getChoices().savedChordsRevision(), revision + 1);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Dm", "Em7"}));
     EXPECT_EQ(button(0)->rect.getPosition(), sf::Vector2f(0.0f, 717.0f));
     EXPECT_EQ(button(1)->rect.getPosition(), sf::Vector2f(76.0f, 717.0f));
@@ -254,7 +254,7 @@ TEST_F(SavedChordBarTest, ResizingMovesTheRowToTheNewBottomEdge) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(button(i)->rect.getPosition(), sf::Vector2f(76.0f * static_cast<float>(i), 549.0f));
     }
-    EXPECT_EQ(context.getSavedChords().chords.size(), 3u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 3u);
     EXPECT_EQ(bar.buttonAt(smaller, {10, 560}), 0);
     EXPECT_EQ(bar.buttonAt(smaller, {10, 740}), -1);
 }
@@ -296,7 +296,7 @@ TEST_F(SavedChordBarTest, HitsFollowTheScreenViewNotTheTargetsView) {
     }
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(2))));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[2].notes));
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[2].notes));
 }
 
 TEST_F(SavedChordBarTest, ButtonsOfChordsAnotherEditorErasedAreNoHit) {
@@ -304,38 +304,41 @@ TEST_F(SavedChordBarTest, ButtonsOfChordsAnotherEditorErasedAreNoHit) {
     bar.update(target());
     // A second editor of the same controller deletes the two newest chords;
     // this bar has not updated since.
-    context.getSavedChords().eraseSavedChord(2);
-    context.getSavedChords().eraseSavedChord(1);
+    context.getChoices().eraseSavedChord(2);
+    context.getChoices().eraseSavedChord(1);
     ASSERT_EQ(bar.getButtons().size(), 3u);
     EXPECT_FALSE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(2))));
     EXPECT_FALSE(bar.handleEvent(target(), press(sf::Mouse::Middle, centreOf(1))));
     EXPECT_FALSE(bar.handleEvent(target(), moveTo(centreOf(1))));
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().chords.size(), 1u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 1u);
 
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(0))));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[0].notes));
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[0].notes));
     bar.update(target());
     EXPECT_EQ(bar.getButtons().size(), 1u);
 }
 
-TEST_F(SavedChordBarTest, EverySavedChordPastTwoHundredFiftySixIsReachedByScrolling) {
+// The choices keep at most 255 saved chords (what a state holds); the bar
+// shows every one of them, scrolling its rows.
+TEST_F(SavedChordBarTest, EverySavedChordTheChoicesKeepIsReachedByScrolling) {
     for (int i = 0; i < 300; ++i) save(std::to_string(i), notes({{i % 128, 1 + i % 127}}));
+    ASSERT_EQ(context.getChoices().state().savedChords.size(), kMaxSavedChords) << "later saves are refused";
     bar.update(target());
-    ASSERT_EQ(bar.getButtons().size(), 300u);
-    EXPECT_EQ(button(299)->caption.getString().toAnsiString(), "299");
+    ASSERT_EQ(bar.getButtons().size(), kMaxSavedChords);
+    EXPECT_EQ(button(254)->caption.getString().toAnsiString(), "254");
     // Sixteen to a row; at most six rows (40 % of 768) show, the last ones first.
-    EXPECT_EQ(bar.rowCount(), 19);
+    EXPECT_EQ(bar.rowCount(), 16);
     EXPECT_EQ(bar.height(), 6 * 51.0f);
-    EXPECT_EQ(bar.firstShownRow(), 13);
+    EXPECT_EQ(bar.firstShownRow(), 10);
 
     // The wheel over the bar scrolls a row a notch; every chord shows on
     // some row and is hit where it shows, by its own index.
-    std::vector<bool> reached(300, false);
+    std::vector<bool> reached(kMaxSavedChords, false);
     const sf::Vector2f overBar{1000.0f, 760.0f};
-    for (int notch = 0; notch <= 13; ++notch) {
-        for (std::size_t i = 0; i < 300; ++i) {
+    for (int notch = 0; notch <= 10; ++notch) {
+        for (std::size_t i = 0; i < kMaxSavedChords; ++i) {
             if (!button(i)->shown) continue;
             const sf::Vector2f c = centreOf(i);
             EXPECT_EQ(bar.buttonAt(target(), {static_cast<int>(c.x), static_cast<int>(c.y)}), static_cast<int>(i));
@@ -344,20 +347,21 @@ TEST_F(SavedChordBarTest, EverySavedChordPastTwoHundredFiftySixIsReachedByScroll
         }
         EXPECT_EQ(bar.handleEvent(target(), wheel(1.0f, overBar)), true);
     }
-    EXPECT_EQ(std::count(reached.begin(), reached.end(), true), 300);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(reached.begin(), reached.end(), true)), kMaxSavedChords);
     EXPECT_EQ(bar.firstShownRow(), 0);
     EXPECT_FALSE(bar.scrollRows(-1)) << "no row above the first";
     EXPECT_TRUE(bar.handleEvent(target(), wheel(-1.0f, overBar)));
     EXPECT_EQ(bar.firstShownRow(), 1);
     EXPECT_FALSE(bar.handleEvent(target(), wheel(-1.0f, {1000.0f, 300.0f}))) << "the wheel above the bar";
 
-    ASSERT_TRUE(bar.scrollRows(12));  // rows 13 to 18
-    EXPECT_FALSE(button(16 * 12)->shown);
-    const sf::Vector2f centre = centreOf(290);
+    ASSERT_TRUE(bar.scrollRows(12));  // as far as it goes: rows 10 to 15
+    EXPECT_EQ(bar.firstShownRow(), 10);
+    EXPECT_FALSE(button(16 * 9)->shown);
+    const sf::Vector2f centre = centreOf(240);
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centre)));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[290].notes));
-    EXPECT_EQ(highlighted(), 290);
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[240].notes));
+    EXPECT_EQ(highlighted(), 240);
 }
 
 // Rows as wide as the window holds, growing upwards, oldest at the top left.

@@ -41,7 +41,7 @@ inline sf::Vector2i firstEditorChordBoxPixel(unsigned width, unsigned height, st
     if (box >= block.getComponents().chordBoxes.size()) return {-1, -1};
     const NoteChordBlock& chordBox = *block.getComponents().chordBoxes[box];
     const sf::Vector2f world = (scale->getTransform() * block.getTransform() * chordBox.getTransform())
-                                   .transformPoint(chordBox.components.boxRect.getPosition() + local);
+                                   .transformPoint(chordBox.getComponents().boxRect.getPosition() + local);
     return target.mapCoordsToPixel(world, context.getCameraState().view);
 }
 

@@ -1,10 +1,10 @@
-#include "BlockText.h"
+#include "InterfaceText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <SFML/Graphics/Font.hpp>
 
-#include "controller/IContext.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
@@ -44,28 +44,6 @@ void shrinkToWidth(sf::Text& text, float width, unsigned smallest) {
     const float factor = text.getScale().x;
     while (text.getCharacterSize() > smallest && text.getLocalBounds().width * factor > width)
         text.setCharacterSize(text.getCharacterSize() - 1);
-}
-
-bool pointerPosition(const sf::Event& event, sf::Vector2i& pixel) noexcept {
-    switch (event.type) {
-        case sf::Event::MouseMoved:
-            pixel = {event.mouseMove.x, event.mouseMove.y};
-            return true;
-        case sf::Event::MouseButtonPressed:
-        case sf::Event::MouseButtonReleased:
-            pixel = {event.mouseButton.x, event.mouseButton.y};
-            return true;
-        case sf::Event::MouseWheelScrolled:
-            pixel = {event.mouseWheelScroll.x, event.mouseWheelScroll.y};
-            return true;
-        default:
-            return false;
-    }
-}
-
-const GroupStyle& groupStyle(IContext& context, std::size_t layer) {
-    const ConfigData& config = context.getConfig();
-    return config.groupStyles.at(config.chordGroups.at(layer).name);
 }
 
 }  // namespace vl
