@@ -11,6 +11,7 @@
 // the median, and two ticks plus one block for the worst.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,7 +51,13 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
         return;
     }
     const double sampleRate = 48000.0;
-    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort()});
+    // A state file of its own that does not exist yet: the editor opens as
+    // new, with the grid where the click below expects it.
+    char folder[] = "/tmp/vela-latency-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return state.SkipWithError("cannot make a folder for the state");
+    const std::string stateFile = std::string(folder) + "/state";
+    test::ChildProcess host(
+        {VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort(), "--state", stateFile});
     const auto [window, editor] = host.waitForOutput("playing through JACK", 10s, true)
                                       ? screen.waitForEditor("vela.blocks", 10s)
                                       : std::pair<unsigned long, unsigned long>{0, 0};
@@ -91,6 +98,8 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
     }
     host.signal(SIGINT);
     host.waitForExit(10s);
+    std::remove(stateFile.c_str());
+    rmdir(folder);
     if (latencies.empty()) return;
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
