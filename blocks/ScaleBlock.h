@@ -44,10 +44,15 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kKeyboardModeRow,
         kFitRow,
         kLastChordRow,
         kStatusRowCount
     };
+    // The order in which draw() draws the status rows.
+    static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
+        kScaleNameRow, kReorderRow,      kTransposeRow, kOctaveRow,    kVelocityMinRow, kVelocityMaxRow,
+        kVoicingRow,   kKeyboardModeRow, kFitRow,       kLastChordRow, kLayoutModeRow};
 
     // Logical units at the left edge that the status texts take when shown:
     // the widest row, a chord of eight notes included, fits.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CameraGestures.h"
+
 #include "blocks/PointerPosition.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
@@ -84,7 +86,8 @@ sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
 
 void VSTPluginScene::fitGrid(const sf::RenderTarget& target) {
     if (!scale) return;
-    context->getCameraState().fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target));
+    context->getCameraState().fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target), kMinZoom,
+                                    kMaxZoom);
 }
 
 void VSTPluginScene::buildScaleBlock() {
@@ -133,7 +136,7 @@ void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, boo
     }
     // The wheel over a bar with more rows than it shows scrolls the bar.
     if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
-    if (CameraState& camera = context->getCameraState(); camera.handleEvent(target, event)) {
+    if (CameraState& camera = context->getCameraState(); handleCameraEvent(camera, target, event)) {
         // The choices keep where the camera looks once the user panned or
         // zoomed (a press alone leaves a fitted camera fitted); a pan beyond
         // their range snaps back.
