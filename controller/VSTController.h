@@ -1,6 +1,8 @@
-// The plug-in's edit controller. It has no parameters and stores no state;
-// it owns the editor's context, creates the editor view, and sends the
-// chords chosen in the editor to the processor through its connection.
+// The plug-in's edit controller. It stores no state; it owns the editor's
+// context, creates the editor view, and sends the chords chosen in the
+// editor to the processor through its connection. Its only parameters are
+// the hidden MIDI parameters, which it maps to the MIDI controllers
+// (IMidiMapping) so that a host hands them to the processor.
 //
 // [main] Every operation runs on the host's main thread.
 #pragma once
@@ -9,10 +11,11 @@
 #include "VSTStateContext.h"
 #include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
+#include "vst3/vst/IMidiMapping.h"
 
 namespace vl {
 
-class VSTController : public Steinberg::Vst::EditController {
+class VSTController : public Steinberg::Vst::EditController, public Steinberg::Vst::IMidiMapping {
 public:
     // Sends chords and stops through the owner's connection.
     class MidiMessengerImpl final : public IMidiMessenger {
@@ -37,10 +40,29 @@ public:
     Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
-                                             Steinberg::Vst::String128 string) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
+    // The parameters: the base's (none today), then the hidden MIDI ones.
+    Steinberg::int32 getParameterCount() override;
+    Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                             Steinberg::Vst::String128 string) override;
+    Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                             Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue plainValue) override;
+    // A MIDI parameter always reports its default; a value set is not kept.
+    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+
+    // IMidiMapping: bus 0, channels 0..15, controllers 0..129, each to its parameter.
+    Steinberg::tresult getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   Steinberg::Vst::ParamID& id) override;
+
+    Steinberg::tresult queryInterface(const Steinberg::TUID queryIid, void** obj) override;
     VL_REFCOUNT_METHODS(EditController)
     VL_OBJ_METHODS(VSTController, EditController)
 

@@ -75,13 +75,21 @@ tresult VSTProcessor::notify(IMessage* message) {
     return AudioEffect::notify(message);
 }
 
-// Events from "Event In" go out unchanged: bus, offset, type and payload.
+tresult VSTProcessor::setActive(TBool state) {
+    if (state != 0) controls.restart();
+    return AudioEffect::setActive(state);
+}
+
+// Events from "Event In" go out unchanged: bus, offset, type and payload,
+// each after the controllers due up to its offset.
 void VSTProcessor::passThroughEvents(ProcessData& data) noexcept {
     if (data.inputEvents == nullptr || data.outputEvents == nullptr) return;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
-        if (data.inputEvents->getEvent(i, e) == kResultOk) data.outputEvents->addEvent(e);
+        if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
+        controls.emitUntil(*data.outputEvents, e.sampleOffset);
+        data.outputEvents->addEvent(e);
     }
 }
 
@@ -140,10 +148,15 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
 
 tresult VSTProcessor::process(ProcessData& data) {
     if (data.numSamples <= 0) return kResultOk;
-    // Without a context no event is emitted, and without an output list none
-    // can be: pending chords and stops wait for a later call. The audio
+    // Without a context no note event is emitted, and without an output
+    // list none can be: pending chords and stops wait for a later call.
+    // Controllers go out whenever there is a list to take them; the audio
     // output is written in every block that has samples.
-    if (IEventList* out = data.outputEvents; out != nullptr && data.processContext != nullptr) emitNotes(data, *out);
+    if (IEventList* out = data.outputEvents; out != nullptr) {
+        controls.begin(data.inputParameterChanges, data.numSamples);
+        if (data.processContext != nullptr) emitNotes(data, *out);
+        controls.emitRest(*out);
+    }
     writeAudio(data);
     return kResultOk;
 }

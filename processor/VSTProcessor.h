@@ -1,6 +1,7 @@
 // The plug-in's audio component. It makes no sound: chords arrive from the
 // controller as note messages and leave as note events on "Event Out";
-// events on "Event In" pass through unchanged.
+// events on "Event In" pass through unchanged, and so do the MIDI
+// controllers a host delivers as parameter changes.
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-over of
@@ -11,6 +12,7 @@
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
+#include "MidiControlOutput.h"
 #include "NotePlayer.h"
 
 namespace vl {
@@ -25,7 +27,10 @@ public:
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
     // [main] Takes note and stop messages; always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
-    // [audio] Pending stop, pass-through, chord take-over, audio copy or silence.
+    // [main] The base's; an activation starts with every controller value unseen.
+    Steinberg::tresult setActive(Steinberg::TBool state) override;
+    // [audio] Pending stop, pass-through with the controllers, chord
+    // take-over, audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     VL_REFCOUNT_METHODS(AudioEffect)
@@ -38,11 +43,12 @@ private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
-    static void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
+    void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     NotePlayer notePlayer;
     ChordHandover handover;
+    MidiControlOutput controls;
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
 };
