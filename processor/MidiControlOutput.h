@@ -13,9 +13,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "MidiControlParameters.h"
 #include "../vst3/vst/IEventList.h"
 #include "../vst3/vst/IParameterChanges.h"
+#include "MidiControlParameters.h"
 
 namespace vl {
 

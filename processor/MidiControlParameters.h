@@ -53,7 +53,8 @@ public:
     static constexpr double kDefaultTolerance = 1e-6;
 
     static constexpr Steinberg::Vst::ParamID idOf(int channel, int control) noexcept {
-        return kFirstId | static_cast<Steinberg::Vst::ParamID>(channel) << 8 | static_cast<Steinberg::Vst::ParamID>(control);
+        return kFirstId | static_cast<Steinberg::Vst::ParamID>(channel) << 8 |
+               static_cast<Steinberg::Vst::ParamID>(control);
     }
     // [any] The entry at `index`, 0 <= index < kCount.
     static const MidiControlParameter& at(int index) noexcept;
@@ -75,12 +76,17 @@ namespace detail {
 
 constexpr std::uint16_t resetValueOf(int control) noexcept {
     switch (control) {
-        case 7: return 100;   // channel volume
-        case 8:               // balance
-        case 10: return 64;   // pan
-        case 11: return 127;  // expression
-        case Steinberg::Vst::kPitchBend: return 8192;
-        default: return 0;
+        case 7:
+            return 100;  // channel volume
+        case 8:          // balance
+        case 10:
+            return 64;  // pan
+        case 11:
+            return 127;  // expression
+        case Steinberg::Vst::kPitchBend:
+            return 8192;
+        default:
+            return 0;
     }
 }
 
