@@ -137,7 +137,7 @@ TEST_F(ControllerOutputTest, ResentDefaultsAndRepeatedValuesEmitNothing) {
 // Messages that act each time they come (data entry, parameter-number
 // selects, channel modes such as all notes off) go out every time.
 TEST_F(ControllerOutputTest, MessagesThatActEachTimeAreNeverDropped) {
-    const std::vector<Controller> twice{{0, 101, 0, 0}, {0, 100, 0, 1}, {0, 6, 2, 2}, {0, 101, 0, 3},
+    const std::vector<Controller> twice{{0, 101, 0, 0}, {0, 100, 0, 1}, {0, 6, 2, 2},  {0, 101, 0, 3},
                                         {0, 100, 0, 4}, {0, 6, 2, 5},   {0, 123, 0, 6}};
     EXPECT_EQ(play(twice), twice);
     EXPECT_EQ(play({{0, 123, 0, 0}, {0, 120, 0, 1}}), (std::vector<Controller>{{0, 123, 0, 0}, {0, 120, 0, 1}}));
@@ -176,8 +176,9 @@ TEST_F(ControllerOutputTest, InOrderWithPassedThroughEvents) {
     std::vector<std::pair<int, int>> typesAndOffsets;
     for (const Event& e : block.output().all()) typesAndOffsets.emplace_back(e.type, e.sampleOffset);
     const int cc = Event::kLegacyMIDICCOutEvent;
-    EXPECT_EQ(typesAndOffsets, (std::vector<std::pair<int, int>>{
-                                   {cc, 5}, {Event::kNoteOnEvent, 10}, {cc, 20}, {Event::kNoteOffEvent, 20}, {cc, 30}}));
+    EXPECT_EQ(typesAndOffsets,
+              (std::vector<std::pair<int, int>>{
+                  {cc, 5}, {Event::kNoteOnEvent, 10}, {cc, 20}, {Event::kNoteOffEvent, 20}, {cc, 30}}));
 }
 
 TEST_F(ControllerOutputTest, GoOutAlsoWithoutAProcessContext) {
@@ -221,7 +222,8 @@ TEST_F(ControllerOutputTest, StrayOffsetsStayInsideTheBlockAndInOrder) {
     const ParamID bend = mappedId(*mapping, 0, kPitchBend);
     auto changes = host::Ref<RawChanges>::adopt(new RawChanges);
     changes->queues.push_back(host::Ref<RawQueue>::adopt(new RawQueue(
-        wheel, {{-5, 1 / 127.0}, {100, 2 / 127.0}, {50, 3 / 127.0}, {60, 9 / 127.0, kResultFalse}, {9999, 4 / 127.0}})));
+        wheel,
+        {{-5, 1 / 127.0}, {100, 2 / 127.0}, {50, 3 / 127.0}, {60, 9 / 127.0, kResultFalse}, {9999, 4 / 127.0}})));
     changes->queues.push_back(host::Ref<RawQueue>::adopt(new RawQueue(bend, {{70, 0.0}})));
     ProcessData& data = block.prepare(128);
     data.inputParameterChanges = changes.get();

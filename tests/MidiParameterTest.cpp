@@ -167,8 +167,7 @@ TEST_F(MidiParameterTest, RefusesTextsAndValuesThatAreNoMidiValue) {
                          Bad{wheel, u"12a"}, Bad{wheel, u"0000001"}, Bad{bend, u"16384"}, Bad{0, u"1"}}) {
         std::u16string copy(b.text);
         ParamValue value = 0.75;
-        EXPECT_NE(edit().getParamValueByString(b.id, copy.data(), value), kResultTrue)
-            << utf16ToUtf8(b.text, 128);
+        EXPECT_NE(edit().getParamValueByString(b.id, copy.data(), value), kResultTrue) << utf16ToUtf8(b.text, 128);
         EXPECT_EQ(value, 0.75) << "nothing written";
     }
     std::u16string spaced(u" 100 ");

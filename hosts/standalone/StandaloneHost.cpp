@@ -60,6 +60,7 @@ int StandaloneHost::setUp() {
         return kExitSetUpFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
 
