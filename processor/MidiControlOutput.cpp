@@ -10,31 +10,39 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
-
-// The heap's order: the cursor whose point is due first on top.
-constexpr auto dueLater = [](const auto& a, const auto& b) noexcept {
-    return a.offset != b.offset ? a.offset > b.offset : a.order > b.order;
-};
-
-}  // namespace
+// The heap is a binary min-heap: the children of entry i are 2i + 1 and 2i + 2.
+void MidiControlOutput::siftDown(int at) noexcept {
+    const std::uint64_t key = heap[static_cast<std::size_t>(at)];
+    for (int child = 2 * at + 1; child < heapSize; child = 2 * at + 1) {
+        if (child + 1 < heapSize && heap[static_cast<std::size_t>(child + 1)] < heap[static_cast<std::size_t>(child)])
+            ++child;
+        if (key <= heap[static_cast<std::size_t>(child)]) break;
+        heap[static_cast<std::size_t>(at)] = heap[static_cast<std::size_t>(child)];
+        at = child;
+    }
+    heap[static_cast<std::size_t>(at)] = key;
+}
 
 void MidiControlOutput::begin(IParameterChanges* changes, int32 numSamples) noexcept {
+    cursorCount = 0;
     heapSize = 0;
     lastOffset = numSamples > 0 ? numSamples - 1 : 0;
     if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(-1);
     if (changes == nullptr) return;
     const int32 queues = changes->getParameterCount();
-    for (int32 i = 0; i < queues && heapSize < static_cast<int>(heap.size()); ++i) {
+    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
         IParamValueQueue* queue = changes->getParameterData(i);
         if (queue == nullptr) continue;
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
-        Cursor& c = heap[static_cast<std::size_t>(heapSize)];
-        c = Cursor{0, i, 0, queue->getPointCount(), queue, param, 0.0};
-        if (advance(c)) ++heapSize;
+        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
+        c = Cursor{0, 0, queue->getPointCount(), queue, param, 0.0};
+        if (advance(c)) {
+            heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
+            ++cursorCount;
+        }
     }
-    std::make_heap(heap.begin(), heap.begin() + heapSize, dueLater);
+    for (int i = heapSize / 2 - 1; i >= 0; --i) siftDown(i);
 }
 
 // Offsets are kept inside the block and never go back within a queue, so a
@@ -68,15 +76,16 @@ void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
     if (out.addEvent(e) == kResultOk) last = static_cast<std::int16_t>(value);
 }
 
+// The cursor on top emits its point and takes its queue's next one, or
+// leaves the heap when its queue is done.
 void MidiControlOutput::emitUntil(IEventList& out, int32 offset) noexcept {
-    while (heapSize > 0 && heap[0].offset <= offset) {
-        std::pop_heap(heap.begin(), heap.begin() + heapSize, dueLater);
-        Cursor& c = heap[static_cast<std::size_t>(heapSize - 1)];
+    const std::uint64_t limit = static_cast<std::uint64_t>(offset < 0 ? 0 : offset) << 32 | 0xFFFFFFFFu;
+    while (heapSize > 0 && heap[0] <= limit) {
+        const int index = static_cast<int>(heap[0] & 0xFFFFFFFFu);
+        Cursor& c = cursors[static_cast<std::size_t>(index)];
         emit(out, c);
-        if (advance(c))
-            std::push_heap(heap.begin(), heap.begin() + heapSize, dueLater);
-        else
-            --heapSize;
+        heap[0] = advance(c) ? keyOf(c, index) : heap[static_cast<std::size_t>(--heapSize)];
+        siftDown(0);
     }
 }
 

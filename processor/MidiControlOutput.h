@@ -37,18 +37,26 @@ public:
 private:
     struct Cursor {
         Steinberg::int32 offset;  // of the point it holds
-        Steinberg::int32 order;   // the queue's index, for ties
         Steinberg::int32 next;    // the queue's next point
         Steinberg::int32 count;
         Steinberg::Vst::IParamValueQueue* queue;
         const MidiControlParameter* param;
         double value;
     };
+    // A heap entry: the cursor's offset above its index, so that one
+    // integer compare orders by offset and, at one offset, by queue.
+    static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
+        return static_cast<std::uint64_t>(c.offset) << 32 | static_cast<std::uint32_t>(index);
+    }
     // Loads the cursor's next readable point; false when there is none.
     bool advance(Cursor& c) const noexcept;
     void emit(Steinberg::Vst::IEventList& out, const Cursor& c) noexcept;
+    // Moves the key at `at` down to its place in the heap.
+    void siftDown(int at) noexcept;
 
-    std::array<Cursor, MidiControlParameters::kCount> heap{};
+    std::array<Cursor, MidiControlParameters::kCount> cursors{};
+    std::array<std::uint64_t, MidiControlParameters::kCount> heap{};  // a min-heap of keys
+    int cursorCount = 0;
     int heapSize = 0;
     Steinberg::int32 lastOffset = 0;
     // [audio] Per parameter, the MIDI value last sent in this activation (-1: none).

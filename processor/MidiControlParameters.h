@@ -65,7 +65,7 @@ public:
     static int toMidi(const MidiControlParameter& p, double normalized) noexcept {
         if (!(normalized >= 0.0 && normalized <= 1.0)) return -1;
         if (std::fabs(normalized - p.defaultNormalized) < kDefaultTolerance) return -1;
-        return static_cast<int>(std::lround(normalized * p.maxValue));
+        return static_cast<int>(normalized * p.maxValue + 0.5);  // to the nearest; never negative
     }
     static constexpr double toNormalized(const MidiControlParameter& p, int value) noexcept {
         return static_cast<double>(value) / p.maxValue;

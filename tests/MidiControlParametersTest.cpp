@@ -13,9 +13,9 @@ TEST(MidiControlParameters, EveryIdFindsItsEntryAndNoOtherIdDoes) {
         EXPECT_EQ(MidiControlParameters::find(p.id), &p);
         EXPECT_EQ(p.id, MidiControlParameters::idOf(p.channel, p.control));
     }
-    for (Steinberg::Vst::ParamID id : {0u, MidiControlParameters::kFirstId - 1, MidiControlParameters::kFirstId | 130u,
-                                       MidiControlParameters::kFirstId | 0xFFFu, MidiControlParameters::kFirstId | 0x1000u,
-                                       0xFFFFFFFFu})
+    for (Steinberg::Vst::ParamID id :
+         {0u, MidiControlParameters::kFirstId - 1, MidiControlParameters::kFirstId | 130u,
+          MidiControlParameters::kFirstId | 0xFFFu, MidiControlParameters::kFirstId | 0x1000u, 0xFFFFFFFFu})
         EXPECT_EQ(MidiControlParameters::find(id), nullptr) << std::hex << id;
 }
 

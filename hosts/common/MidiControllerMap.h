@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    std::array<Steinberg::Vst::ParamID, kChannels * Steinberg::Vst::kCountCtrlNumber> ids = filled();
+    std::array<Steinberg::Vst::ParamID, kChannels* Steinberg::Vst::kCountCtrlNumber> ids = filled();
     static constexpr std::array<Steinberg::Vst::ParamID, kChannels * Steinberg::Vst::kCountCtrlNumber> filled() {
         std::array<Steinberg::Vst::ParamID, kChannels * Steinberg::Vst::kCountCtrlNumber> all{};
         all.fill(Steinberg::Vst::kNoParamId);
