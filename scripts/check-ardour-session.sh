@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # vela.blocks in a session of Ardour, a host written by other people (run
-# headless through its Lua session tool on the JACK server that
-# JACK_DEFAULT_SERVER names): a session with the plug-in on a MIDI track,
-# saved and loaded again, must send no controller of the plug-in's own. The
-# same session with a bare track is the reference: Ardour's track itself
-# sends a controller reset on every channel when the session closes.
+# headless through its Lua session tool): a session with the plug-in on a
+# MIDI track, saved and loaded again, must send no controller of the
+# plug-in's own. The same session with a bare track is the reference:
+# Ardour's track itself sends a controller reset on every channel when the
+# session closes. Ardour gets a JACK server of its own (dummy driver), since
+# it loads any server it joins with ports and clients.
 set -euo pipefail
 bundle=$(realpath "$1")
 scripts=$(realpath "$(dirname "$0")")
-[ -n "${JACK_DEFAULT_SERVER:-}" ] || { echo "FAIL: needs a JACK server named by JACK_DEFAULT_SERVER"; exit 1; }
 command -v ardour7-lua >/dev/null || { echo "FAIL: missing ardour7-lua: run scripts/setup.sh"; exit 1; }
 
 home=$(mktemp -d)
 monitor_pid=
+jack_pid=
 cleanup() {
   [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null || true
+  [ -n "$jack_pid" ] && { kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; } || true
   rm -rf "$home"
 }
 trap cleanup EXIT
+# One name per build tree, as for the other private servers: JACK's table
+# of server names is small.
+export JACK_DEFAULT_SERVER="vela-ardour-$(printf %s "$bundle" | cksum | cut -d' ' -f1)"
+(trap '' PIPE; exec jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
+jack_pid=$!
+jack_wait -w -t 10 >/dev/null || { cat "$home/jackd.log"; echo "FAIL: jackd did not start"; exit 1; }
 mkdir -p "$home/.vst3"
 ln -s "$bundle" "$home/.vst3/vela.blocks.vst3"
 # Ardour finds VST 3 plug-ins through its scanner's cache.
