@@ -202,9 +202,16 @@ TEST_F(JackHostTest, ControllersProgramChangeAndSysExPassInOrder) {
         {midi(0x80, 60, 0), 60},      {midi(0xB0, 64, 0), 70},
         {midi(0xBF, 123, 0), 80},
     };
-    client->sendInOneBlock(played);
+    // Bytes that are no whole message go nowhere: data without a status, a
+    // truncated program change, an unterminated or interrupted exclusive.
+    std::vector<MidiMessage> sent = played;
+    for (const std::vector<std::uint8_t>& bad : std::vector<std::vector<std::uint8_t>>{
+             {0x40, 0x10}, {0xC3}, {0xF0, 0x01, 0x02}, {0xF0, 0x01, 0x90, 0xF7}, {0xF4}, {0xC0, 0x80}})
+        sent.push_back({bad, 90});
+    client->sendInOneBlock(sent);
     ASSERT_TRUE(client->waitForMessages(played.size(), 5s))
         << client->received().size() << " messages; " << host->err();
+    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(client->received(), played);
 
     ASSERT_TRUE(host->waitForOutput("control ch=15 cc=123 value=0\n", 5s)) << host->out();

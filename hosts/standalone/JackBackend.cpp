@@ -189,7 +189,7 @@ void JackBackend::readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t 
         } else if (MidiCodec::toController(midi.buffer, midi.size, c) &&
                    engine.controllers().find(c.channel, c.control) != kNoParamId) {
             changes.add(engine.controllers().find(c.channel, c.control), offset, c.normalized);
-        } else if (directCount < kDirectCapacity) {
+        } else if (MidiCodec::isMessage(midi.buffer, midi.size) && directCount < kDirectCapacity) {
             direct[static_cast<std::size_t>(directCount++)] = i;
         }
     }

@@ -78,6 +78,31 @@ bool MidiCodec::toEvent(const std::uint8_t* bytes, std::size_t size, std::int32_
     return true;
 }
 
+bool MidiCodec::isMessage(const std::uint8_t* bytes, std::size_t size) noexcept {
+    if (bytes == nullptr || size == 0 || bytes[0] < 0x80) return false;
+    const std::uint8_t status = bytes[0];
+    std::size_t length = 0;
+    if (status < 0xF0) {
+        length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
+    } else if (status == 0xF0) {
+        length = size;
+        if (size < 2 || bytes[size - 1] != 0xF7) return false;
+        --size;  // the data bytes lie between the two
+    } else if (status == 0xF1 || status == 0xF3) {
+        length = 2;
+    } else if (status == 0xF2) {
+        length = 3;
+    } else if (status == 0xF6 || status >= 0xF8) {
+        length = 1;
+    } else {
+        return false;  // 0xF4, 0xF5 are undefined, 0xF7 ends an exclusive message
+    }
+    if (status != 0xF0 && size != length) return false;
+    for (std::size_t i = 1; i < size; ++i)
+        if (bytes[i] >= 0x80) return false;
+    return true;
+}
+
 bool MidiCodec::toController(const std::uint8_t* bytes, std::size_t size, MidiController& controller) noexcept {
     if (bytes == nullptr || size < 2) return false;
     const int status = bytes[0] & 0xF0;

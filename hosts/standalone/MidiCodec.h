@@ -30,6 +30,10 @@ public:
     // [audio] A control change, channel pressure or pitch bend message as a
     // controller. False for anything else.
     static bool toController(const std::uint8_t* bytes, std::size_t size, MidiController& controller) noexcept;
+    // [audio] Whether the bytes are one whole MIDI message: a status byte,
+    // then as many data bytes (below 0x80) as it takes, or a system
+    // exclusive message from 0xF0 to its 0xF7.
+    static bool isMessage(const std::uint8_t* bytes, std::size_t size) noexcept;
     // [audio] The message for an event in `bytes`; returns its length, 0 for
     // an event MIDI cannot carry (also a controller event with a value out
     // of 0..127). A note-on keeps a velocity of at least 1, since velocity 0
