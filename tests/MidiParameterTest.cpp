@@ -5,7 +5,9 @@
 #include <cmath>
 #include <set>
 
+#include "hosts/common/HostMemoryStream.h"
 #include "support/BundleFixture.h"
+#include "support/ControllerEvents.h"
 #include "vst3/helpers/UString.h"
 #include "vst3/vst/IMidiMapping.h"
 
@@ -179,6 +181,32 @@ TEST_F(MidiParameterTest, RefusesTextsAndValuesThatAreNoMidiValue) {
     for (double bad : {-0.5, 1.5, std::nan("")})
         EXPECT_EQ(edit().getParamStringByValue(wheel, bad, text), kResultFalse) << bad;
     EXPECT_EQ(edit().getParamValueByString(wheel, nullptr, value), kResultFalse);
+}
+
+// Neither side saves what the parameters were set to or what went through
+// them: the states are those of an untouched instance.
+TEST_F(MidiParameterTest, ValuesAreNotSavedInEitherState) {
+    auto save = [](auto& side) {
+        auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream);
+        const tresult result = side.getState(stream.get());
+        return std::pair(result, stream->bytes());
+    };
+    const auto component = save(*instance->component());
+    const auto controller = save(edit());
+
+    for (const ParameterInfo& info : allInfos()) edit().setParamNormalized(info.id, 0.75);
+    ASSERT_TRUE(instance->startProcessing(48000.0, 256));
+    host::ProcessBlock block(256, 512, 256, 4);
+    std::vector<Controller> moved;
+    for (int channel = 0; channel < kChannels; ++channel)
+        for (int control : {1, 7, 64, int{kAfterTouch}, int{kPitchBend}})
+            moved.push_back({channel, control, 100, channel});
+    addControllers(*mapping, block.parameters(), moved);
+    ASSERT_EQ(block.process(*instance->processor(), 256), kResultOk);
+    ASSERT_EQ(controllerEvents(block.output().all()).size(), moved.size());
+
+    EXPECT_EQ(save(*instance->component()), component);
+    EXPECT_EQ(save(edit()), controller);
 }
 
 }  // namespace
