@@ -36,7 +36,7 @@ void MidiControlOutput::begin(IParameterChanges* changes, int32 numSamples) noex
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{0, 0, queue->getPointCount(), queue, param, 0.0};
+        c = Cursor{0, 0, std::min(queue->getPointCount(), kMaxPointsPerQueue), queue, param, 0.0};
         if (advance(c)) {
             heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
             ++cursorCount;

@@ -21,6 +21,10 @@ namespace vl {
 
 class MidiControlOutput {
 public:
+    // Points read from one queue in one block at the most: a host that
+    // claims more cannot keep the audio thread busy with them.
+    static constexpr Steinberg::int32 kMaxPointsPerQueue = 1 << 16;
+
     // [main] From the next block on every value is unseen again (a new
     // activation); called while the host does not process.
     void restart() noexcept { restartPending.store(true, std::memory_order_release); }

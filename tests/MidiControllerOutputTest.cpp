@@ -196,9 +196,11 @@ struct RawQueue final : host::HostObject<IParamValueQueue> {
     };
     RawQueue(ParamID id, std::vector<Point> points) : id(id), points(std::move(points)) {}
     ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return static_cast<int32>(points.size()); }
+    int32 getPointCount() override { return claimed > 0 ? claimed : static_cast<int32>(points.size()); }
     tresult getPoint(int32 index, int32& offset, ParamValue& value) override {
-        const Point& p = points.at(static_cast<std::size_t>(index));
+        ++reads;
+        if (static_cast<std::size_t>(index) >= points.size()) return kResultFalse;
+        const Point& p = points[static_cast<std::size_t>(index)];
         offset = p.offset;
         value = p.value;
         return p.answer;
@@ -206,6 +208,8 @@ struct RawQueue final : host::HostObject<IParamValueQueue> {
     tresult addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
     ParamID id;
     std::vector<Point> points;
+    int32 claimed = 0;  // a count other than the points'
+    long reads = 0;
 };
 
 struct RawChanges final : host::HostObject<IParameterChanges> {
@@ -230,6 +234,20 @@ TEST_F(ControllerOutputTest, StrayOffsetsStayInsideTheBlockAndInOrder) {
     ASSERT_EQ(instance->processor()->process(data), kResultOk);
     EXPECT_EQ(controllerEvents(block.output().all()),
               (std::vector<Controller>{{0, 1, 1, 0}, {0, 129, 0, 70}, {0, 1, 2, 100}, {0, 1, 3, 100}, {0, 1, 4, 127}}));
+}
+
+// A queue that claims far more points than it has: the processor reads a
+// bounded number of them and sends what it could read.
+TEST_F(ControllerOutputTest, AQueueClaimingBillionsOfPointsIsReadOnlyInPart) {
+    auto changes = host::Ref<RawChanges>::adopt(new RawChanges);
+    auto queue = host::Ref<RawQueue>::adopt(new RawQueue(mappedId(*mapping, 2, 64), {{3, 1.0}, {9, 0.0}}));
+    queue->claimed = 1 << 30;
+    changes->queues.push_back(queue);
+    ProcessData& data = block.prepare(128);
+    data.inputParameterChanges = changes.get();
+    ASSERT_EQ(instance->processor()->process(data), kResultOk);
+    EXPECT_EQ(controllerEvents(block.output().all()), (std::vector<Controller>{{2, 64, 127, 3}, {2, 64, 0, 9}}));
+    EXPECT_LE(queue->reads, 1 << 16);
 }
 
 // Thousands of changes in one block: all leave (the list has room), in
