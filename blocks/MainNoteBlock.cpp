@@ -1,8 +1,11 @@
 #include "MainNoteBlock.h"
 
-#include "BlockText.h"
 #include "EditorContext.h"
+#include "GroupStyleLookup.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
+#include "PointerPosition.h"
+#include "Rectangles.h"
 
 namespace vl {
 namespace {
@@ -201,30 +204,33 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
     }
 }
 
-void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+// The block's one draw order, each part into the batch of its layer.
+void MainNoteBlock::appendParts(const LayerTargets& to, const sf::Transform& parent) const {
     const sf::Transform m = parent * getTransform();
-    for (const auto& box : components.chordBoxes) box->appendTo(out, m);
-    if (components.inversionBox) components.inversionBox->appendTo(out, m);
-    if (components.layerBox) components.layerBox->appendTo(out, m);
-    out.addRectangle(components.noteRect, m);
-    out.addText(components.noteName, m);
-    out.addText(components.sharpName, m);
+    for (const auto& box : components.chordBoxes) box->appendTo(*to[0], m);
+    if (components.inversionBox) {
+        components.inversionBox->appendButtons(*to[1], m);
+        components.inversionBox->appendValue(*to[2], m);
+    }
+    if (components.layerBox) {
+        components.layerBox->appendButtons(*to[3], m);
+        components.layerBox->appendValue(*to[4], m);
+    }
+    to[5]->addRectangle(components.noteRect, m);
+    to[5]->addText(components.noteName, m);
+    to[5]->addText(components.sharpName, m);
+}
+
+void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    LayerTargets all;
+    all.fill(&out);
+    appendParts(all, parent);
 }
 
 void MainNoteBlock::appendLayers(DrawLayers& layers, const sf::Transform& parent) const {
-    const sf::Transform m = parent * getTransform();
-    for (const auto& box : components.chordBoxes) box->appendTo(layers[0], m);
-    if (components.inversionBox) {
-        components.inversionBox->appendButtons(layers[1], m);
-        components.inversionBox->appendValue(layers[2], m);
-    }
-    if (components.layerBox) {
-        components.layerBox->appendButtons(layers[3], m);
-        components.layerBox->appendValue(layers[4], m);
-    }
-    layers[5].addRectangle(components.noteRect, m);
-    layers[5].addText(components.noteName, m);
-    layers[5].addText(components.sharpName, m);
+    LayerTargets each;
+    for (std::size_t i = 0; i < kDrawLayers; ++i) each[i] = &layers[i];
+    appendParts(each, parent);
 }
 
 sf::FloatRect MainNoteBlock::drawnBounds(const sf::Transform& parent) const {

@@ -85,6 +85,9 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    using LayerTargets = std::array<DrawBatch*, kDrawLayers>;
+    // The parts in draw() order, each into the batch of its layer.
+    void appendParts(const LayerTargets& to, const sf::Transform& parent) const;
     bool overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
     bool offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
 

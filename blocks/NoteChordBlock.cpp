@@ -4,9 +4,10 @@
 
 #include <SFML/Graphics/RenderTarget.hpp>
 
-#include "BlockText.h"
 #include "ChordVoicing.h"
+#include "GroupStyleLookup.h"
 #include "IChordObserver.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
 #include "controller/IContext.h"
 

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "BlockText.h"
+#include "InterfaceColours.h"
+#include "InterfaceText.h"
+#include "controller/IContext.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan{0, 255, 255, 255};
 const sf::Color kSelectedFill{0, 255, 255, 64};
 
 }  // namespace

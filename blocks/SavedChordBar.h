@@ -12,9 +12,9 @@
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "controller/IContext.h"
-
 namespace vl {
+
+class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
 // top-left corner.

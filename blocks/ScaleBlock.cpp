@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "BlockText.h"
 #include "EditorContext.h"
+#include "InterfaceColours.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan(0, 255, 255, 255);
-const sf::Color kYellow(255, 255, 0, 255);
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
 constexpr int kLowestOctave = -5;

@@ -1,6 +1,6 @@
 #include "VSTPluginScene.h"
 
-#include "blocks/BlockText.h"
+#include "blocks/PointerPosition.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
 

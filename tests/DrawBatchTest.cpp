@@ -11,8 +11,8 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 
-#include "blocks/BlockText.h"
 #include "blocks/DrawBatch.h"
+#include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ScaleBlock.h"
 #include "blocks/ValueBox.h"

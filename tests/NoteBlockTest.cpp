@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "blocks/BlockText.h"
 #include "blocks/ChordVoicing.h"
+#include "blocks/GroupStyleLookup.h"
 #include "blocks/IChordObserver.h"
+#include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ValueBox.h"
 #include "support/BlockFixture.h"

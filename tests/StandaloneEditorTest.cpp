@@ -178,13 +178,9 @@ TEST_F(EditorHostTest, WithoutJackAClickedChordIsPrinted) {
 // Dragging the window's edge resizes the editor inside it.
 TEST_F(EditorHostTest, TheEditorFollowsTheWindowsSize) {
     ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
-    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{1400, 900}}) {
-        screen.resize(window, w, h);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return screen.size(editor) == std::pair{w, h};
-            },
-            5s))
+    for (const auto& size : {std::pair{900, 500}, std::pair{1400, 900}}) {
+        screen.resize(window, size.first, size.second);
+        EXPECT_TRUE(waitUntil([&] { return screen.size(editor) == size; }, 5s))
             << "the editor stayed " << screen.size(editor).first << " x " << screen.size(editor).second;
     }
     host->signal(SIGINT);

@@ -1,5 +1,6 @@
 // vela-blocks as a user runs it: a child process with its command line,
 // its printed events, its JACK ports and its end on a signal.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -240,8 +241,7 @@ TEST_P(SignalWhileSoundingTest, ReleasesWhatSoundsBeforeExiting) {
     ASSERT_EQ(got.size(), 6u);
     std::vector<std::vector<std::uint8_t>> offs;
     for (std::size_t i = 3; i < got.size(); ++i) offs.push_back(got[i].bytes);
-    std::sort(offs.begin(), offs.end());
-    EXPECT_EQ(offs, (std::vector{midi(0x80, 60, 90), midi(0x80, 64, 91), midi(0x82, 67, 92)}));
+    EXPECT_THAT(offs, ::testing::UnorderedElementsAre(midi(0x80, 60, 90), midi(0x80, 64, 91), midi(0x82, 67, 92)));
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, kEndingSignals, signalName);

@@ -1,8 +1,7 @@
-#include "BlockText.h"
+#include "InterfaceText.h"
 
 #include <SFML/Graphics/Font.hpp>
 
-#include "controller/IContext.h"
 #include "gui/InterfaceFont.h"
 
 namespace vl {
@@ -29,28 +28,6 @@ float advanceWidth(const sf::Text& text) {
         previous = c;
     }
     return width;
-}
-
-bool pointerPosition(const sf::Event& event, sf::Vector2i& pixel) noexcept {
-    switch (event.type) {
-        case sf::Event::MouseMoved:
-            pixel = {event.mouseMove.x, event.mouseMove.y};
-            return true;
-        case sf::Event::MouseButtonPressed:
-        case sf::Event::MouseButtonReleased:
-            pixel = {event.mouseButton.x, event.mouseButton.y};
-            return true;
-        case sf::Event::MouseWheelScrolled:
-            pixel = {event.mouseWheelScroll.x, event.mouseWheelScroll.y};
-            return true;
-        default:
-            return false;
-    }
-}
-
-const GroupStyle& groupStyle(IContext& context, std::size_t layer) {
-    const ConfigData& config = context.getConfig();
-    return config.groupStyles.at(config.chordGroups.at(layer).name);
 }
 
 }  // namespace vl
