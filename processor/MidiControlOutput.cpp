@@ -1,7 +1,6 @@
 #include "MidiControlOutput.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "../vst3/vst/Event.h"
 
@@ -23,15 +22,18 @@ void MidiControlOutput::siftDown(int at) noexcept {
     heap[static_cast<std::size_t>(at)] = key;
 }
 
-void MidiControlOutput::begin(IParameterChanges* changes, int32 numSamples) noexcept {
-    cursorCount = 0;
-    heapSize = 0;
-    lastOffset = numSamples > 0 ? numSamples - 1 : 0;
+// The flag is read plainly first (in begin): the exchange, a locked
+// instruction, runs once per activation.
+void MidiControlOutput::takeRestart() noexcept {
     if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(-1);
-    if (changes == nullptr) return;
-    const int32 queues = changes->getParameterCount();
+}
+
+void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
+    cursorCount = 0;
+    lastOffset = numSamples > 0 ? numSamples - 1 : 0;
+    const int32 queues = changes.getParameterCount();
     for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
-        IParamValueQueue* queue = changes->getParameterData(i);
+        IParamValueQueue* queue = changes.getParameterData(i);
         if (queue == nullptr) continue;
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
@@ -78,7 +80,7 @@ void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
 
 // The cursor on top emits its point and takes its queue's next one, or
 // leaves the heap when its queue is done.
-void MidiControlOutput::emitUntil(IEventList& out, int32 offset) noexcept {
+void MidiControlOutput::emitDue(IEventList& out, int32 offset) noexcept {
     const std::uint64_t limit = static_cast<std::uint64_t>(offset < 0 ? 0 : offset) << 32 | 0xFFFFFFFFu;
     while (heapSize > 0 && heap[0] <= limit) {
         const int index = static_cast<int>(heap[0] & 0xFFFFFFFFu);
@@ -88,7 +90,5 @@ void MidiControlOutput::emitUntil(IEventList& out, int32 offset) noexcept {
         siftDown(0);
     }
 }
-
-void MidiControlOutput::emitRest(IEventList& out) noexcept { emitUntil(out, std::numeric_limits<int32>::max()); }
 
 }  // namespace vl

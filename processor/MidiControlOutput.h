@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "../vst3/vst/IEventList.h"
 #include "../vst3/vst/IParameterChanges.h"
@@ -31,12 +32,21 @@ public:
 
     // [audio] Takes the block's queues of the MIDI parameters (queues of
     // other ids are left out, as are points past the last queue that fits).
-    void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept;
+    // Inline for the usual block, which has no changes at all.
+    void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
+        heapSize = 0;
+        if (restartPending.load(std::memory_order_relaxed)) takeRestart();
+        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
+    }
     // [audio] Emits the taken points with offsets up to `offset`, in offset
     // order (points of one offset in the order of their queues).
-    void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
+        if (heapSize > 0) emitDue(out, offset);
+    }
     // [audio] Emits all points not yet emitted.
-    void emitRest(Steinberg::Vst::IEventList& out) noexcept;
+    void emitRest(Steinberg::Vst::IEventList& out) noexcept {
+        emitUntil(out, std::numeric_limits<Steinberg::int32>::max());
+    }
 
 private:
     struct Cursor {
@@ -52,6 +62,9 @@ private:
     static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
         return static_cast<std::uint64_t>(c.offset) << 32 | static_cast<std::uint32_t>(index);
     }
+    void takeRestart() noexcept;
+    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;
+    void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Loads the cursor's next readable point; false when there is none.
     bool advance(Cursor& c) const noexcept;
     void emit(Steinberg::Vst::IEventList& out, const Cursor& c) noexcept;
