@@ -6,6 +6,8 @@
 #include "HiddenMidiParameters.h"
 #include "gui/LinuxX11TimerView.h"
 #include "processor/NoteMessages.h"
+#include "processor/StateCodec.h"
+#include "vst3/helpers/StreamIO.h"
 
 namespace vl {
 
@@ -20,8 +22,20 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() = default;
-VSTController::~VSTController() = default;
+VSTController::VSTController() { context.getChoices().addObserver(&stateSender); }
+VSTController::~VSTController() { context.getChoices().removeObserver(&stateSender); }
+
+void VSTController::StateSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendState(); }
+
+bool VSTController::sendState() noexcept {
+    try {
+        const std::vector<std::uint8_t>& bytes = context.getChoices().encoded();
+        return sendBinaryMessage(this, kStateMessageId, kStateMessageAttr, bytes.data(),
+                                 static_cast<uint32>(bytes.size()));
+    } catch (...) {
+        return false;  // out of memory: the processor keeps the previous state
+    }
+}
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
@@ -68,7 +82,10 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
-    return EditController::connect(other);
+    const tresult result = EditController::connect(other);
+    // The processor holds the current choices from the start.
+    if (result == kResultOk) sendState();
+    return result;
 }
 
 tresult VSTController::disconnect(IConnectionPoint* other) {
@@ -89,9 +106,37 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::setComponentState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::setState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::getState(IBStream* /*state*/) { return kNotImplemented; }
+tresult VSTController::restore(IBStream* state) {
+    messenger.stopNotes();
+    if (state == nullptr) {
+        restoreCheck = {StateCheck::kEmpty, "no stream"};
+        return kInvalidArgument;
+    }
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+            restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
+            return kResultFalse;
+        }
+        restoreCheck = context.restoreState(bytes.data(), bytes.size());
+        return restoreCheck ? kResultOk : kResultFalse;
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
+tresult VSTController::setState(IBStream* state) { return restore(state); }
+
+tresult VSTController::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        return writeStream(state, context.getChoices().encoded()) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
+}
 
 int32 VSTController::getParameterCount() { return EditController::getParameterCount() + HiddenMidiParameters::kCount; }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
@@ -25,8 +26,18 @@ public:
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note and stop messages; always ends with the base's notify.
+    // [main] Takes note, stop and state messages (a state is checked when a
+    // host asks for it); always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+    // [main] Checks the whole stream with the state codec and keeps it
+    // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
+    // way a sounding chord is released in the next process: a project being
+    // loaded must not leave the old one's chord hanging.
+    Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // [main] Writes the state the controller last sent when it passes the
+    // check (else the one before), or one restored since; before any, a
+    // fresh instance's state.
+    Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] The base's; an activation starts with every controller value unseen.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [audio] Pending stop, pass-through with the controllers, chord
@@ -42,6 +53,9 @@ public:
 private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveState(Steinberg::Vst::IMessage& message) noexcept;
+    // Keeps `bytes` when the codec accepts them whole.
+    bool keepState(const void* bytes, std::size_t size) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
@@ -51,6 +65,12 @@ private:
     MidiControlOutput controls;
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
+    // [main] The encoded choices, checked, as the controller sent them or a
+    // host restored them; empty until the first. Never touched by process.
+    std::vector<std::uint8_t> stateBytes;
+    // [main] The controller's latest state message, checked at the next getState.
+    std::vector<std::uint8_t> pendingBytes;
+    bool pending = false;
 };
 
 }  // namespace vl

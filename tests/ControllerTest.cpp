@@ -110,6 +110,9 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
+    ASSERT_EQ(catcher->ids, std::vector<std::string>{"choiceStateId"}) << "a new peer gets the choices first";
+    catcher->ids.clear();
+    catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();
     ASSERT_NE(messenger, nullptr);
 
@@ -186,11 +189,8 @@ TEST_F(ControllerTest, WithoutAPeerSendingCountsAsDelivered) {
     EXPECT_FALSE(VSTController::sendBinaryMessage(controller, "x", "y", &n, 0));
 }
 
-TEST_F(ControllerTest, AnswersTheHostWithoutState) {
+TEST_F(ControllerTest, AnswersTheHostsOtherQuestions) {
     IEditController& edit = *instance->controller();
-    EXPECT_EQ(edit.setState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.getState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.setComponentState(nullptr), kNotImplemented);
     EXPECT_EQ(edit.setComponentHandler(nullptr), kResultTrue);
     // Only "editor" names a view (the editor tests open it).
     for (const char* name : {"Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;
@@ -210,13 +210,14 @@ TEST_F(ControllerTest, AnswersTheHostWithoutState) {
 }
 
 TEST_F(ControllerTest, ContextOutlivesConnectionsAndKeepsItsSettings) {
-    context().getVoicingSettings().octave = 2;
-    context().getSavedChords().addSavedChord("x", {});
+    context().getChoices().setOctave(2);
+    context().getChoices().addSavedChord("x", {});
     ASSERT_TRUE(instance->connect());
     instance->disconnect();
     ASSERT_TRUE(instance->connect());
     EXPECT_EQ(context().getVoicingSettings().octave, 2);
-    EXPECT_EQ(context().getSavedChords().revision, 1u);
+    EXPECT_EQ(context().getChoices().savedChordsRevision(), 1u);
+    EXPECT_EQ(context().getChoices().state().octave, 2);
     EXPECT_EQ(context().getConfig().chordLibrary.size(), 51u);
 }
 

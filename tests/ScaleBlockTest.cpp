@@ -62,7 +62,7 @@ TEST_F(ScaleBlockTest, BlockGridFillsFourColumnsOfThreeFromTheReorderIndex) {
 
 TEST_F(ScaleBlockTest, VerticalColumnPutsOffScaleBlocksHalfARowUpOnAlternateSides) {
     EXPECT_TRUE(up(sf::Keyboard::Tab));
-    EXPECT_EQ(context.getLayoutMode(), 0);
+    EXPECT_EQ(context.getChoices().state().layoutMode, 0);
     EXPECT_EQ(row(ScaleBlock::kLayoutModeRow), "vertical [tab]");
     // Major: positions 0 2 4 5 7 9 11 in the column, 1 3 6 8 10 beside it.
     const std::pair<std::size_t, sf::Vector2f> expected[] = {
@@ -95,17 +95,18 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
         EXPECT_EQ(row(ScaleBlock::kVoicingRow), std::string(name) + ": [v]oicing");
     }
 
-    IVelocity& velocity = context.getVoicingSettings().velocity;
+    ChoiceModel& choices = context.getChoices();
+    const IVelocity& velocity = context.getVoicingSettings().velocity;
     EXPECT_TRUE(down(sf::Keyboard::Up));
     EXPECT_EQ(velocity.getMaxVelocity(), 127) << "Up at 127 changes nothing";
-    velocity.setMinVelocity(126);
+    choices.setVelocityRange(126, 127);
     EXPECT_TRUE(down(sf::Keyboard::Right));
     EXPECT_TRUE(down(sf::Keyboard::Right));
     EXPECT_EQ(velocity.getMinVelocity(), 127);
     EXPECT_EQ(row(ScaleBlock::kVelocityMinRow), "127: velocity min");
     EXPECT_TRUE(down(sf::Keyboard::Down));
     EXPECT_EQ(velocity.getMaxVelocity(), 127) << "the maximum never goes below the minimum";
-    velocity.setMinVelocity(1);
+    choices.setVelocityRange(1, 127);
     EXPECT_TRUE(down(sf::Keyboard::Left));
     EXPECT_TRUE(down(sf::Keyboard::Left));
     EXPECT_EQ(velocity.getMinVelocity(), 0);
@@ -135,12 +136,12 @@ TEST_F(ScaleBlockTest, TransposeKeysMoveEveryChordByOneSemitone) {
         {11, 5, sf::Keyboard::T, 11, 5},  {11, 4, sf::Keyboard::T, 0, 5},
     };
     const sf::Vector2i box0 = pixelOf({-25, -25});
-    VoicingSettings& settings = context.getVoicingSettings();
+    const VoicingSettings& settings = context.getVoicingSettings();
     for (const TransposeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.transpose) + " " + std::to_string(c.octave) +
                      (c.key == sf::Keyboard::T ? " T" : " G"));
-        settings.transpose = static_cast<std::int8_t>(c.transpose);
-        settings.octave = static_cast<std::int8_t>(c.octave);
+        context.getChoices().setTranspose(static_cast<std::int8_t>(c.transpose));
+        context.getChoices().setOctave(static_cast<std::int8_t>(c.octave));
         EXPECT_TRUE(up(c.key));
         EXPECT_EQ(settings.transpose, c.wantTranspose);
         EXPECT_EQ(settings.octave, c.wantOctave);
@@ -180,7 +181,7 @@ TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
     scale->onChord({note(61, 7), note(0, 1), note(127, 127)});
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t*Db4\t:7\n\t C-1 \t:1\n\t G9 \t:127");
     // With transpose 1 the scale moves up: 61 is its tonic, 62 lies outside.
-    context.getVoicingSettings().transpose = 1;
+    context.getChoices().setTranspose(1);
     scale->onChord({note(61, 5), note(62, 5)});
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t Db4\t:5\n\t*D4 \t:5");
     scale->onChord({});
