@@ -2,7 +2,7 @@
 
 #include <SFML/Graphics/Font.hpp>
 
-#include "gui/InterfaceFont.h"
+#include "InterfaceFont.h"
 
 namespace vl {
 

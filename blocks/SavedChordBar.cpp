@@ -3,9 +3,9 @@
 #include <string>
 
 #include "InterfaceColours.h"
+#include "InterfaceFont.h"
 #include "InterfaceText.h"
 #include "controller/IContext.h"
-#include "gui/InterfaceFont.h"
 
 namespace vl {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
+#include "CameraState.h"
 #include "ChoiceModel.h"
+#include "FrameStats.h"
 #include "IMidiMessenger.h"
 #include "VoicingSettings.h"
 #include "config/ConfigData.h"
-#include "gui/CameraState.h"
-#include "gui/FrameStats.h"
 
 namespace vl {
 

@@ -1,5 +1,7 @@
 #include "VSTPluginScene.h"
 
+#include "CameraGestures.h"
+
 #include "blocks/PointerPosition.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
@@ -95,7 +97,7 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
         if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
     }
-    if (CameraState& camera = context->getCameraState(); camera.handleEvent(target, event)) {
+    if (CameraState& camera = context->getCameraState(); handleCameraEvent(camera, target, event)) {
         // The choices keep where the camera looks; a pan beyond their range snaps back.
         const sf::Vector2f centre = camera.view.getCenter();
         context->getChoices().setCamera({centre.x, centre.y, camera.zoom});

@@ -46,18 +46,13 @@ got=$("$tmp/root/usr/bin/vela-blocks" --version)
 [ "$got" = "vela-blocks $version" ] || fail "the packaged program says '$got'"
 
 # The package that holds each shared library the packaged programs need.
-owner() {
-  local path=$1 p
-  for p in "$path" "${path#/usr}" "/usr$path"; do
-    dpkg-query -S "$p" 2>/dev/null | sed -n '1s/:.*//p' && return 0
-  done
-  return 1
-}
+source scripts/package-owners.sh
 for elf in "$tmp/root/usr/bin/vela-blocks" "$tmp/root/${bundle#./}/x86_64-linux/vela.blocks.so"; do
   for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !found {print $NF; found = 1}')
     [ -n "$path" ] || fail "$soname, needed by ${elf#"$tmp/root"}, is not on this system"
-    pkg=$(owner "$(realpath "$path")") || pkg=$(owner "$path") || fail "no package holds $path"
+    pkg=$(realpath "$path" | package_owners | sed -n '1s/ .*//p')
+    [ -n "$pkg" ] || fail "no package holds $path"
     grep -qxF "$pkg" <<<"$depend_names" || fail "Depends lacks $pkg (for $soname): $depends"
   done
 done

@@ -10,8 +10,9 @@
 # Usage: check-setup-modes.sh BUILD_DIR   (a Ninja build with tests and
 #                                          benchmarks off, e.g. build/package)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=$(realpath "$1")
+cd "$(dirname "$0")/.."
+source scripts/package-owners.sh
 fail() { echo "FAIL: $*"; exit 1; }
 
 plain=$(bash scripts/setup.sh --list | sort -u)
@@ -40,16 +41,11 @@ files=$(
 )
 [ "$(wc -l <<<"$files")" -gt 100 ] || fail "found only $(wc -l <<<"$files") system files used by $build"
 
-# Their packages; /usr/lib and /lib name the same files on Debian 12.
-owned_by() { xargs -d '\n' dpkg-query -S 2>/dev/null | sed -n 's/^\([^:, ]*\).*: \(\/.*\)$/\1 \2/p' || true; }
-found=$(owned_by <<<"$files")
+# Their packages.
+found=$(package_owners <<<"$files")
 rest=$(comm -23 <(echo "$files") <(cut -d' ' -f2 <<<"$found" | sort -u))
-if [ -n "$rest" ]; then
-  found+=$'\n'$(sed 's|^/usr||' <<<"$rest" | owned_by | sed 's| | /usr|')
-  rest=$(comm -23 <(echo "$files") <(cut -d' ' -f2 <<<"$found" | sort -u))
-fi
 [ -z "$rest" ] || fail "files of no package used by the build: $(echo $rest)"
-owners=$(cut -d' ' -f1 <<<"$found" | sed '/^$/d' | sort -u)
+owners=$(cut -d' ' -f1 <<<"$found" | sort -u)
 
 # The plain mode's packages and everything they depend on.
 mapfile -t plain_list <<<"$plain"

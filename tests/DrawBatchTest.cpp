@@ -12,11 +12,11 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include "blocks/DrawBatch.h"
+#include "blocks/InterfaceFont.h"
 #include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ScaleBlock.h"
 #include "blocks/ValueBox.h"
-#include "gui/InterfaceFont.h"
 #include "support/BlockFixture.h"
 
 namespace vl::test {

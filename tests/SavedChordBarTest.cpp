@@ -7,9 +7,9 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "blocks/InterfaceFont.h"
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
-#include "gui/InterfaceFont.h"
 #include "hosts/common/GlDriverPin.h"
 #include "support/RecordingMessenger.h"
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,15 +83,6 @@ std::string signalName(const ::testing::TestParamInfo<int>& info) {
         default:
             return "SIGQUIT";
     }
-}
-
-// Every line on standard error that is not the host's own.
-std::vector<std::string> foreignLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("vela-blocks: ", 0) != 0) lines.push_back(line);
-    return lines;
 }
 
 // Without a server the internal clock runs and the host waits, printing
