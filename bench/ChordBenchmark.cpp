@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "blocks/ChordVoicing.h"
+#include "blocks/KeyTableBuilder.h"
 #include "controller/VSTController.h"
 #include "hosts/common/PluginInstance.h"
 #include "vst3/helpers/FObject.h"
@@ -47,7 +48,18 @@ void BM_SendNotesThroughHost(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(messenger->sendNotes(chord));
 }
 
+// The table of all 128 keys in chords mode, as the controller builds it
+// after a change that shapes it: 128 chords built as clicks build them.
+void BM_BuildKeyTableChords(benchmark::State& state) {
+    ConfigData config;
+    config.loadDefaults();
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.keyboardMode = static_cast<std::uint8_t>(KeyboardMode::chords);
+    for (auto _ : state) benchmark::DoNotOptimize(buildKeyTable(choices, config));
+}
+
 BENCHMARK(BM_EightNotesByHand);
+BENCHMARK(BM_BuildKeyTableChords);
 BENCHMARK(BM_BuildChordNotesLargest);
 BENCHMARK(BM_SendNotesThroughHost);
 

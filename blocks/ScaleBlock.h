@@ -40,9 +40,14 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kKeyboardModeRow,
         kLastChordRow,
         kStatusRowCount
     };
+    // The order in which draw() draws the status rows.
+    static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
+        kScaleNameRow,   kReorderRow, kTransposeRow,    kOctaveRow,    kVelocityMinRow,
+        kVelocityMaxRow, kVoicingRow, kKeyboardModeRow, kLastChordRow, kLayoutModeRow};
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).

@@ -5,6 +5,7 @@
 
 #include "HiddenMidiParameters.h"
 #include "gui/LinuxX11TimerView.h"
+#include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
@@ -22,8 +23,18 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() { context.getChoices().addObserver(&stateSender); }
-VSTController::~VSTController() { context.getChoices().removeObserver(&stateSender); }
+VSTController::VSTController()
+    : keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
+          return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                                   static_cast<uint32>(bytes.size()));
+      }) {
+    context.getChoices().addObserver(&stateSender);
+    context.getChoices().addObserver(&keyTables);
+}
+VSTController::~VSTController() {
+    context.getChoices().removeObserver(&keyTables);
+    context.getChoices().removeObserver(&stateSender);
+}
 
 void VSTController::StateSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendState(); }
 
@@ -83,8 +94,11 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
     const tresult result = EditController::connect(other);
-    // The processor holds the current choices from the start.
-    if (result == kResultOk) sendState();
+    // The processor holds the current choices and key table from the start.
+    if (result == kResultOk) {
+        sendState();
+        keyTables.resend(context.getChoices());
+    }
     return result;
 }
 
@@ -93,9 +107,20 @@ tresult VSTController::disconnect(IConnectionPoint* other) {
     return EditController::disconnect(other);
 }
 
+tresult VSTController::receiveKeyboardMode(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    int64 mode = -1;
+    if (attributes == nullptr || attributes->getInt(kKeyboardModeMessageAttr, mode) != kResultOk) return kResultFalse;
+    if (mode < 0 || mode >= kKeyboardModeCount) return kResultFalse;
+    context.getChoices().setKeyboardMode(static_cast<std::uint8_t>(mode));
+    return kResultOk;
+}
+
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
     try {
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
+            return receiveKeyboardMode(*message);
         if (view != nullptr) {
             view->onHostMessage(message);
             return kResultOk;

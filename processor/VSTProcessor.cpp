@@ -72,6 +72,14 @@ void VSTProcessor::receiveStop(IMessage& message) noexcept {
     handover.publishStop();
 }
 
+void VSTProcessor::receiveKeyTable(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(message, kKeyTableMessageAttr, data, size)) return;
+    KeyTable table;
+    if (decodeKeyTable(data, size, table)) keys.publish(table);
+}
+
 bool VSTProcessor::keepState(const void* bytes, std::size_t size) noexcept {
     try {
         ChoiceState checked;
@@ -109,12 +117,15 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveStop(*message);
         else if (std::strcmp(id, kStateMessageId) == 0)
             receiveState(*message);
+        else if (std::strcmp(id, kKeyTableMessageId) == 0)
+            receiveKeyTable(*message);
     }
     return AudioEffect::notify(message);
 }
 
 tresult VSTProcessor::setState(IBStream* state) {
     handover.publishStop();
+    keys.requestRelease();
     if (state == nullptr) return kInvalidArgument;
     try {
         std::vector<std::uint8_t> bytes;
@@ -142,20 +153,28 @@ tresult VSTProcessor::getState(IBStream* state) {
 }
 
 tresult VSTProcessor::setActive(TBool state) {
-    if (state != 0) controls.restart();
+    if (!state) keys.requestRelease();
+    if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
 
-// Events from "Event In" go out unchanged: bus, offset, type and payload,
-// each after the controllers due up to its offset.
-void VSTProcessor::passThroughEvents(ProcessData& data) noexcept {
-    if (data.inputEvents == nullptr || data.outputEvents == nullptr) return;
+tresult VSTProcessor::setProcessing(TBool state) {
+    if (!state) keys.requestRelease();
+    return AudioEffect::setProcessing(state);
+}
+
+// Events from "Event In" in their order, each after the controllers due up
+// to its offset: a key the key table maps plays or releases its chord at its
+// offset; every other event goes out unchanged (bus, offset, type and
+// payload).
+void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept {
+    if (data.inputEvents == nullptr) return;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        controls.emitUntil(*data.outputEvents, e.sampleOffset);
-        data.outputEvents->addEvent(e);
+        controls.emitUntil(out, e.sampleOffset);
+        if (!keys.route(e, notePlayer, out)) out.addEvent(e);
     }
 }
 
@@ -193,34 +212,40 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
-// Three stages: the note-offs of a stop that came after the sounding chord,
-// the passed-through input events, then the old chord's note-offs and the
-// new chord's note-ons at offset 0. A new chord that was already stopped
-// when it is taken (a tap shorter than the gap between two blocks) is heard
-// within this block: it is released at the block's last sample.
+// The stages of a block, in time order: the note-offs of a stop that came
+// after the mouse's chord, what the keys must release (a requested release,
+// a new key table of another mode), the mouse's new chord at offset 0, the
+// input events at their offsets, keys among them, and last, at the block's
+// last sample, the release of a new mouse chord that was already stopped
+// when it was taken (a tap shorter than the gap between two blocks is still
+// heard). The mouse's chord and stop wait for a block with a process
+// context; the keys of a block cannot wait.
 void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
+    const bool timed = data.processContext != nullptr;
     // The mark is read after the take so that it is as fresh as the chord;
     // a stop that reaches it only later releases the chord at the start of
     // the next block instead.
-    const ChordHandover::Chord* chord = handover.take();
+    const ChordHandover::Chord* chord = timed ? handover.take() : nullptr;
     const std::uint64_t stoppedThrough = handover.stoppedThrough();
-    if (soundingSequence <= stoppedThrough) notePlayer.stopAll(out);
-    passThroughEvents(data);
-    if (chord == nullptr) return;
-    notePlayer.playChord(out, chord->notes.data(), chord->count);
-    soundingSequence = chord->sequence;
-    if (chord->sequence <= stoppedThrough) notePlayer.stopAll(out, data.numSamples - 1);
+    if (timed && soundingSequence <= stoppedThrough) mouseChord.release(notePlayer, out, 0);
+    keys.beginBlock(notePlayer, out);
+    if (chord != nullptr) {
+        mouseChord.release(notePlayer, out, 0);
+        mouseChord.start(notePlayer, out, chord->notes.data(), chord->count, 0);
+        soundingSequence = chord->sequence;
+    }
+    routeInputEvents(data, out);
+    if (chord != nullptr && chord->sequence <= stoppedThrough) mouseChord.release(notePlayer, out, data.numSamples - 1);
 }
 
 tresult VSTProcessor::process(ProcessData& data) {
     if (data.numSamples <= 0) return kResultOk;
-    // Without a context no note event is emitted, and without an output
-    // list none can be: pending chords and stops wait for a later call.
-    // Controllers go out whenever there is a list to take them; the audio
-    // output is written in every block that has samples.
+    // Without an output list no event can be emitted: pending chords, stops
+    // and tables wait for a later call. The audio output is written in every
+    // block that has samples.
     if (IEventList* out = data.outputEvents; out != nullptr) {
         controls.begin(data.inputParameterChanges, data.numSamples);
-        if (data.processContext != nullptr) emitNotes(data, *out);
+        emitNotes(data, *out);
         controls.emitRest(*out);
     }
     writeAudio(data);

@@ -110,7 +110,8 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
-    ASSERT_EQ(catcher->ids, std::vector<std::string>{"choiceStateId"}) << "a new peer gets the choices first";
+    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "keyTableId"}))
+        << "a new peer gets the choices and the key table first";
     catcher->ids.clear();
     catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();

@@ -9,6 +9,7 @@
 #include "support/BundleFixture.h"
 #include "support/ControllerEvents.h"
 #include "support/EventMatchers.h"
+#include "support/Messages.h"
 
 namespace vl::test {
 namespace {
@@ -185,6 +186,45 @@ TEST_F(ControllerOutputTest, GoOutAlsoWithoutAProcessContext) {
     block.setContextPresent(false);
     EXPECT_EQ(play({{0, 11, 99, 4}}), (std::vector<Controller>{{0, 11, 99, 4}}));
 }
+
+// In the keyboard modes the pedal goes through as it came, and a key let go
+// while it is down still ends its chord's notes at once: the synthesizer
+// behind sustains them itself; the plug-in holds nothing back.
+class PedalWithKeysTest : public ControllerOutputTest, public ::testing::WithParamInterface<KeyboardMode> {};
+
+TEST_P(PedalWithKeysTest, AKeyLetGoUnderThePedalEndsItsChord) {
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    const int key = GetParam() == KeyboardMode::chords ? 60 : 48;
+    sendKeyTable(*point, keyTable(GetParam(), {{key, {60, 64, 67}}}));
+    auto typesAndOffsets = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const Event& e : block.output().all()) out.emplace_back(e.type, e.sampleOffset);
+        return out;
+    };
+    const int cc = Event::kLegacyMIDICCOutEvent;
+    const int noteOn = Event::kNoteOnEvent;
+
+    Event press = keyEvent(true, key, 10);
+    Event lift = keyEvent(false, key, 40);
+    block.input().addEvent(press);
+    EXPECT_EQ(play({{0, 64, 127, 5}}), (std::vector<Controller>{{0, 64, 127, 5}}));
+    EXPECT_EQ(noteEvents(block.output().all()), (std::vector{on(60, 0, 10), on(64, 1, 10), on(67, 2, 10)}));
+    EXPECT_EQ(typesAndOffsets(), (std::vector<std::pair<int, int>>{{cc, 5}, {noteOn, 10}, {noteOn, 10}, {noteOn, 10}}));
+
+    block.input().clear();
+    block.input().addEvent(lift);
+    EXPECT_TRUE(play({}).empty());
+    EXPECT_EQ(noteEvents(block.output().all()), (std::vector{off(60, 0, 40), off(64, 1, 40), off(67, 2, 40)}));
+
+    block.input().clear();
+    EXPECT_EQ(play({{0, 64, 0, 7}}), (std::vector<Controller>{{0, 64, 0, 7}}));
+    EXPECT_EQ(typesAndOffsets(), (std::vector<std::pair<int, int>>{{cc, 7}})) << "nothing held back for the pedal";
+}
+
+INSTANTIATE_TEST_SUITE_P(MidiControllers, PedalWithKeysTest,
+                         ::testing::Values(KeyboardMode::chords, KeyboardMode::saved), [](const auto& info) {
+                             return std::string(info.param == KeyboardMode::chords ? "Chords" : "Saved");
+                         });
 
 // A host of its own: points as it gives them, out of order, outside the
 // block, some unreadable.
