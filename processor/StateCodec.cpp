@@ -102,7 +102,8 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
     return saved;
 }
 
-ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes) {
+// Every field of `version` (each version's fields read only from its streams on).
+ChoiceState readChoices(const Json& root, std::uint32_t /*version*/, const std::vector<ScaleShape>& shapes) {
     object(root, "the state");
     ChoiceState s;
     if (shapes.empty()) throw Refusal{StateCheck::kOutOfRange, "no scale is known"};
@@ -277,7 +278,7 @@ StateCheck decodeOrRaise(const std::uint8_t* bytes, std::size_t size, const std:
     const Json root = Json::parse(bytes + kStateHeaderSize, bytes + size, nullptr, false);
     if (root.is_discarded()) return {StateCheck::kMalformed, "the state's fields are not valid JSON"};
     try {
-        ChoiceState decoded = readChoices(root, shapes);
+        ChoiceState decoded = readChoices(root, version, shapes);
         out = std::move(decoded);
         return {};
     } catch (const Refusal& refusal) {

@@ -5,10 +5,12 @@
 //   offset 4   uint32 LE  format version (1)
 //   offset 8   UTF-8 JSON object with the fields of ChoiceState
 //
-// A later version may add fields; it reads this version's streams with its
-// new fields at their defaults. A stream of a newer version than this code
-// knows is refused. The same bytes travel from controller to processor as
-// the state message whenever the model changes.
+// A later version may add fields: it raises kStateVersion, writes the new
+// fields always, and reads them only from streams of their version or
+// later, so this version's streams read back with them at their defaults.
+// A stream of a newer version than this code knows is refused. The same
+// bytes travel from controller to processor as the state message whenever
+// the model changes.
 #pragma once
 
 #include <cstddef>
