@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
             {"BM_ProcessNothingPending/manual_time", "BM_CopyStereoBlock/manual_time", 1.0},
             {"BM_ProcessPassThrough16/manual_time", "BM_CopyStereoBlock/manual_time", 0.0},
             {"BM_ProcessChordChange8/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
+            {"BM_ProcessControllers64/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
             {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 4.0},
             {"BM_LoadDefaults", "BM_ParseDefaultDocuments", 0.0},
             {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},

@@ -56,13 +56,9 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
         return;
     }
     const double sampleRate = 48000.0;
-    // A state file of its own that does not exist yet: the editor opens as
-    // new, with the grid where the click below expects it.
-    char folder[] = "/tmp/vela-latency-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return state.SkipWithError("cannot make a folder for the state");
-    const std::string stateFile = std::string(folder) + "/state";
-    test::ChildProcess host(
-        {VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort(), "--state", stateFile});
+    // The settings folder scripts/bench.sh gives it holds nothing yet: the
+    // editor opens as new, with the grid where the click below expects it.
+    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort()});
     const auto [window, editor] = host.waitForOutput("playing through JACK", 10s, true)
                                       ? screen.waitForEditor("vela.blocks", 10s)
                                       : std::pair<unsigned long, unsigned long>{0, 0};
@@ -103,8 +99,6 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
     }
     host.signal(SIGINT);
     host.waitForExit(10s);
-    std::remove(stateFile.c_str());
-    rmdir(folder);
     if (latencies.empty()) return;
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];

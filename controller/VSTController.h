@@ -1,8 +1,11 @@
-// The plug-in's edit controller. It has no parameters; it owns the editor's
-// context with the user's choices, creates the editor view, sends the
-// chords chosen in the editor to the processor through its connection, and
-// sends the encoded choices there whenever they change, so the component's
-// saved state holds them too. Its own state is the same encoding.
+// The plug-in's edit controller. It owns the editor's context with the
+// user's choices, creates the editor view, sends the chords chosen in the
+// editor to the processor through its connection, and sends the encoded
+// choices there whenever they change, so the component's saved state holds
+// them too. Its own state is the same encoding. Its only parameters are the
+// hidden MIDI parameters, which it maps to the MIDI controllers
+// (IMidiMapping) so that a host hands them to the processor; their values
+// are in neither state.
 //
 // [main] Every operation runs on the host's main thread.
 #pragma once
@@ -12,10 +15,11 @@
 #include "VSTStateContext.h"
 #include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
+#include "vst3/vst/IMidiMapping.h"
 
 namespace vl {
 
-class VSTController : public Steinberg::Vst::EditController {
+class VSTController : public Steinberg::Vst::EditController, public Steinberg::Vst::IMidiMapping {
 public:
     // Sends chords and stops through the owner's connection.
     class MidiMessengerImpl final : public IMidiMessenger {
@@ -55,10 +59,29 @@ public:
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // Writes the encoded choices.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
-                                             Steinberg::Vst::String128 string) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
+    // The parameters: the base's (none today), then the hidden MIDI ones.
+    Steinberg::int32 getParameterCount() override;
+    Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                             Steinberg::Vst::String128 string) override;
+    Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                             Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue plainValue) override;
+    // A MIDI parameter always reports its default; a value set is not kept.
+    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+
+    // IMidiMapping: bus 0, channels 0..15, controllers 0..129, each to its parameter.
+    Steinberg::tresult getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   Steinberg::Vst::ParamID& id) override;
+
+    Steinberg::tresult queryInterface(const Steinberg::TUID queryIid, void** obj) override;
     VL_REFCOUNT_METHODS(EditController)
     VL_OBJ_METHODS(VSTController, EditController)
 

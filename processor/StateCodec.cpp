@@ -102,7 +102,8 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
     return saved;
 }
 
-ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes) {
+// Every field of `version` (each version's fields read only from its streams on).
+ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vector<ScaleShape>& shapes) {
     object(root, "the state");
     ChoiceState s;
     if (shapes.empty()) throw Refusal{StateCheck::kOutOfRange, "no scale is known"};
@@ -139,12 +140,13 @@ ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes)
     s.camera.x = number(camera, "x", -kMaxPan, kMaxPan);
     s.camera.y = number(camera, "y", -kMaxPan, kMaxPan);
     s.camera.zoom = number(camera, "zoom", kMinZoom, kMaxZoom);
-    // Streams from before the fit say nothing of it: a camera still where
-    // a new one starts was never moved, and is fitted.
-    if (const auto fitted = camera.find("fitted"); fitted != camera.end()) {
-        if (!fitted->is_boolean()) throw Refusal{StateCheck::kMalformed, "\"fitted\" is not true or false"};
-        s.camera.fitted = fitted->get<bool>();
+    if (version >= 2) {
+        const Json& fitted = field(camera, "fitted");
+        if (!fitted.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"fitted\" is not true or false"};
+        s.camera.fitted = fitted.get<bool>();
     } else {
+        // Version 1 says nothing of the fit: a camera still where a new one
+        // starts was never moved, and follows the fit.
         s.camera.fitted = s.camera.x == 0.0f && s.camera.y == 0.0f && s.camera.zoom == 1.0f;
     }
     return s;
@@ -286,7 +288,7 @@ StateCheck decodeOrRaise(const std::uint8_t* bytes, std::size_t size, const std:
     const Json root = Json::parse(bytes + kStateHeaderSize, bytes + size, nullptr, false);
     if (root.is_discarded()) return {StateCheck::kMalformed, "the state's fields are not valid JSON"};
     try {
-        ChoiceState decoded = readChoices(root, shapes);
+        ChoiceState decoded = readChoices(root, version, shapes);
         out = std::move(decoded);
         return {};
     } catch (const Refusal& refusal) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,24 +95,11 @@ protected:
         // Chord box 0 of the first note block, where a new editor at its default size shows it.
         box = host::firstEditorChordBoxPixel(1280, 768, 0, 0);
         ASSERT_GE(box.x, 0);
-        // Settings of their own, which no earlier run left: each host starts as new.
-        char folder[] = "/tmp/vela-editor-host-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        configHome = folder;
-    }
-    void TearDown() override {
-        host.reset();  // a host still running is ended before its settings folder goes
-        if (!configHome.empty()) std::filesystem::remove_all(configHome);
-    }
-    // The environment of a host: `env` and the test's own settings folder.
-    std::map<std::string, std::string> hostEnvironment(std::map<std::string, std::string> env) const {
-        env["XDG_CONFIG_HOME"] = configHome;
-        return env;
     }
     // Starts the host, waits for its window and for the editor inside it to
     // draw, and puts the pointer on chord box 0.
     void startHost(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
-        host = std::make_unique<ChildProcess>(hostCommand(std::move(extra)), hostEnvironment(std::move(env)));
+        host = std::make_unique<ChildProcess>(hostCommand(std::move(extra)), env);
         ASSERT_TRUE(host->waitForOutput("playing through", 10s, true)) << host->err();
         std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
         ASSERT_NE(editor, 0u) << "no editor drawn in a window titled " << kTitle << ": " << host->err();
@@ -126,7 +112,6 @@ protected:
     sf::Vector2i box;
     Screen screen;
     host::XTestInput input;
-    std::string configHome;
     std::unique_ptr<ChildProcess> host;
     unsigned long window = 0;
     unsigned long editor = 0;
@@ -256,7 +241,7 @@ TEST_P(ContentScaleTest, SizesTheEditorAndItsHitTests) {
                         reinterpret_cast<const unsigned char*>(c.resources),
                         static_cast<int>(std::strlen(c.resources)));
     XSync(d, False);
-    host = std::make_unique<ChildProcess>(hostCommand(c.args), hostEnvironment(withoutJack()));
+    host = std::make_unique<ChildProcess>(hostCommand(c.args), withoutJack());
     const bool started = host->waitForOutput("playing through", 10s, true);
     std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
     XDeleteProperty(d, DefaultRootWindow(d), resourceManager);

@@ -181,6 +181,44 @@ TEST_F(JackHostTest, NotesIntoMidiInComeOutOfMidiOutUnchanged) {
                   "note-off ch=15 pitch=127 vel=0.00 id=-1"}));
 }
 
+// A keyboard's whole stream passes as a DAW passes it: controllers, channel
+// pressure and pitch bend through the plug-in as its parameters, program
+// change and system exclusive directly, byte for byte, at their offsets and
+// in order among the notes (a bank select before the program change of the
+// same frame).
+TEST_F(JackHostTest, ControllersProgramChangeAndSysExPassInOrder) {
+    startHost({"--connect", client->inPort(), "--print-events"});
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<MidiMessage> played{
+        {midi(0x90, 60, 100), 0},     {midi(0xB0, 64, 127), 10},
+        {midi(0xB0, 0, 1), 20},       {{0xC0, 5}, 20},
+        {midi(0xE0, 0x00, 0x40), 30}, {midi(0xE0, 0x7F, 0x7F), 31},
+        {{0xD1, 0x40}, 40},           {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 50},
+        {midi(0x80, 60, 0), 60},      {midi(0xB0, 64, 0), 70},
+        {midi(0xBF, 123, 0), 80},
+    };
+    // Bytes that are no whole message go nowhere: data without a status, a
+    // truncated program change, an unterminated or interrupted exclusive.
+    std::vector<MidiMessage> sent = played;
+    for (const std::vector<std::uint8_t>& bad : std::vector<std::vector<std::uint8_t>>{
+             {0x40, 0x10}, {0xC3}, {0xF0, 0x01, 0x02}, {0xF0, 0x01, 0x90, 0xF7}, {0xF4}, {0xC0, 0x80}})
+        sent.push_back({bad, 90});
+    client->sendInOneBlock(sent);
+    ASSERT_TRUE(client->waitForMessages(played.size(), 5s))
+        << client->received().size() << " messages; " << host->err();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(client->received(), played);
+
+    ASSERT_TRUE(host->waitForOutput("control ch=15 cc=123 value=0\n", 5s)) << host->out();
+    EXPECT_EQ(
+        host->outLines(),
+        (std::vector<std::string>{
+            "note-on ch=0 pitch=60 vel=0.79 id=-1", "control ch=0 cc=64 value=127", "control ch=0 cc=0 value=1",
+            "pitch-bend ch=0 value=8192", "pitch-bend ch=0 value=16383", "channel-pressure ch=1 value=64",
+            "note-off ch=0 pitch=60 vel=0.00 id=-1", "control ch=0 cc=64 value=0", "control ch=15 cc=123 value=0"}));
+}
+
 // With --keys chords a key into midi_in leaves midi_out as the chord of its
 // note block (C major, the blocks as a new instance has them), at the key's
 // offset and velocity; its note-off ends the chord.

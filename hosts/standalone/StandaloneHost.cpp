@@ -78,6 +78,7 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
     if (const int status = startAudio(); status != 0) return status;
