@@ -4,7 +4,6 @@
 #include <new>
 
 #include "HiddenMidiParameters.h"
-#include "gui/LinuxX11TimerView.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/StateCodec.h"
@@ -15,16 +14,16 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
+FUnknown* VSTController::createInstance(EditorMaker makeEditor) noexcept {
     try {
-        return static_cast<IEditController*>(new VSTController);
+        return static_cast<IEditController*>(new VSTController(makeEditor));
     } catch (...) {
         return nullptr;  // the documents failed to load, or memory ran out
     }
 }
 
-VSTController::VSTController()
-    : keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
+VSTController::VSTController(EditorMaker makeEditor)
+    : makeEditor(makeEditor), keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
           return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
                                    static_cast<uint32>(bytes.size()));
       }) {
@@ -227,13 +226,13 @@ tresult VSTController::queryInterface(const TUID queryIid, void** obj) {
 // controller until its scene is gone and tells it when it is removed or
 // destroyed, so the view pointer kept here never dangles.
 IPlugView* VSTController::createView(FIDString name) {
-    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || makeEditor == nullptr) return nullptr;
     try {
-        auto* editor = new LinuxX11TimerView(
+        IVSTView* editor = makeEditor(
             context, ViewRect{0, 0, 1280, 768}, [this](IVSTView* gone) { viewRemoved(gone); },
             static_cast<IEditController*>(this));
-        view = editor;
-        return static_cast<IVSTView*>(editor);
+        if (editor != nullptr) view = editor;
+        return editor;
     } catch (...) {
         return nullptr;
     }

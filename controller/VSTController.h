@@ -10,10 +10,11 @@
 // [main] Every operation runs on the host's main thread.
 #pragma once
 
+#include "EditorMaker.h"
 #include "IMidiMessenger.h"
+#include "IVSTView.h"
 #include "KeyTableSender.h"
 #include "VSTStateContext.h"
-#include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
 #include "vst3/vst/IMidiMapping.h"
 
@@ -45,7 +46,8 @@ public:
     };
 
     // Raises the documents' load errors (the create function turns them into no instance).
-    VSTController();
+    // `makeEditor` makes the editor view; without one there is none.
+    explicit VSTController(EditorMaker makeEditor = nullptr);
     ~VSTController() override;
 
     Steinberg::tresult connect(Steinberg::Vst::IConnectionPoint* other) override;
@@ -92,8 +94,9 @@ public:
                                   Steinberg::Vst::IAttributeList::AttrID attributeId, const void* data,
                                   Steinberg::uint32 size);
 
-    // The factory's create function: a new controller as its IEditController, or null.
-    static Steinberg::FUnknown* createInstance(void* context) noexcept;
+    // A new controller as its IEditController, or null: the body of the
+    // factory's create function, which names the editor maker.
+    static Steinberg::FUnknown* createInstance(EditorMaker makeEditor) noexcept;
 
     IContext& getContext() noexcept { return context; }
     ChoiceModel& getChoices() noexcept { return context.getChoices(); }
@@ -110,6 +113,7 @@ private:
     // A host's choice of the keyboard mode (the standalone's --keys).
     Steinberg::tresult receiveKeyboardMode(Steinberg::Vst::IMessage& message);
 
+    const EditorMaker makeEditor;
     IVSTView* view = nullptr;  // not owned: the host holds the view
     MidiMessengerImpl messenger{this};
     VSTStateContext context;

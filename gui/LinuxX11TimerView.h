@@ -6,10 +6,10 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/ContextSettings.hpp>
 
-#include "IVSTView.h"
 #include "QueueEventQueue.h"
 #include "SceneDriver.h"
 #include "controller/IContext.h"
+#include "controller/IVSTView.h"
 #include "vst3/gui/IPlugViewContentScaleSupport.h"
 #include "vst3/gui/IRunLoop.h"
 #include "vst3/helpers/FObject.h"
