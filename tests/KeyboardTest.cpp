@@ -95,8 +95,11 @@ TEST_P(StrikeVelocityTest, EndsOrRestartsTheKey) {
     const std::vector<NoteEvent> restarted{off(60, 0, 8), off(64, 1, 8), off(67, 2, 8),
                                            on(60, 3, 8),  on(64, 4, 8),  on(67, 5, 8)};
     EXPECT_EQ(run(), restarted);
-    for (const Event& e : events())
-        if (e.type == Event::kNoteOnEvent) EXPECT_FLOAT_EQ(e.noteOn.velocity, GetParam().playsAt / 127.0f);
+    for (const Event& e : events()) {
+        if (e.type == Event::kNoteOnEvent) {
+            EXPECT_FLOAT_EQ(e.noteOn.velocity, GetParam().playsAt / 127.0f);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardTest, StrikeVelocityTest,
