@@ -103,7 +103,7 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
 }
 
 // Every field of `version` (each version's fields read only from its streams on).
-ChoiceState readChoices(const Json& root, std::uint32_t /*version*/, const std::vector<ScaleShape>& shapes) {
+ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vector<ScaleShape>& shapes) {
     object(root, "the state");
     ChoiceState s;
     if (shapes.empty()) throw Refusal{StateCheck::kOutOfRange, "no scale is known"};
@@ -140,6 +140,15 @@ ChoiceState readChoices(const Json& root, std::uint32_t /*version*/, const std::
     s.camera.x = number(camera, "x", -kMaxPan, kMaxPan);
     s.camera.y = number(camera, "y", -kMaxPan, kMaxPan);
     s.camera.zoom = number(camera, "zoom", kMinZoom, kMaxZoom);
+    if (version >= 2) {
+        const Json& fitted = field(camera, "fitted");
+        if (!fitted.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"fitted\" is not true or false"};
+        s.camera.fitted = fitted.get<bool>();
+    } else {
+        // Version 1 says nothing of the fit: a camera still where a new one
+        // starts was never moved, and follows the fit.
+        s.camera.fitted = s.camera.x == 0.0f && s.camera.y == 0.0f && s.camera.zoom == 1.0f;
+    }
     return s;
 }
 
@@ -249,7 +258,8 @@ std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
     w.raw(",").key("keyboardMode").integer(s.keyboardMode).raw(",");
     writeSavedChords(w, s);
     w.raw(",").key("camera").raw("{").key("x").number(s.camera.x).raw(",").key("y").number(s.camera.y);
-    w.raw(",").key("zoom").number(s.camera.zoom).raw("}}");
+    w.raw(",").key("zoom").number(s.camera.zoom).raw(",").key("fitted").boolean(s.camera.fitted);
+    w.raw("}}");
 
     std::vector<std::uint8_t> bytes(kStateHeaderSize + text.size());
     std::memcpy(bytes.data(), kStateMagic, sizeof kStateMagic);

@@ -154,6 +154,7 @@ tresult VSTProcessor::getState(IBStream* state) {
 
 tresult VSTProcessor::setActive(TBool state) {
     if (!state) keys.requestRelease();
+    if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
 
@@ -162,15 +163,17 @@ tresult VSTProcessor::setProcessing(TBool state) {
     return AudioEffect::setProcessing(state);
 }
 
-// Events from "Event In" in their order: a key the key table maps plays or
-// releases its chord at its offset; every other event goes out unchanged
-// (bus, offset, type and payload).
+// Events from "Event In" in their order, each after the controllers due up
+// to its offset: a key the key table maps plays or releases its chord at its
+// offset; every other event goes out unchanged (bus, offset, type and
+// payload).
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept {
     if (data.inputEvents == nullptr) return;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
+        controls.emitUntil(out, e.sampleOffset);
         if (!keys.route(e, notePlayer, out)) out.addEvent(e);
     }
 }
@@ -240,7 +243,11 @@ tresult VSTProcessor::process(ProcessData& data) {
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call. The audio output is written in every
     // block that has samples.
-    if (IEventList* out = data.outputEvents; out != nullptr) emitNotes(data, *out);
+    if (IEventList* out = data.outputEvents; out != nullptr) {
+        controls.begin(data.inputParameterChanges, data.numSamples);
+        emitNotes(data, *out);
+        controls.emitRest(*out);
+    }
     writeAudio(data);
     return kResultOk;
 }

@@ -1,7 +1,8 @@
 // The plug-in's audio component. It makes no sound: chords arrive from the
 // controller as note messages and leave as note events on "Event Out";
 // keys on "Event In" play the chords of the key table the controller sends,
-// and every other event passes through unchanged.
+// and every other event passes through unchanged, and so do the MIDI
+// controllers a host delivers as parameter changes.
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
@@ -14,6 +15,7 @@
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
 #include "KeyRouter.h"
+#include "MidiControlOutput.h"
 #include "NotePlayer.h"
 
 namespace vl {
@@ -39,11 +41,12 @@ public:
     // check (else the one before), or one restored since; before any, a
     // fresh instance's state.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    // [main] Deactivation releases what the keys hold (in the next block).
+    // [main] Deactivation releases what the keys hold (in the next block);
+    // an activation starts with every controller value unseen.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
-    // [audio] The note stages, then the audio copy or silence.
+    // [audio] The note stages with the controllers, then the audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     VL_REFCOUNT_METHODS(AudioEffect)
@@ -67,6 +70,7 @@ private:
     HeldChord mouseChord;  // the chord from the editor
     ChordHandover handover;
     KeyRouter keys;
+    MidiControlOutput controls;
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
     // [main] The encoded choices, checked, as the controller sent them or a

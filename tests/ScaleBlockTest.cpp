@@ -1,5 +1,6 @@
 // The scale block: arrangements, status texts, keyboard controls and the
 // chord text.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,17 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},           {ScaleBlock::kLayoutModeRow, "block [tab]"},
-        {ScaleBlock::kReorderRow, "0: reorder [rf]"},       {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
-        {ScaleBlock::kOctaveRow, "0: octave [ws]"},         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
-        {ScaleBlock::kVelocityMaxRow, "127: velocity max"}, {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
-        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},      {ScaleBlock::kLastChordRow, ""},
+        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
+        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
+        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
+        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},
+        {ScaleBlock::kFitRow, "fit [home]"},
+        {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
         EXPECT_EQ(row(r), text);
@@ -170,6 +177,47 @@ TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {
     EXPECT_TRUE(up(sf::Keyboard::H));
     EXPECT_TRUE(scale->isStatusShown());
     EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+}
+
+// The fitted grid starts right of the status column, so no row may reach
+// past it: the widest values of every row, in every scale, at several
+// content scales, with a chord of eight of the widest note lines.
+TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
+    ChoiceModel& choices = context.getChoices();
+    ASSERT_TRUE(choices.setOctave(-5));
+    ASSERT_TRUE(choices.setTranspose(11));
+    ASSERT_TRUE(choices.setLayoutMode(0));
+    ASSERT_TRUE(choices.setVelocityRange(127, 127));
+    std::vector<MidiNote> widest(8);
+    for (MidiNote& n : widest) n.pitch = 1, n.velocity = 127;  // "*Db-1", velocity 127
+    for (const float contentScale : {1.0f, 1.25f, 2.0f}) {
+        context.getFrameStats().contentScale = contentScale;
+        for (std::uint8_t scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
+            ASSERT_TRUE(context.selectScale(scaleIndex));
+            scale = std::make_unique<ScaleBlock>(context);
+            for (std::uint8_t v = 0; v < 6; ++v) {
+                choices.setVoicing(v);
+                scale->followChoices();
+                scale->onChord(widest);
+                for (std::size_t r = 0; r < ScaleBlock::kStatusRowCount; ++r) {
+                    const sf::Text& text = scale->statusText(static_cast<ScaleBlock::StatusRow>(r));
+                    const sf::FloatRect bounds = text.getGlobalBounds();
+                    EXPECT_LE(bounds.left + bounds.width, ScaleBlock::kStatusColumnWidth)
+                        << text.getString().toAnsiString() << " at " << contentScale;
+                    EXPECT_EQ(text.getCharacterSize(), static_cast<unsigned>(std::lround(14 * contentScale)));
+                    EXPECT_FLOAT_EQ(text.getScale().x * static_cast<float>(text.getCharacterSize()), 14.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScaleBlockTest, UpdateFollowsAChangedContentScale) {
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 14u);
+    context.getFrameStats().contentScale = 2.0f;
+    scale->update();
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 28u);
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getPosition(), sf::Vector2f(0, 100)) << "logical units";
 }
 
 TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
