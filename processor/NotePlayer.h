@@ -23,6 +23,7 @@ public:
     void stopAll(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset = 0) noexcept;
     // Releases what sounds, then starts `count` (at most 8) notes at offset 0.
     void playChord(Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count) noexcept;
+    std::uint32_t soundingCount() const noexcept { return sounding; }
 
 private:
     std::int32_t nextNoteId = 0;

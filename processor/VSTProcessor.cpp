@@ -5,6 +5,7 @@
 #include <new>
 
 #include "../module/PluginIds.h"
+#include "LeadVoicing.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
 
@@ -64,6 +65,19 @@ void VSTProcessor::receiveStop(IMessage& message) noexcept {
     handover.publishStop();
 }
 
+// Settings out of range change nothing: the chords keep the settings they had.
+void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
+    IAttributeList* attributes = message.getAttributes();
+    if (attributes == nullptr) return;
+    const void* data = nullptr;
+    uint32 size = 0;
+    PlaySettings settings;
+    if (attributes->getBinary(kPlaySettingsMessageAttr, data, size) != kResultOk) return;
+    if (!PlaySettings::decode(data, size, settings)) return;
+    // Release: a chord published after this message is taken with these settings.
+    playSettingsWord.store(settings.pack(), std::memory_order_release);
+}
+
 tresult VSTProcessor::notify(IMessage* message) {
     if (message == nullptr) return kInvalidArgument;
     if (const char* id = message->getMessageID(); id != nullptr) {
@@ -71,8 +85,18 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveNotes(*message);
         else if (std::strcmp(id, kStopMessageId) == 0)
             receiveStop(*message);
+        else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
+            receivePlaySettings(*message);
     }
     return AudioEffect::notify(message);
+}
+
+tresult VSTProcessor::setActive(TBool state) {
+    if (state == 0) {
+        scheduler.clear();
+        releaseAfterDeactivation = notePlayer.soundingCount() > 0;
+    }
+    return AudioEffect::setActive(state);
 }
 
 // Events from "Event In" go out unchanged: bus, offset, type and payload.
@@ -119,23 +143,75 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
-// Three stages: the note-offs of a stop that came after the sounding chord,
-// the passed-through input events, then the old chord's note-offs and the
-// new chord's note-ons at offset 0. A new chord that was already stopped
-// when it is taken (a tap shorter than the gap between two blocks) is heard
-// within this block: it is released at the block's last sample.
+void VSTProcessor::rememberChord(const MidiNote* notes, std::uint32_t count) noexcept {
+    lastChordCount = std::min<std::uint32_t>(count, kMaxEnvelopeNotes);
+    std::copy_n(notes, lastChordCount, lastChord.begin());
+}
+
+void VSTProcessor::trackPause(int32 numSamples) noexcept {
+    if (notePlayer.soundingCount() > 0 || !scheduler.empty()) {
+        quietSamples = 0;
+        return;
+    }
+    quietSamples += numSamples;
+    if (static_cast<double>(quietSamples) >= kLeadPauseSeconds * processSetup.sampleRate) lastChordCount = 0;
+}
+
+void VSTProcessor::startEditorChord(const ChordHandover::Chord& chord, const PlaySettings& settings) noexcept {
+    std::array<MidiNote, kMaxEnvelopeNotes> placed{};
+    std::uint32_t count = chord.count;
+    if (settings.lead)
+        count = placeNearest(lastChord.data(), lastChordCount, chord.notes.data(), chord.count, placed.data());
+    else
+        std::copy_n(chord.notes.begin(), count, placed.begin());
+    if (count > 0) rememberChord(placed.data(), count);
+    scheduler.schedule(kEditorChordTag, placed.data(), count, samplePosition, settings, processSetup.sampleRate);
+}
+
+void VSTProcessor::emitDue(IEventList& out, int32 numSamples) noexcept {
+    scheduler.releaseDue(samplePosition + numSamples, [&](const MidiNote& note, std::int64_t due, std::uint32_t) {
+        // A note due in a block that could not emit leaves at the start of this one.
+        const std::int64_t offset = due > samplePosition ? due - samplePosition : 0;
+        notePlayer.noteOn(out, note, static_cast<int32>(offset));
+    });
+}
+
+void VSTProcessor::endEditorChord(IEventList& out, int32 offset) noexcept {
+    scheduler.cancel(kEditorChordTag);
+    notePlayer.stopAll(out, offset);
+}
+
+bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
+    const bool playing = (context.state & ProcessContext::kPlaying) != 0;
+    const bool stopped = transportWasPlaying && !playing;
+    transportWasPlaying = playing;
+    return stopped;
+}
+
+// Three stages: the note-offs of a stop that came after the sounding chord
+// (or of a transport stop, or of a deactivation), the passed-through input
+// events, then the old chord's note-offs and the new chord's notes due in
+// this block, its strum continuing in later blocks. A new chord that was
+// already stopped when it is taken (a tap shorter than the gap between two
+// blocks) is heard within this block: its notes due here start, the rest
+// are forgotten, and all end at the block's last sample.
 void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     // The mark is read after the take so that it is as fresh as the chord;
     // a stop that reaches it only later releases the chord at the start of
     // the next block instead.
     const ChordHandover::Chord* chord = handover.take();
     const std::uint64_t stoppedThrough = handover.stoppedThrough();
-    if (soundingSequence <= stoppedThrough) notePlayer.stopAll(out);
+    const bool endAll = transportStopped(*data.processContext) || releaseAfterDeactivation;
+    releaseAfterDeactivation = false;
+    if (soundingSequence <= stoppedThrough || endAll) endEditorChord(out, 0);
     passThroughEvents(data);
-    if (chord == nullptr) return;
-    notePlayer.playChord(out, chord->notes.data(), chord->count);
-    soundingSequence = chord->sequence;
-    if (chord->sequence <= stoppedThrough) notePlayer.stopAll(out, data.numSamples - 1);
+    if (chord != nullptr) {
+        endEditorChord(out, 0);
+        startEditorChord(*chord, playSettings());
+        soundingSequence = chord->sequence;
+    }
+    emitDue(out, data.numSamples);
+    if (chord != nullptr && chord->sequence <= stoppedThrough) endEditorChord(out, data.numSamples - 1);
 }
 
 tresult VSTProcessor::process(ProcessData& data) {
@@ -145,6 +221,8 @@ tresult VSTProcessor::process(ProcessData& data) {
     // output is written in every block that has samples.
     if (IEventList* out = data.outputEvents; out != nullptr && data.processContext != nullptr) emitNotes(data, *out);
     writeAudio(data);
+    trackPause(data.numSamples);
+    samplePosition += data.numSamples;
     return kResultOk;
 }
 
