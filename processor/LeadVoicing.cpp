@@ -8,8 +8,11 @@ namespace {
 
 using Voices = std::array<MidiNote, kMaxLeadNotes>;
 
+// Insertion sorts, stable: std::stable_sort may ask for a buffer, and this
+// runs on the audio thread.
 void sortByPitch(MidiNote* notes, std::uint32_t count) noexcept {
-    std::stable_sort(notes, notes + count, [](const MidiNote& a, const MidiNote& b) { return a.pitch < b.pitch; });
+    for (std::uint32_t i = 1; i < count; ++i)
+        for (std::uint32_t j = i; j > 0 && notes[j - 1].pitch > notes[j].pitch; --j) std::swap(notes[j - 1], notes[j]);
 }
 
 std::uint32_t sortedDistance(const MidiNote* a, std::uint32_t na, const MidiNote* b, std::uint32_t nb) noexcept {
@@ -71,8 +74,9 @@ std::uint32_t placeNearest(const MidiNote* previous, std::uint32_t previousCount
         for (std::uint32_t i = 0; i < count; ++i) pitches[i] = base[i].pitch + (i < k ? 12 : 0);
         std::array<std::uint32_t, kMaxLeadNotes> order{};
         for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.begin() + count,
-                         [&](std::uint32_t a, std::uint32_t b) { return pitches[a] < pitches[b]; });
+        for (std::uint32_t i = 1; i < count; ++i)
+            for (std::uint32_t j = i; j > 0 && pitches[order[j - 1]] > pitches[order[j]]; --j)
+                std::swap(order[j - 1], order[j]);
         const int low = pitches[order[0]];
         const int high = pitches[order[count - 1]];
         // Whole-octave shifts that keep every note within 0..127, lowest first.

@@ -54,9 +54,13 @@ std::uint32_t NoteScheduler::schedule(std::uint32_t tag, const MidiNote* notes, 
         if (settings.direction == StrumDirection::kRandom) {
             for (std::uint32_t i = n; i > 1; --i) std::swap(order[i - 1], order[below(i)]);
         } else {
-            std::stable_sort(order.begin(), order.begin() + n, [&](std::uint32_t a, std::uint32_t b) {
+            // Insertion sort, stable and without the buffer std::stable_sort may ask for.
+            const auto before = [&](std::uint32_t a, std::uint32_t b) {
                 return down ? notes[a].pitch > notes[b].pitch : notes[a].pitch < notes[b].pitch;
-            });
+            };
+            for (std::uint32_t i = 1; i < n; ++i)
+                for (std::uint32_t j = i; j > 0 && before(order[j], order[j - 1]); --j)
+                    std::swap(order[j - 1], order[j]);
         }
     }
     const std::int64_t spread = msToSamples(std::min(settings.humanizeMs, kMaxHumanizeMs), sampleRate);

@@ -25,7 +25,7 @@ public:
 
     struct Pending {
         MidiNote note;
-        std::int64_t due = 0;    // absolute sample position of its note-on
+        std::int64_t due = 0;   // absolute sample position of its note-on
         std::uint32_t tag = 0;  // the chord it belongs to
     };
 

@@ -1,6 +1,7 @@
 #include "VSTProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,10 @@ namespace vl {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+VSTProcessor::VSTProcessor() noexcept
+    : scheduler(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                reinterpret_cast<std::uintptr_t>(this)) {}
 
 FUnknown* VSTProcessor::createInstance(void* /*context*/) noexcept {
     auto* processor = new (std::nothrow) VSTProcessor;

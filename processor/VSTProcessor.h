@@ -21,7 +21,9 @@ namespace vl {
 
 class VSTProcessor : public Steinberg::Vst::AudioEffect {
 public:
-    VSTProcessor() = default;
+    // The humanizing generator is seeded from the clock and the instance's
+    // address, so two instances do not move their notes alike.
+    VSTProcessor() noexcept;
 
     // [main] The base's initialize; on success names the controller class and
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
