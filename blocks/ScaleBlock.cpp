@@ -91,6 +91,11 @@ void ScaleBlock::updateStatusTexts() {
     status[kVelocityMinRow].setString(std::to_string(velocity.getMinVelocity()) + ": velocity min");
     status[kVelocityMaxRow].setString(std::to_string(velocity.getMaxVelocity()) + ": velocity max");
     status[kVoicingRow].setString(toSfString(std::string(voicingName(settings.voicing)) + ": [v]oicing"));
+    const PlaySettings play = playSettingsOf(settings);
+    status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " ms " +
+                                           std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
+                                           ": strum [y uj]"));
+    status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + " ms: humanize [po]");
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -99,8 +104,40 @@ void ScaleBlock::updateStatusTexts() {
     }
 }
 
+bool ScaleBlock::handlePlayKey(sf::Keyboard::Key code) {
+    VoicingSettings& settings = context.getVoicingSettings();
+    const auto stepped = [](std::uint8_t value, int step, std::uint8_t most) {
+        const int v = value + step;
+        return static_cast<std::uint8_t>(v < 0 ? 0 : v > most ? most : v);
+    };
+    switch (code) {
+        case sf::Keyboard::Y:
+            settings.strumDirection = static_cast<std::uint8_t>((settings.strumDirection + 1) % kStrumDirectionCount);
+            break;
+        case sf::Keyboard::U:
+        case sf::Keyboard::J:
+            settings.strumMs =
+                stepped(settings.strumMs, code == sf::Keyboard::U ? kPlayStepMs : -kPlayStepMs, kMaxStrumMs);
+            break;
+        case sf::Keyboard::P:
+        case sf::Keyboard::O:
+            settings.humanizeMs =
+                stepped(settings.humanizeMs, code == sf::Keyboard::P ? kPlayStepMs : -kPlayStepMs, kMaxHumanizeMs);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
 bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
     VoicingSettings& settings = context.getVoicingSettings();
+    if (handlePlayKey(code)) {
+        if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr)
+            messenger->sendPlaySettings(playSettingsOf(settings));
+        updateStatusTexts();
+        return true;
+    }
     const std::int32_t n = static_cast<std::int32_t>(blocks.size());
     switch (code) {
         case sf::Keyboard::R:
@@ -126,7 +163,10 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             if (settings.octave >= -4) --settings.octave;
             break;
         case sf::Keyboard::V:
-            settings.voicing = settings.voicing >= 5 ? 0 : static_cast<std::uint8_t>(settings.voicing + 1);
+            settings.voicing =
+                settings.voicing >= kVoicingModeLead ? 0 : static_cast<std::uint8_t>(settings.voicing + 1);
+            if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr)
+                messenger->sendPlaySettings(playSettingsOf(settings));
             break;
         case sf::Keyboard::Tab:
             context.setLayoutMode(
@@ -208,7 +248,7 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (showStatus) {
         target.setView(context.getFrameStats().uiView);
         for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
-                              kVoicingRow, kLastChordRow, kLayoutModeRow})
+                              kVoicingRow, kStrumRow, kHumanizeRow, kLastChordRow, kLayoutModeRow})
             target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);

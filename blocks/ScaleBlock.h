@@ -37,6 +37,8 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kStrumRow,
+        kHumanizeRow,
         kLastChordRow,
         kStatusRowCount
     };
@@ -69,6 +71,9 @@ private:
     void layoutNoteBlocks();
     void updateStatusTexts();
     bool handleKeyRelease(sf::Keyboard::Key code);
+    // Y, U, J, O and P: the strum and the humanizing spread, sent to the
+    // processor at once. False for any other key.
+    bool handlePlayKey(sf::Keyboard::Key code);
     // Whether no two note blocks draw onto the same place, so that drawing
     // them layer by layer gives the same pixels as drawing them one by one.
     bool blocksApart(const sf::Transform& parent) const;

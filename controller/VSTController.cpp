@@ -40,8 +40,22 @@ bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messag
     return delivered;
 }
 
+bool VSTController::MidiMessengerImpl::sendPlaySettings(const PlaySettings& settings) {
+    if (owner == nullptr) return false;
+    if (anyDelivered && settings == delivered) return true;
+    std::uint8_t bytes[kPlaySettingsSize];
+    settings.encode(bytes);
+    if (!sendBinaryMessage(owner, kPlaySettingsMessageId, kPlaySettingsMessageAttr, bytes, kPlaySettingsSize))
+        return false;
+    delivered = settings;
+    anyDelivered = true;
+    return true;
+}
+
 bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
     if (owner == nullptr) return false;
+    // The chord is played with the settings in force when it was chosen.
+    sendPlaySettings(playSettingsOf(owner->context.getVoicingSettings()));
     bool ok = false;
     try {
         const std::vector<std::uint8_t> envelope = encodeEnvelope(notes);
@@ -67,7 +81,9 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
-    return EditController::connect(other);
+    const tresult result = EditController::connect(other);
+    messenger.forgetDelivered();  // a new peer: send the settings again
+    return result;
 }
 
 tresult VSTController::disconnect(IConnectionPoint* other) {

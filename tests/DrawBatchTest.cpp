@@ -97,8 +97,8 @@ void drawByParts(sf::RenderTarget& target, const ScaleBlock& scale, IContext& co
         target.setView(context.getFrameStats().uiView);
         for (ScaleBlock::StatusRow row :
              {ScaleBlock::kScaleNameRow, ScaleBlock::kReorderRow, ScaleBlock::kTransposeRow, ScaleBlock::kOctaveRow,
-              ScaleBlock::kVelocityMinRow, ScaleBlock::kVelocityMaxRow, ScaleBlock::kVoicingRow,
-              ScaleBlock::kLastChordRow, ScaleBlock::kLayoutModeRow})
+              ScaleBlock::kVelocityMinRow, ScaleBlock::kVelocityMaxRow, ScaleBlock::kVoicingRow, ScaleBlock::kStrumRow,
+              ScaleBlock::kHumanizeRow, ScaleBlock::kLastChordRow, ScaleBlock::kLayoutModeRow})
             target.draw(scale.statusText(row));
     }
     target.setView(context.getCameraState().view);

@@ -43,8 +43,8 @@ TEST_P(LeadProgression, MovesEachChordTheLeastDistance) {
     for (std::size_t i = 0; i < p.built.size(); ++i) {
         const std::vector<MidiNote> chord = chordOf(p.built[i]);
         std::vector<MidiNote> out(chord.size());
-        const std::uint32_t n = placeNearest(previous.data(), static_cast<std::uint32_t>(previous.size()),
-                                             chord.data(), static_cast<std::uint32_t>(chord.size()), out.data());
+        const std::uint32_t n = placeNearest(previous.data(), static_cast<std::uint32_t>(previous.size()), chord.data(),
+                                             static_cast<std::uint32_t>(chord.size()), out.data());
         ASSERT_EQ(n, chord.size()) << "the chord keeps its size";
         EXPECT_EQ(pitchesOf(out), p.placed[i]) << "chord " << i;
         // Every note moved by whole octaves and kept its velocity and channel.
@@ -70,26 +70,25 @@ TEST_P(LeadProgression, MovesEachChordTheLeastDistance) {
 // Near the top: 124 132 would cost 1+5 = 6 but leaves MIDI, 120 124 costs 8.
 // An upper structure (D F# under A C# E) after C: its second inversion
 // 62 66 69 73 76 costs 2+2+2+6+9 = 21, every other placement more.
-INSTANTIATE_TEST_SUITE_P(
-    Progressions, LeadProgression,
-    ::testing::Values(
-        Progression{"CFGC",
-                    {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}},
-                    {{60, 64, 67}, {60, 65, 69}, {59, 62, 67}, {60, 64, 67}}},
-        Progression{"TwoFiveOneSevenths",
-                    {{62, 65, 69, 72}, {67, 71, 74, 77}, {60, 64, 67, 71}},
-                    {{62, 65, 69, 72}, {62, 65, 67, 71}, {60, 64, 67, 71}}},
-        Progression{"TriadSeventhTriad",
-                    {{60, 64, 67}, {67, 71, 74, 77}, {60, 64, 67}},
-                    {{60, 64, 67}, {59, 62, 65, 67}, {60, 64, 67}}},
-        Progression{"FirstChordKeepsItsOrder", {{64, 55, 72}}, {{64, 55, 72}}},
-        Progression{"TieGoesLower", {{66}, {48}}, {{66}, {60}}},
-        Progression{"StaysWithinMidi", {{125, 127}, {60, 64}}, {{125, 127}, {120, 124}}},
-        Progression{"LowestOctave", {{2, 5}, {60, 64}}, {{2, 5}, {0, 4}}},
-        Progression{"UpperStructureInverted",
-                    {{60, 64, 67}, {50, 54, 69, 73, 76}},
-                    {{60, 64, 67}, {62, 66, 69, 73, 76}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Progressions, LeadProgression,
+                         ::testing::Values(Progression{"CFGC",
+                                                       {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}},
+                                                       {{60, 64, 67}, {60, 65, 69}, {59, 62, 67}, {60, 64, 67}}},
+                                           Progression{"TwoFiveOneSevenths",
+                                                       {{62, 65, 69, 72}, {67, 71, 74, 77}, {60, 64, 67, 71}},
+                                                       {{62, 65, 69, 72}, {62, 65, 67, 71}, {60, 64, 67, 71}}},
+                                           Progression{"TriadSeventhTriad",
+                                                       {{60, 64, 67}, {67, 71, 74, 77}, {60, 64, 67}},
+                                                       {{60, 64, 67}, {59, 62, 65, 67}, {60, 64, 67}}},
+                                           Progression{"FirstChordKeepsItsOrder", {{64, 55, 72}}, {{64, 55, 72}}},
+                                           Progression{"TieGoesLower", {{66}, {48}}, {{66}, {60}}},
+                                           Progression{
+                                               "StaysWithinMidi", {{125, 127}, {60, 64}}, {{125, 127}, {120, 124}}},
+                                           Progression{"LowestOctave", {{2, 5}, {60, 64}}, {{2, 5}, {0, 4}}},
+                                           Progression{"UpperStructureInverted",
+                                                       {{60, 64, 67}, {50, 54, 69, 73, 76}},
+                                                       {{60, 64, 67}, {62, 66, 69, 73, 76}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DistanceCase {
     std::vector<int> a;

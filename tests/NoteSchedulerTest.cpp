@@ -29,7 +29,9 @@ struct Taken {
 
 std::vector<Taken> takeAll(NoteScheduler& s, std::int64_t end = INT64_MAX) {
     std::vector<Taken> out;
-    s.releaseDue(end, [&](const MidiNote& n, std::int64_t due, std::uint32_t tag) { out.push_back({n.pitch, due, tag}); });
+    s.releaseDue(end, [&](const MidiNote& n, std::int64_t due, std::uint32_t tag) {
+        out.push_back({n.pitch, due, tag});
+    });
     return out;
 }
 
@@ -117,8 +119,8 @@ struct SpreadCase {
 // Every note is moved later by 0..spread, the whole range is used, and
 // the same seed moves the notes the same way.
 TEST(NoteScheduler, HumanizeDelaysStayInsideTheSpreadForFixedSeeds) {
-    const SpreadCase cases[] = {{1, 5, 48000.0},  {42, 30, 48000.0},  {7, 15, 44100.0},
-                                {~0ull, 30, 96000.0}, {123456789, 10, 22050.0}};
+    const SpreadCase cases[] = {
+        {1, 5, 48000.0}, {42, 30, 48000.0}, {7, 15, 44100.0}, {~0ull, 30, 96000.0}, {123456789, 10, 22050.0}};
     const std::vector<MidiNote> chord = chordOf({48, 52, 55, 60, 64, 67, 71, 74});
     for (const SpreadCase& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -165,8 +167,8 @@ TEST(NoteScheduler, DifferentSeedsHumanizeDifferently) {
 // Without strum or spread every note is due at the start, in the order given.
 TEST(NoteScheduler, NoStrumKeepsTheChordsOrderAtItsStart) {
     const std::vector<MidiNote> chord = chordOf({64, 55, 72});
-    for (StrumDirection d : {StrumDirection::kUp, StrumDirection::kDown, StrumDirection::kAlternate,
-                             StrumDirection::kRandom}) {
+    for (StrumDirection d :
+         {StrumDirection::kUp, StrumDirection::kDown, StrumDirection::kAlternate, StrumDirection::kRandom}) {
         NoteScheduler s;
         s.schedule(1, chord.data(), 3, 300, strum(0, d), 48000.0);
         const auto taken = takeAll(s);
@@ -184,7 +186,7 @@ TEST(NoteScheduler, ReleasesByBlockAndCancelsOneChord) {
     NoteScheduler s;
     const std::vector<MidiNote> a = chordOf({60, 64, 67});
     const std::vector<MidiNote> b = chordOf({40, 43});
-    s.schedule(1, a.data(), 3, 0, strum(10, StrumDirection::kUp), 48000.0);   // 0, 480, 960
+    s.schedule(1, a.data(), 3, 0, strum(10, StrumDirection::kUp), 48000.0);    // 0, 480, 960
     s.schedule(2, b.data(), 2, 100, strum(10, StrumDirection::kUp), 48000.0);  // 100, 580
     auto first = takeAll(s, 480);
     ASSERT_EQ(first.size(), 2u);

@@ -33,6 +33,8 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
         {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
         {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kStrumRow, "0 ms up: strum [y uj]"},
+        {ScaleBlock::kHumanizeRow, "0 ms: humanize [po]"},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
@@ -88,7 +90,7 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(up(sf::Keyboard::S));
     EXPECT_EQ(row(ScaleBlock::kOctaveRow), "-5: octave [ws]");
 
-    const char* voicings[] = {"Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide", "Off"};
+    const char* voicings[] = {"Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide", "Lead", "Off"};
     for (const char* name : voicings) {
         EXPECT_TRUE(up(sf::Keyboard::V));
         EXPECT_EQ(row(ScaleBlock::kVoicingRow), std::string(name) + ": [v]oicing");
@@ -114,6 +116,46 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     // Presses of the release keys and other keys go on to others.
     EXPECT_FALSE(down(sf::Keyboard::T));
     EXPECT_FALSE(up(sf::Keyboard::Space));
+}
+
+// Y cycles the strum direction, U/J and P/O step the strum time and the
+// spread by 5 ms within their ranges; every change goes to the processor at
+// once (the messenger drops repeats), also the voicing's Lead.
+TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRangesAndReachTheProcessor) {
+    struct Step {
+        sf::Keyboard::Key key;
+        int times;
+        const char* strumRow;
+        const char* humanizeRow;
+    };
+    const Step steps[] = {
+        {sf::Keyboard::Y, 1, "0 ms down: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::Y, 2, "0 ms random: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::Y, 1, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::U, 1, "5 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::U, 30, "100 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::J, 3, "85 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::J, 30, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::P, 2, "0 ms up: strum [y uj]", "10 ms: humanize [po]"},
+        {sf::Keyboard::P, 9, "0 ms up: strum [y uj]", "30 ms: humanize [po]"},
+        {sf::Keyboard::O, 1, "0 ms up: strum [y uj]", "25 ms: humanize [po]"},
+        {sf::Keyboard::O, 9, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
+    };
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.times; ++i) EXPECT_TRUE(up(s.key));
+        EXPECT_EQ(row(ScaleBlock::kStrumRow), s.strumRow);
+        EXPECT_EQ(row(ScaleBlock::kHumanizeRow), s.humanizeRow);
+        ASSERT_FALSE(messenger.playSettings.empty());
+        EXPECT_EQ(messenger.playSettings.back(), playSettingsOf(context.getVoicingSettings()));
+    }
+    EXPECT_EQ(messenger.playSettings[4].strumMs, 5);
+    EXPECT_FALSE(down(sf::Keyboard::U)) << "the keys act on release";
+
+    for (int i = 0; i < 6; ++i) up(sf::Keyboard::V);
+    EXPECT_EQ(row(ScaleBlock::kVoicingRow), "Lead: [v]oicing");
+    EXPECT_TRUE(messenger.playSettings.back().lead);
+    up(sf::Keyboard::V);
+    EXPECT_FALSE(messenger.playSettings.back().lead);
 }
 
 TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "processor/PlaySettings.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
-#include "processor/PlaySettings.h"
 #include "support/Messages.h"
 
 namespace vl::test {
@@ -52,7 +52,8 @@ protected:
     void runTo(std::int64_t until) {
         while (position < until) {
             ASSERT_EQ(block.process(*instance->processor(), blockSize), kResultOk);
-            for (const NoteEvent& e : noteEvents(block.output().all())) captured.push_back({e, position + e.sampleOffset});
+            for (const NoteEvent& e : noteEvents(block.output().all()))
+                captured.push_back({e, position + e.sampleOffset});
             position += blockSize;
         }
     }
@@ -196,7 +197,8 @@ TEST_P(StrumRelease, NewChordReplacesAStrummingOne) {
     ASSERT_EQ(offs().size(), started);
     // In the change's block the old notes' note-offs come before any new note-on.
     std::size_t firstNew = 0;
-    while (firstNew < captured.size() && !(captured[firstNew].event.on && captured[firstNew].at >= changeAt)) ++firstNew;
+    while (firstNew < captured.size() && !(captured[firstNew].event.on && captured[firstNew].at >= changeAt))
+        ++firstNew;
     for (std::size_t i = firstNew; i < captured.size(); ++i) EXPECT_TRUE(captured[i].event.on) << captured[i].event;
 }
 
@@ -261,8 +263,8 @@ TEST_F(StrumTest, HumanizeDelaysEveryNoteInsideTheSpread) {
 // No strum and no spread, whatever the direction: exactly the events of a
 // processor that never got play settings, for chords, stops and taps.
 TEST_F(StrumTest, ZeroTimeAndSpreadEqualThePlainOutput) {
-    for (StrumDirection d : {StrumDirection::kUp, StrumDirection::kDown, StrumDirection::kAlternate,
-                             StrumDirection::kRandom}) {
+    for (StrumDirection d :
+         {StrumDirection::kUp, StrumDirection::kDown, StrumDirection::kAlternate, StrumDirection::kRandom}) {
         std::vector<Event> streams[2];
         for (int withSettings = 0; withSettings < 2; ++withSettings) {
             auto plain = makeInstance(false);
