@@ -10,6 +10,7 @@
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
+#include "processor/PlaySettings.h"
 
 namespace vl::bench {
 namespace {
@@ -102,6 +103,37 @@ void timeProcess(benchmark::State& state, int passThroughEvents, int chordNotes)
         [&] { p.process(block.lastData()); });
 }
 
+// Times the blocks of a strum in flight: an 8-note chord strummed at 5 ms
+// (240 samples, so about one note-on per 256-sample block) with a 30 ms
+// spread. The chord's first block and every eighth block, which start a
+// new chord, run untimed; the seven between are timed.
+void BM_ProcessStrumInFlight(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    IAudioProcessor& p = *plugin.instance->processor();
+    std::uint8_t bytes[kPlaySettingsSize];
+    PlaySettings{5, StrumDirection::kAlternate, 30, false}.encode(bytes);
+    auto settings = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
+    settings->setMessageID(kPlaySettingsMessageId);
+    settings->getAttributes()->setBinary(kPlaySettingsMessageAttr, bytes, kPlaySettingsSize);
+    plugin.point->notify(settings.get());
+    auto chord = chordMessage(8);
+    int inFlight = 0;
+    timed(
+        state,
+        [&] {
+            if (inFlight == 0) {
+                plugin.point->notify(chord.get());
+                block.process(p, kBlock);
+                inFlight = 7;
+            }
+            --inFlight;
+            block.prepare(kBlock);
+        },
+        [&] { p.process(block.lastData()); });
+}
+
 void BM_ProcessNothingPending(benchmark::State& state) { timeProcess(state, 0, 0); }
 void BM_ProcessPassThrough16(benchmark::State& state) { timeProcess(state, 16, 0); }
 void BM_ProcessChordChange8(benchmark::State& state) { timeProcess(state, 0, 8); }
@@ -110,6 +142,7 @@ BENCHMARK(BM_CopyStereoBlock)->UseManualTime();
 BENCHMARK(BM_ProcessNothingPending)->UseManualTime();
 BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
 BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
+BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
 
 }  // namespace
 }  // namespace vl::bench

@@ -27,11 +27,33 @@ std::uint32_t sortedDistance(const MidiNote* a, std::uint32_t na, const MidiNote
     return sum;
 }
 
-// Whether sorted voices `a` lie lower than `b` (same size): the first
-// voice that differs decides.
-bool lower(const MidiNote* a, const MidiNote* b, std::uint32_t n) noexcept {
+// Floor to a multiple of 12, also for negative values.
+int floorTo12(int v) noexcept { return (v >= 0 ? v / 12 : -((-v + 11) / 12)) * 12; }
+
+// One placement being weighed: pitches in rising order (as whole numbers)
+// and, for each, the index of its note in the sorted chord.
+struct Placement {
+    std::array<int, kMaxLeadNotes> pitch{};
+    std::array<std::uint8_t, kMaxLeadNotes> source{};
+};
+
+// Inversion k of the rising pitches `base`: the lowest k an octave up. The
+// two rising runs (base[k..], then base[..k] + 12) are merged.
+void invert(const int* base, std::uint32_t n, std::uint32_t k, Placement& out) noexcept {
+    std::uint32_t upper = k;   // next of base[k..n)
+    std::uint32_t lifted = 0;  // next of base[0..k) + 12
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const bool takeUpper = lifted >= k || (upper < n && base[upper] <= base[lifted] + 12);
+        const std::uint32_t from = takeUpper ? upper++ : lifted++;
+        out.pitch[i] = base[from] + (takeUpper ? 0 : 12);
+        out.source[i] = static_cast<std::uint8_t>(from);
+    }
+}
+
+// Whether rising pitches `a` + shiftA lie lower than `b`: the first pitch that differs decides.
+bool lower(const Placement& a, int shiftA, const Placement& b, std::uint32_t n) noexcept {
     for (std::uint32_t i = 0; i < n; ++i)
-        if (a[i].pitch != b[i].pitch) return a[i].pitch < b[i].pitch;
+        if (a.pitch[i] + shiftA != b.pitch[i]) return a.pitch[i] + shiftA < b.pitch[i];
     return false;
 }
 
@@ -64,36 +86,47 @@ std::uint32_t placeNearest(const MidiNote* previous, std::uint32_t previousCount
     Voices base{};
     std::copy_n(chord, count, base.begin());
     sortByPitch(base.data(), count);
+    std::array<int, kMaxLeadNotes> basePitch{};
+    for (std::uint32_t i = 0; i < count; ++i) basePitch[i] = base[i].pitch;
 
-    Voices best{};
+    const std::uint32_t pairs = std::max(count, previousCount);
+    Placement best;
     std::uint32_t bestDistance = UINT32_MAX;
+    Placement candidate;
     for (std::uint32_t k = 0; k < count; ++k) {
-        // Inversion k: the lowest k notes an octave up, as whole numbers
-        // (a lifted note may lie above 127 until the chord is shifted down).
-        std::array<int, kMaxLeadNotes> pitches{};
-        for (std::uint32_t i = 0; i < count; ++i) pitches[i] = base[i].pitch + (i < k ? 12 : 0);
-        std::array<std::uint32_t, kMaxLeadNotes> order{};
-        for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
-        for (std::uint32_t i = 1; i < count; ++i)
-            for (std::uint32_t j = i; j > 0 && pitches[order[j - 1]] > pitches[order[j]]; --j)
-                std::swap(order[j - 1], order[j]);
-        const int low = pitches[order[0]];
-        const int high = pitches[order[count - 1]];
-        // Whole-octave shifts that keep every note within 0..127, lowest first.
-        for (int shift = -(low / 12) * 12; high + shift <= 127; shift += 12) {
-            Voices candidate{};
-            for (std::uint32_t i = 0; i < count; ++i) {
-                candidate[i] = base[order[i]];
-                candidate[i].pitch = static_cast<std::uint8_t>(pitches[order[i]] + shift);
-            }
-            const std::uint32_t d = sortedDistance(candidate.data(), count, before.data(), previousCount);
-            if (d < bestDistance || (d == bestDistance && lower(candidate.data(), best.data(), count))) {
-                bestDistance = d;
+        invert(basePitch.data(), count, k, candidate);
+        // Whole-octave shifts that keep every note within 0..127.
+        const int lowestShift = -floorTo12(candidate.pitch[0]);
+        const int highestShift = floorTo12(127 - candidate.pitch[count - 1]);
+        if (lowestShift > highestShift) continue;
+        // The distance at shift s is the sum of |s - d| over the pairs'
+        // differences d (previous voice - candidate voice): convex in s and
+        // smallest from the lower median of the d on. The nearest shift is
+        // thus one of the two whole octaves around that median, or the end
+        // of the range nearest to them.
+        std::array<int, kMaxLeadNotes> d{};
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            d[i] = before[std::min(i, previousCount - 1)].pitch - candidate.pitch[std::min(i, count - 1)];
+            for (std::uint32_t j = i; j > 0 && d[j - 1] > d[j]; --j) std::swap(d[j - 1], d[j]);
+        }
+        const int median = d[(pairs - 1) / 2];
+        for (int shift : {floorTo12(median), floorTo12(median + 11)}) {
+            shift = std::clamp(shift, lowestShift, highestShift);
+            std::uint32_t distance = 0;
+            for (std::uint32_t i = 0; i < pairs; ++i)
+                distance += static_cast<std::uint32_t>(d[i] > shift ? d[i] - shift : shift - d[i]);
+            if (distance < bestDistance || (distance == bestDistance && lower(candidate, shift, best, count))) {
+                bestDistance = distance;
                 best = candidate;
+                for (std::uint32_t i = 0; i < count; ++i) best.pitch[i] += shift;
             }
         }
     }
-    if (bestDistance != UINT32_MAX) std::copy_n(best.begin(), count, out);
+    if (bestDistance == UINT32_MAX) return count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = base[best.source[i]];
+        out[i].pitch = static_cast<std::uint8_t>(best.pitch[i]);
+    }
     return count;
 }
 

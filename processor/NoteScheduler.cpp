@@ -39,8 +39,8 @@ void NoteScheduler::insert(const Pending& p) noexcept {
 std::uint32_t NoteScheduler::schedule(std::uint32_t tag, const MidiNote* notes, std::uint32_t n, std::int64_t start,
                                       const PlaySettings& settings, double sampleRate) noexcept {
     if (notes == nullptr) return 0;
-    n = std::min(n, kCapacity - count);
-    std::array<std::uint32_t, kCapacity> order{};
+    n = std::min({n, kMaxChordNotes, kCapacity - count});
+    std::array<std::uint32_t, kMaxChordNotes> order;
     for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
 
     const double strumMs = std::min(settings.strumMs, kMaxStrumMs);

@@ -22,6 +22,7 @@ namespace vl {
 class NoteScheduler {
 public:
     static constexpr std::uint32_t kCapacity = 128;
+    static constexpr std::uint32_t kMaxChordNotes = 8;  // per schedule call
 
     struct Pending {
         MidiNote note;
@@ -35,7 +36,8 @@ public:
     // strum time of 0 the notes keep their order and are all due at
     // `start` (plus their humanizing delay); otherwise they are ordered by
     // pitch as the direction says and spaced by the strum time. Returns how
-    // many were scheduled: notes beyond the free capacity are left out.
+    // many were scheduled: notes beyond the eighth or beyond the free
+    // capacity are left out.
     std::uint32_t schedule(std::uint32_t tag, const MidiNote* notes, std::uint32_t count, std::int64_t start,
                            const PlaySettings& settings, double sampleRate) noexcept;
     // Forgets the unstarted notes of one chord.
@@ -53,6 +55,11 @@ public:
         }
         for (std::uint32_t i = taken; i < count; ++i) items[i - taken] = items[i];
         count -= taken;
+    }
+
+    // Whether these settings delay no note at this rate: the chord can start at once.
+    static bool startsAtOnce(const PlaySettings& settings, double sampleRate) noexcept {
+        return msToSamples(settings.strumMs, sampleRate) == 0 && msToSamples(settings.humanizeMs, sampleRate) == 0;
     }
 
     std::uint32_t size() const noexcept { return count; }

@@ -162,15 +162,22 @@ void VSTProcessor::trackPause(int32 numSamples) noexcept {
     if (static_cast<double>(quietSamples) >= kLeadPauseSeconds * processSetup.sampleRate) lastChordCount = 0;
 }
 
-void VSTProcessor::startEditorChord(const ChordHandover::Chord& chord, const PlaySettings& settings) noexcept {
-    std::array<MidiNote, kMaxEnvelopeNotes> placed{};
+void VSTProcessor::startEditorChord(IEventList& out, const ChordHandover::Chord& chord,
+                                    const PlaySettings& settings) noexcept {
+    std::array<MidiNote, kMaxEnvelopeNotes> placed;
+    const MidiNote* notes = chord.notes.data();
     std::uint32_t count = chord.count;
-    if (settings.lead)
-        count = placeNearest(lastChord.data(), lastChordCount, chord.notes.data(), chord.count, placed.data());
-    else
-        std::copy_n(chord.notes.begin(), count, placed.begin());
-    if (count > 0) rememberChord(placed.data(), count);
-    scheduler.schedule(kEditorChordTag, placed.data(), count, samplePosition, settings, processSetup.sampleRate);
+    if (settings.lead) {
+        count = placeNearest(lastChord.data(), lastChordCount, notes, count, placed.data());
+        notes = placed.data();
+    }
+    if (count > 0) rememberChord(notes, count);
+    // Nothing to wait for: the notes start at the block's first sample, in order.
+    if (NoteScheduler::startsAtOnce(settings, processSetup.sampleRate)) {
+        for (std::uint32_t i = 0; i < count; ++i) notePlayer.noteOn(out, notes[i], 0);
+        return;
+    }
+    scheduler.schedule(kEditorChordTag, notes, count, samplePosition, settings, processSetup.sampleRate);
 }
 
 void VSTProcessor::emitDue(IEventList& out, int32 numSamples) noexcept {
@@ -212,7 +219,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     passThroughEvents(data);
     if (chord != nullptr) {
         endEditorChord(out, 0);
-        startEditorChord(*chord, playSettings());
+        startEditorChord(out, *chord, playSettings());
         soundingSequence = chord->sequence;
     }
     emitDue(out, data.numSamples);

@@ -55,7 +55,8 @@ private:
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     // Places (lead) and schedules a chord from the editor from the block's first sample.
-    void startEditorChord(const ChordHandover::Chord& chord, const PlaySettings& settings) noexcept;
+    void startEditorChord(Steinberg::Vst::IEventList& out, const ChordHandover::Chord& chord,
+                          const PlaySettings& settings) noexcept;
     // Sends the note-ons due in this block at their offsets.
     void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 numSamples) noexcept;
     // The editor's chord ends: unstarted notes are forgotten, started ones end at `offset`.

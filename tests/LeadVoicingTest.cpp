@@ -1,6 +1,8 @@
 // The lead placement against progressions placed by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "processor/LeadVoicing.h"
@@ -89,6 +91,57 @@ INSTANTIATE_TEST_SUITE_P(Progressions, LeadProgression,
                                                        {{60, 64, 67}, {50, 54, 69, 73, 76}},
                                                        {{60, 64, 67}, {62, 66, 69, 73, 76}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every inversion at every whole-octave shift within MIDI, weighed one by
+// one: the placement, which weighs only the shifts near the best, must
+// pick the same on random chords of every size.
+std::vector<int> placedByTryingAll(const std::vector<MidiNote>& previous, const std::vector<MidiNote>& chord) {
+    std::vector<int> base = pitchesOf(chord);
+    std::sort(base.begin(), base.end());
+    std::vector<int> best;
+    std::uint32_t bestDistance = UINT32_MAX;
+    for (std::size_t k = 0; k < base.size(); ++k) {
+        std::vector<int> inverted = base;
+        for (std::size_t i = 0; i < k; ++i) inverted[i] += 12;
+        std::sort(inverted.begin(), inverted.end());
+        for (int shift = -120; shift <= 120; shift += 12) {
+            std::vector<int> c = inverted;
+            for (int& p : c) p += shift;
+            if (c.front() < 0 || c.back() > 127) continue;
+            const auto notes = chordOf(c);
+            const std::uint32_t d = leadDistance(notes.data(), static_cast<std::uint32_t>(notes.size()),
+                                                 previous.data(), static_cast<std::uint32_t>(previous.size()));
+            if (d < bestDistance || (d == bestDistance && c < best)) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
+TEST(LeadPlacement, AgreesWithTryingEveryPlacement) {
+    std::mt19937 random(20261224u);
+    for (int round = 0; round < 3000; ++round) {
+        const auto size = [&] { return 1 + static_cast<int>(random() % 8); };
+        std::vector<int> prev(static_cast<std::size_t>(size()));
+        std::vector<int> next(static_cast<std::size_t>(size()));
+        // Chords spread over two octaves or, one round in four, over all of MIDI.
+        const int span = round % 4 == 0 ? 128 : 25;
+        const int prevBase = static_cast<int>(random() % static_cast<unsigned>(129 - span));
+        const int nextBase = static_cast<int>(random() % static_cast<unsigned>(129 - span));
+        for (int& p : prev) p = prevBase + static_cast<int>(random() % static_cast<unsigned>(span));
+        for (int& p : next) p = nextBase + static_cast<int>(random() % static_cast<unsigned>(span));
+        const auto previous = chordOf(prev);
+        const auto chord = chordOf(next);
+        std::vector<MidiNote> out(chord.size());
+        placeNearest(previous.data(), static_cast<std::uint32_t>(previous.size()), chord.data(),
+                     static_cast<std::uint32_t>(chord.size()), out.data());
+        std::vector<int> expected = placedByTryingAll(previous, chord);
+        if (expected.empty()) expected = next;  // nothing fits: the chord stays as built
+        ASSERT_EQ(pitchesOf(out), expected) << "round " << round;
+    }
+}
 
 struct DistanceCase {
     std::vector<int> a;
