@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "processor/PlaySettings.h"
 #include "support/BundleFixture.h"
 #include "support/Messages.h"
 
@@ -151,12 +150,8 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
     std::atomic<int> blocksProcessed{0};
     std::thread sender([&] {
         for (int k = 0; k < kChords; ++k) {
-            std::uint8_t bytes[kPlaySettingsSize];
-            PlaySettings{static_cast<std::uint8_t>(k % 3), static_cast<StrumDirection>(k % 4),
-                         static_cast<std::uint8_t>(k % 2), k % 5 == 0}
-                .encode(bytes);
-            const std::vector<std::uint8_t> payload(bytes, bytes + kPlaySettingsSize);
-            point->notify(binaryMessage(kPlaySettingsMessageId, kPlaySettingsMessageAttr, &payload).get());
+            sendPlaySettings(*point, PlaySettings{static_cast<std::uint8_t>(k % 3), static_cast<StrumDirection>(k % 4),
+                                                  static_cast<std::uint8_t>(k % 2), k % 5 == 0});
             sendChord(*point, {note(40 + k % 40), note(60 + k % 20), note(90 + k % 30)});
             const int before = blocksProcessed.load();
             while (blocksProcessed.load() < before + k % 4) std::this_thread::yield();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "processor/PlaySettings.h"
 #include "support/BundleFixture.h"
 #include "support/Messages.h"
 
@@ -90,12 +89,9 @@ TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
         for (int n = 0; n < 3 + i % 6; ++n) chord.push_back(note(40 + 5 * i + 3 * n));
         const auto bytes = encodeEnvelope(chord);
         messages.push_back(binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes));
-        std::uint8_t settings[kPlaySettingsSize];
-        PlaySettings{static_cast<std::uint8_t>(5 * (i + 1)), static_cast<StrumDirection>(i % 4),
-                     static_cast<std::uint8_t>(i % 2 == 0 ? 30 : 0), i % 3 == 0}
-            .encode(settings);
-        const std::vector<std::uint8_t> payload(settings, settings + kPlaySettingsSize);
-        messages.push_back(binaryMessage(kPlaySettingsMessageId, kPlaySettingsMessageAttr, &payload));
+        messages.push_back(
+            playSettingsMessage(PlaySettings{static_cast<std::uint8_t>(5 * (i + 1)), static_cast<StrumDirection>(i % 4),
+                                             static_cast<std::uint8_t>(i % 2 == 0 ? 30 : 0), i % 3 == 0}));
     }
     const std::vector<std::uint8_t> stopByte{1};
     auto stop = binaryMessage(kStopMessageId, kStopMessageAttr, &stopByte);

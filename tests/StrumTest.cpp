@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 
-#include "processor/PlaySettings.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
@@ -24,13 +23,6 @@ struct Timed {
     NoteEvent event;
     std::int64_t at;
 };
-
-tresult sendSettings(IConnectionPoint& to, const PlaySettings& s) {
-    std::uint8_t bytes[kPlaySettingsSize];
-    s.encode(bytes);
-    const std::vector<std::uint8_t> payload(bytes, bytes + kPlaySettingsSize);
-    return to.notify(binaryMessage(kPlaySettingsMessageId, kPlaySettingsMessageAttr, &payload).get());
-}
 
 class StrumTest : public BundleTest {
 protected:
@@ -91,7 +83,7 @@ class StrumSchedule : public StrumTest, public ::testing::WithParamInterface<std
 TEST_P(StrumSchedule, NotesStartAtTheirSamplesAcrossBlocks) {
     const auto& [c, size] = GetParam();
     start(size);
-    ASSERT_EQ(sendSettings(*point, PlaySettings{30, c.direction, 0, false}), kResultFalse);
+    ASSERT_EQ(sendPlaySettings(*point, PlaySettings{30, c.direction, 0, false}), kResultFalse);
     const std::vector<MidiNote> chord{note(64), note(55), note(72), note(60)};
     std::vector<std::int64_t> starts;
     for (int i = 0; i < 3; ++i) {
@@ -145,7 +137,7 @@ class StrumRelease : public StrumTest, public ::testing::WithParamInterface<int>
 // gets exactly one note-off, with its id, at the stop's block.
 TEST_P(StrumRelease, StopMidStrumCancelsTheRestAndEndsTheStarted) {
     start(GetParam());
-    sendSettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
     sendChord(*point, {note(60), note(64), note(67), note(72)});
     runTo(2000);
     const std::int64_t stopAt = position;
@@ -168,7 +160,7 @@ TEST_P(StrumRelease, StopMidStrumCancelsTheRestAndEndsTheStarted) {
 // starts what is due in that block and ends it at the block's last sample.
 TEST_P(StrumRelease, TapShorterThanABlockEndsWithinIt) {
     start(GetParam());
-    sendSettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
     sendChord(*point, {note(60), note(64), note(67), note(72)});
     sendStop(*point);
     runTo(8 * k30ms);
@@ -183,7 +175,7 @@ TEST_P(StrumRelease, TapShorterThanABlockEndsWithinIt) {
 // the old strum never starts, the new one strums from its own start.
 TEST_P(StrumRelease, NewChordReplacesAStrummingOne) {
     start(GetParam());
-    sendSettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
     sendChord(*point, {note(60), note(64), note(67), note(72)});
     runTo(2000);
     const std::int64_t changeAt = position;
@@ -205,7 +197,7 @@ TEST_P(StrumRelease, NewChordReplacesAStrummingOne) {
 // The host's transport stopping ends the strum and the sounding notes.
 TEST_P(StrumRelease, TransportStopEndsEverything) {
     start(GetParam());
-    sendSettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
     block.context().state |= ProcessContext::kPlaying;
     sendChord(*point, {note(60), note(64), note(67), note(72)});
     runTo(2000);
@@ -222,7 +214,7 @@ TEST_P(StrumRelease, TransportStopEndsEverything) {
 // first block after reactivation.
 TEST_P(StrumRelease, DeactivationEndsEverything) {
     start(GetParam());
-    sendSettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
     sendChord(*point, {note(60), note(64), note(67), note(72)});
     runTo(2000);
     const std::size_t started = ons().size();
@@ -241,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, StrumRelease, ::testing::Values(32, 256, 40
 TEST_F(StrumTest, HumanizeDelaysEveryNoteInsideTheSpread) {
     start(256);
     for (int spread : {5, 30}) {
-        sendSettings(*point, PlaySettings{0, StrumDirection::kUp, static_cast<std::uint8_t>(spread), false});
+        sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, static_cast<std::uint8_t>(spread), false});
         const std::int64_t range = spread * 48;
         std::int64_t highest = 0;
         for (int i = 0; i < 20; ++i) {
@@ -270,7 +262,7 @@ TEST_F(StrumTest, ZeroTimeAndSpreadEqualThePlainOutput) {
             auto plain = makeInstance(false);
             ASSERT_TRUE(plain && plain->startProcessing(kRate, 512));
             auto to = host::queryRef<IConnectionPoint>(plain->component());
-            if (withSettings == 1) sendSettings(*to, PlaySettings{0, d, 0, false});
+            if (withSettings == 1) sendPlaySettings(*to, PlaySettings{0, d, 0, false});
             host::ProcessBlock b;
             auto step = [&] {
                 b.process(*plain->processor(), 256);
@@ -299,7 +291,7 @@ TEST_F(StrumTest, ZeroTimeAndSpreadEqualThePlainOutput) {
 // settings stay.
 TEST_F(StrumTest, InvalidSettingsChangeNothing) {
     start(256);
-    sendSettings(*point, PlaySettings{10, StrumDirection::kUp, 0, false});
+    sendPlaySettings(*point, PlaySettings{10, StrumDirection::kUp, 0, false});
     const std::vector<std::vector<std::uint8_t>> bad = {
         {105, 0, 0, 0}, {10, 4, 0, 0}, {10, 0, 31, 0}, {10, 0, 0, 2}, {10, 0, 0}, {10, 0, 0, 0, 0}, {}};
     for (const auto& bytes : bad)
@@ -317,7 +309,7 @@ TEST_F(StrumTest, InvalidSettingsChangeNothing) {
 // pause of 4 s, sound as built.
 TEST_F(StrumTest, LeadPlacesChordsAfterTheFirstAndAfterAPause) {
     start(512);
-    sendSettings(*point, PlaySettings{0, StrumDirection::kUp, 0, true});
+    sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, 0, true});
     auto play = [&](std::vector<MidiNote> chord, std::int64_t holdSamples) {
         captured.clear();
         sendChord(*point, chord);
