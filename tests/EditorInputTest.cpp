@@ -279,7 +279,7 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     input.moveTo(child, 650, 420);
     input.releaseButton(3);
     ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f && !camera().dragging; }, 2s));
-    for (KeySym key : {XK_c, XK_t, XK_t, XK_w}) tapKey(key);
+    for (KeySym key : {XK_c, XK_t, XK_t, XK_u, XK_u, XK_y, XK_p, XK_w}) tapKey(key);
     ASSERT_TRUE(loop->runUntil([&] { return context().getVoicingSettings().octave != 0; }, 2s));
     const ChordBoxSpot spot = highestChordBox(view.get());
     ASSERT_NE(spot.noteBlock, nullptr);
@@ -297,6 +297,9 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_EQ(context().getConfig().scaleIndex, 1);
     EXPECT_EQ(settings.transpose, 2);
     EXPECT_EQ(settings.octave, 1);
+    EXPECT_EQ(settings.strumMs, 10);
+    EXPECT_EQ(settings.strumDirection, 1);
+    EXPECT_EQ(settings.humanizeMs, 5);
     window->remove();
     view.reset();
 
@@ -312,6 +315,8 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_EQ(context().getVoicingSettings().transpose, 2);
     EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
     EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);
+    EXPECT_EQ(scale.statusText(ScaleBlock::kStrumRow).getString().toAnsiString(), "10 ms down: strum [y uj]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kHumanizeRow).getString().toAnsiString(), "5 ms: humanize [po]");
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
     EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);
