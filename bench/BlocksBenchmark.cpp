@@ -9,6 +9,7 @@
 #include <SFML/OpenGL.hpp>
 
 #include "FrameCounters.h"
+#include "blocks/EditorContext.h"
 #include "blocks/ScaleBlock.h"
 #include "config/JsonConfigLoader.h"
 #include "controller/VSTStateContext.h"
@@ -25,7 +26,8 @@ void BM_ParseMajorScaleDocument(benchmark::State& state) {
 void BM_BuildScaleBlock(benchmark::State& state) {
     sf::RenderTexture target;  // glyphs are rendered into textures: a GL context must exist
     if (!target.create(64, 64)) return state.SkipWithError("no OpenGL context (no X display?)");
-    VSTStateContext context;
+    VSTStateContext plugin;
+    EditorContext context(plugin);
     for (auto _ : state) {
         ScaleBlock block(context);
         benchmark::DoNotOptimize(&block);

@@ -1,8 +1,8 @@
 #include "MainNoteBlock.h"
 
 #include "BlockText.h"
+#include "EditorContext.h"
 #include "NoteNames.h"
-#include "controller/IContext.h"
 
 namespace vl {
 namespace {
@@ -17,7 +17,7 @@ std::int64_t chordGroupCount(IContext& context) {
 
 }  // namespace
 
-MainNoteBlock::MainNoteBlock(IContext& context, std::uint8_t degreeIndex, IChordObserver* observer)
+MainNoteBlock::MainNoteBlock(EditorContext& context, std::uint8_t degreeIndex, IChordObserver* observer)
     : context(&context), degreeIndex(degreeIndex), observer(observer) {
     components.noteName = makeInterfaceText();
     components.sharpName = makeInterfaceText();
@@ -142,7 +142,7 @@ int MainNoteBlock::chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel
 }
 
 bool MainNoteBlock::containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const {
-    return overBlock(target, pointerSource != nullptr ? *pointerSource : lastMousePosition, parent);
+    return overBlock(target, context->pointer(), parent);
 }
 
 bool MainNoteBlock::offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event,
@@ -153,18 +153,19 @@ bool MainNoteBlock::offerToValueBoxes(const sf::RenderTarget& target, const sf::
 }
 
 bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent) {
-    pointerPosition(event, lastMousePosition);  // for mouse events only
+    sf::Vector2i at;
+    pointerPosition(event, at);  // for mouse events only
     switch (event.type) {
         case sf::Event::MouseMoved: {
-            const int i = chordBoxAt(target, lastMousePosition, parent);
+            const int i = chordBoxAt(target, at, parent);
             if (i >= 0) {
-                takeHover(*context, components.chordBoxes[static_cast<std::size_t>(i)]->components);
+                context->takeHover(components.chordBoxes[static_cast<std::size_t>(i)]->components);
                 return true;
             }
             return offerToValueBoxes(target, event, parent);
         }
         case sf::Event::MouseButtonPressed: {
-            const int i = chordBoxAt(target, lastMousePosition, parent);
+            const int i = chordBoxAt(target, at, parent);
             if (event.mouseButton.button == sf::Mouse::Left) {
                 if (i >= 0) {
                     components.chordBoxes[static_cast<std::size_t>(i)]->playChordBox(degreeIndex, inversion, observer);

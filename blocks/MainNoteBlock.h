@@ -19,7 +19,7 @@
 namespace vl {
 
 class IChordObserver;
-class IContext;
+class EditorContext;
 
 // One degree of the scale grid: a note box naming its pitch class, a ring of
 // chord boxes showing one chord group, and two value boxes inside the note
@@ -49,7 +49,7 @@ public:
     static constexpr std::size_t kDrawLayers = 6;
     using DrawLayers = std::array<DrawBatch, kDrawLayers>;
 
-    MainNoteBlock(IContext& context, std::uint8_t degreeIndex, IChordObserver* observer);
+    MainNoteBlock(EditorContext& context, std::uint8_t degreeIndex, IChordObserver* observer);
     ~MainNoteBlock() override;
     MainNoteBlock(const MainNoteBlock&) = delete;
     MainNoteBlock& operator=(const MainNoteBlock&) = delete;
@@ -64,12 +64,8 @@ public:
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
     // The chord box under a pixel seen through the camera, or -1.
     int chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
-    // Whether the pointer lies over the block: the position kept by the
-    // pointer source when one is set, else the last one this block saw in an event.
+    // Whether the pointer, where its editor last saw it, lies over the block.
     bool containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const;
-    // Where the editor last saw the pointer, kept by the owner for all its
-    // blocks (a block misses the events that others or the camera take).
-    void setPointerSource(const sf::Vector2i* source) noexcept { pointerSource = source; }
     // Shows group `newLayer` (already within range) in the note box and every chord box.
     void showLayer(std::uint8_t newLayer);
     // Adds the chord boxes in ring order, the inversion box, the layer box,
@@ -92,14 +88,12 @@ private:
     bool overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
     bool offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
 
-    IContext* context;
+    EditorContext* context;
     UIComponents_t components;
     std::uint8_t degreeIndex;
     std::uint8_t layer = 0;
     std::uint8_t inversion = 0;
     IChordObserver* observer;
-    sf::Vector2i lastMousePosition{-1000000, -1000000};  // none seen yet: far outside
-    const sf::Vector2i* pointerSource = nullptr;
     mutable DrawBatch batch;  // reused by every draw()
 };
 

@@ -12,14 +12,14 @@
 
 namespace vl {
 
-NoteChordBlock::NoteChordBlock(IContext& context, std::uint8_t boxIndex, std::uint8_t layer)
+NoteChordBlock::NoteChordBlock(EditorContext& context, std::uint8_t boxIndex, std::uint8_t layer)
     : context(&context), boxIndex(boxIndex), layer(layer) {
     components.labelText = makeInterfaceText();
     components.owner = this;
     applyStyle();
 }
 
-NoteChordBlock::~NoteChordBlock() { forgetHover(*context, components); }
+NoteChordBlock::~NoteChordBlock() { context->forgetHover(components); }
 
 const ChordStackEntry& NoteChordBlock::stackEntry() const {
     return context->getConfig().chordGroups[layer].chordStack[boxIndex];

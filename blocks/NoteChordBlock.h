@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 
 #include "DrawBatch.h"
+#include "EditorContext.h"
 #include "IHoverable.h"
 #include "config/ChordStackEntry.h"
 
@@ -19,8 +20,8 @@ class IChordObserver;
 // shown chord group's stack, in the group's colours. It takes no events: its
 // note block finds it under the mouse and plays or saves it.
 //
-// [main] Not copyable or movable: the context's hovered pointer may hold the
-// address of its components.
+// [main] Not copyable or movable: its editor's hovered element may be its
+// components.
 class NoteChordBlock : public sf::Drawable, public sf::Transformable {
 public:
     struct UIComponents_t : IHoverable {
@@ -32,7 +33,7 @@ public:
         void setHovered(bool on) override;
     };
 
-    NoteChordBlock(IContext& context, std::uint8_t boxIndex, std::uint8_t layer);
+    NoteChordBlock(EditorContext& context, std::uint8_t boxIndex, std::uint8_t layer);
     ~NoteChordBlock() override;
     NoteChordBlock(const NoteChordBlock&) = delete;
     NoteChordBlock& operator=(const NoteChordBlock&) = delete;
@@ -52,7 +53,7 @@ public:
     // Adds the box and then its label, as draw() draws them, through `parent`.
     void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
 
-    IContext* context;
+    EditorContext* context;
     std::uint8_t boxIndex;
     std::uint8_t layer;
     UIComponents_t components;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "BlockText.h"
+#include "EditorContext.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
-#include "controller/IContext.h"
 
 namespace vl {
 namespace {
@@ -14,10 +14,24 @@ const sf::Color kCyan(0, 255, 255, 255);
 const sf::Color kYellow(255, 255, 0, 255);
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
+constexpr int kLowestOctave = -5;
+constexpr int kHighestOctave = 5;
+
+// One semitone up (+1) or down (-1): the transpose stays within 0..11 and
+// carries into the octave, so every chord moves by exactly one semitone.
+// At the octave's limit nothing changes; answers whether something did.
+bool stepTranspose(VoicingSettings& settings, int direction) {
+    const int semitones = 12 * settings.octave + settings.transpose + direction;
+    const int octave = semitones >= 0 ? semitones / 12 : -((11 - semitones) / 12);
+    if (octave < kLowestOctave || octave > kHighestOctave) return false;
+    settings.octave = static_cast<std::int8_t>(octave);
+    settings.transpose = static_cast<std::int8_t>(semitones - 12 * octave);
+    return true;
+}
 
 }  // namespace
 
-ScaleBlock::ScaleBlock(IContext& context) : context(context) {
+ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     const ConfigData& config = context.getConfig();
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
@@ -37,7 +51,6 @@ void ScaleBlock::rebuildNoteBlocks() {
     drawnBounds.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         blocks.push_back(std::make_unique<MainNoteBlock>(context, static_cast<std::uint8_t>(k), this));
-        blocks.back()->setPointerSource(&pointer);
     }
     layoutNoteBlocks();
 }
@@ -150,17 +163,14 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             break;
         case sf::Keyboard::T:
         case sf::Keyboard::G:
-            if (code == sf::Keyboard::T)
-                settings.transpose = static_cast<std::int8_t>((settings.transpose + 1) % 12);
-            else
-                settings.transpose = static_cast<std::int8_t>(settings.transpose <= 0 ? 11 : settings.transpose - 1);
-            for (auto& block : blocks) block->applyNoteStyle();
+            if (stepTranspose(settings, code == sf::Keyboard::T ? 1 : -1))
+                for (auto& block : blocks) block->applyNoteStyle();
             break;
         case sf::Keyboard::W:
-            if (settings.octave <= 4) ++settings.octave;
+            if (settings.octave < kHighestOctave) ++settings.octave;
             break;
         case sf::Keyboard::S:
-            if (settings.octave >= -4) --settings.octave;
+            if (settings.octave > kLowestOctave) --settings.octave;
             break;
         case sf::Keyboard::V:
             settings.voicing =
@@ -184,7 +194,6 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
 }
 
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
-    if (sf::Vector2i at; pointerPosition(event, at)) trackPointer(at);
     if (event.type == sf::Event::KeyPressed) {
         IVelocity& velocity = context.getVoicingSettings().velocity;
         const std::uint8_t low = velocity.getMinVelocity();
@@ -212,13 +221,12 @@ bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& ev
         }
     }
     if (event.type == sf::Event::KeyReleased && handleKeyRelease(event.key.code)) return true;
-    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
-        if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
+    // The scene stops the chord on this release, also without a scale block.
+    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left)
         status[kLastChordRow].setString(sf::String());
-    }
     for (auto& block : blocks)
         if (block->handleEvent(target, event, getTransform())) return true;
-    if (event.type == sf::Event::MouseMoved) clearHover(context);
+    if (event.type == sf::Event::MouseMoved) context.clearHover();
     return false;
 }
 

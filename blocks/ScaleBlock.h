@@ -17,7 +17,7 @@
 
 namespace vl {
 
-class IContext;
+class EditorContext;
 
 // The root of the editor's content: one note block per layout position of
 // the active scale, arranged as a block grid or a vertical column, a column
@@ -45,18 +45,15 @@ public:
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).
-    explicit ScaleBlock(IContext& context);
+    explicit ScaleBlock(EditorContext& context);
     ~ScaleBlock() override;
     ScaleBlock(const ScaleBlock&) = delete;
     ScaleBlock& operator=(const ScaleBlock&) = delete;
 
-    // Keyboard controls, the stop on left-button release, then the note
-    // blocks in layout order; answers whether the event was consumed.
+    // Keyboard controls, the chord text cleared on left-button release, then
+    // the note blocks in layout order; answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void onChord(const std::vector<MidiNote>& notes) override;
-    // Where the pointer is, in pixels, for the keys that act on the block
-    // under it; the scene reports the positions of events the block never gets.
-    void trackPointer(sf::Vector2i pixel) noexcept { pointer = pixel; }
 
     const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
     const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
@@ -78,12 +75,11 @@ private:
     // them layer by layer gives the same pixels as drawing them one by one.
     bool blocksApart(const sf::Transform& parent) const;
 
-    IContext& context;
+    EditorContext& context;
     std::vector<std::unique_ptr<MainNoteBlock>> blocks;
     std::array<sf::Text, kStatusRowCount> status;
     std::int32_t reorderIndex = 0;
     bool showStatus = true;
-    sf::Vector2i pointer{-1000000, -1000000};        // none seen yet: far outside
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
     mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()

@@ -15,7 +15,7 @@ void centreOrigin(sf::Text& text) {
 
 }  // namespace
 
-ValueBox::ValueBox(IContext& context, std::uint8_t layer, bool mirrored)
+ValueBox::ValueBox(EditorContext& context, std::uint8_t layer, bool mirrored)
     : context(&context), layer(layer), mirrored(mirrored) {
     components.upArrow = makeInterfaceText();
     components.downArrow = makeInterfaceText();
@@ -24,7 +24,7 @@ ValueBox::ValueBox(IContext& context, std::uint8_t layer, bool mirrored)
     applyLayout();
 }
 
-ValueBox::~ValueBox() { forgetHover(*context, components); }
+ValueBox::~ValueBox() { context->forgetHover(components); }
 
 void ValueBox::applyLayout() {
     const BoxSizes& sizes = context->getConfig().sizes;
@@ -99,7 +99,7 @@ bool ValueBox::handleEvent(const sf::RenderTarget& target, const sf::Event& even
             const int part = partAt(target, {event.mouseMove.x, event.mouseMove.y}, parent);
             components.hoveredPart = part;
             if (part == 2) return false;
-            takeHover(*context, components);
+            context->takeHover(components);
             return true;
         }
         default:

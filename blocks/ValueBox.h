@@ -11,6 +11,7 @@
 #include <SFML/Window/Event.hpp>
 
 #include "DrawBatch.h"
+#include "EditorContext.h"
 #include "IHoverable.h"
 
 namespace vl {
@@ -19,8 +20,8 @@ namespace vl {
 // value beside them. It knows nothing of what the value means: every change
 // goes to `onChange`, which may correct it with setValue.
 //
-// [main] Not copyable or movable: its owner's callbacks and the context's
-// hovered pointer hold its address.
+// [main] Not copyable or movable: its owner's callbacks hold its address,
+// and its editor's hovered element may be its components.
 class ValueBox : public sf::Transformable, public sf::Drawable {
 public:
     using ChangeCallback = std::function<void(ValueBox&, std::int32_t)>;
@@ -38,7 +39,7 @@ public:
         void setHovered(bool on) override;
     };
 
-    ValueBox(IContext& context, std::uint8_t layer, bool mirrored);
+    ValueBox(EditorContext& context, std::uint8_t layer, bool mirrored);
     ~ValueBox() override;
     ValueBox(const ValueBox&) = delete;
     ValueBox& operator=(const ValueBox&) = delete;
@@ -61,7 +62,7 @@ public:
     // What the box draws, outlines and glyph padding included, through `parent`.
     sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
-    IContext* context;
+    EditorContext* context;
     std::uint8_t layer;  // the chord group whose style colours the box; fixed
     std::int32_t value = 0;
     bool mirrored;  // value text left of the box's origin instead of right of the buttons

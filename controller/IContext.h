@@ -1,6 +1,6 @@
 // What every part of the editor reaches: the configuration, the camera and
-// screen view, the voicing settings, the layout mode, the saved chords, the
-// hovered element and the messenger. The getters return references into
+// screen view, the voicing settings, the layout mode, the saved chords and
+// the messenger. The getters return references into
 // the context, which callers change in place.
 //
 // [main] Used only on the editor's thread.
@@ -17,8 +17,6 @@
 
 namespace vl {
 
-class IHoverable;
-
 class IContext {
 public:
     virtual ~IContext() = default;
@@ -28,8 +26,6 @@ public:
     // Null while the controller is not connected to a processor.
     virtual IMidiMessenger* getMidiMessenger() = 0;
     virtual ConfigData& getConfig() = 0;
-    // The element under the mouse, or null; callers read and replace it.
-    virtual IHoverable*& getHovered() = 0;
     virtual VoicingSettings& getVoicingSettings() = 0;
     // 0: vertical arrangement of the note blocks, 1: block arrangement.
     virtual std::uint8_t getLayoutMode() = 0;

@@ -16,7 +16,6 @@ public:
     FrameStats& getFrameStats() override { return frameStats; }
     IMidiMessenger* getMidiMessenger() override { return messenger; }
     ConfigData& getConfig() override { return config; }
-    IHoverable*& getHovered() override { return hovered; }
     VoicingSettings& getVoicingSettings() override { return voicingSettings; }
     std::uint8_t getLayoutMode() override { return layoutMode; }
     void setLayoutMode(std::uint8_t mode) override { layoutMode = mode; }
@@ -30,7 +29,6 @@ private:
     CameraState camera;
     IMidiMessenger* messenger = nullptr;
     ConfigData config;
-    IHoverable* hovered = nullptr;
     VoicingSettings voicingSettings;
     std::uint8_t layoutMode = 1;
     SavedChordList savedChords;

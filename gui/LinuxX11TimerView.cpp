@@ -1,8 +1,11 @@
 #include "LinuxX11TimerView.h"
 
+#include <SFML/Window/Context.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,8 +18,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "CheckedX11.h"
 #include "HostKeyTranslation.h"
 #include "X11EventTranslation.h"
+
+#ifndef GL_MAX_RENDERBUFFER_SIZE
+#define GL_MAX_RENDERBUFFER_SIZE 0x84E8
+#endif
 
 namespace vl {
 
@@ -29,11 +37,24 @@ constexpr long kInputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
                             StructureNotifyMask | FocusChangeMask;
 static_assert(kInputMask == 0x22A07F);
 
-// X carries window sides as 16-bit values: a side reaching X or the
-// drawing window is kept within 1..32767, computed without overflow.
-constexpr std::int64_t kMaxSide = 32767;
-int sideBetween(int32 low, int32 high) noexcept {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{high} - low, 1, kMaxSide));
+// A side from `low` to `high`, kept within 1..`maxSide` and computed without overflow.
+int sideBetween(int32 low, int32 high, int maxSide) noexcept {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{high} - low, 1, maxSide));
+}
+
+// The largest side the current GL context draws: its viewport and
+// renderbuffer limits, or 0 when it reports none.
+int glSideLimit() noexcept {
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    int limit = 0;
+    for (const GLint value : {viewport[0], viewport[1], renderbuffer})
+        if (value > 0) limit = limit == 0 ? value : std::min(limit, static_cast<int>(value));
+    return limit;
 }
 
 // Drops what is queued on `display` for `window` without reading anything else.
@@ -76,6 +97,8 @@ LinuxX11TimerView::LinuxX11TimerView(IContext& context, const ViewRect& size, Re
 
 LinuxX11TimerView::~LinuxX11TimerView() {
     try {
+        // Also when the host releases the view without removed.
+        stopHeldChord();
         unregisterTimer();
         if (attachedToParent) destroyWindows();
         window.reset();
@@ -106,8 +129,11 @@ tresult LinuxX11TimerView::attached(void* parent, FIDString type) {
     try {
         if (isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
         if (attachedToParent || parent == nullptr) return kResultFalse;
+        if (!createChild(reinterpret_cast<unsigned long>(parent))) return kResultFalse;
         attachedToParent = true;
-        if (!createWindows(reinterpret_cast<unsigned long>(parent))) {
+        // A parent the host has not mapped yet gets its drawing window with
+        // the first tick that finds the child viewable.
+        if (makeDrawingWindow() == Drawing::kFailed) {
             destroyWindows();
             return kResultFalse;
         }
@@ -123,24 +149,20 @@ tresult LinuxX11TimerView::attached(void* parent, FIDString type) {
     }
 }
 
-bool LinuxX11TimerView::createWindows(unsigned long parent) {
+bool LinuxX11TimerView::createChild(unsigned long parent) {
     if (connection == nullptr) {
         connection = XOpenDisplay(nullptr);
         if (connection == nullptr) return false;
         // A held key gives one press and one release, not a stream of pairs.
         XkbSetDetectableAutoRepeat(connection, True, nullptr);
     }
-    const auto width = static_cast<unsigned>(sideBetween(size.left, size.right));
-    const auto height = static_cast<unsigned>(sideBetween(size.top, size.bottom));
-    const int screen = DefaultScreen(connection);
-
-    // No event mask yet: the drawing window selects input on the child
-    // through its own connection, and X lets only one client select button
-    // presses on a window.
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(connection, screen);
-    child = XCreateWindow(connection, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixel, &attributes);
+    const auto width = static_cast<unsigned>(sideBetween(size.left, size.right, maxDrawingSide()));
+    const auto height = static_cast<unsigned>(sideBetween(size.top, size.bottom, maxDrawingSide()));
+    // Checked: a parent id that names no window is refused here, not by
+    // Xlib's error handler. No event mask yet: the drawing window selects
+    // input on the child through its own connection, and X lets only one
+    // client select button presses on a window.
+    child = createChildWindow(connection, parent, width, height);
     childGone = false;
     if (child == 0) return false;
 
@@ -149,78 +171,113 @@ bool LinuxX11TimerView::createWindows(unsigned long parent) {
     const long info[2] = {0, 0};
     XChangeProperty(connection, child, xembedInfo, xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);
-    XMoveResizeWindow(connection, child, 0, 0, width, height);
     XMapRaised(connection, child);
     XSync(connection, False);
+    return true;
+}
 
+Display* LinuxX11TimerView::drawingConnection() {
+    if (sfmlConnection != nullptr) return sfmlConnection;
+    // Every drawing window and GL context shares one connection, open while
+    // any of them exists (the window object is one, also while closed).
     if (!window) window = std::make_unique<sf::RenderWindow>();
+    sf::Context probe;
+    sfmlConnection = glXGetCurrentDisplay();
+    return sfmlConnection;
+}
+
+// SFML's window creation asks X for the input focus, which X refuses for a
+// window that is not viewable; and the host may destroy the parent at any
+// moment. So the drawing window is made only on a viewable child, with the
+// server held from the check to the end.
+LinuxX11TimerView::Drawing LinuxX11TimerView::makeDrawingWindow() {
+    Display* sfml = drawingConnection();
+    if (sfml == nullptr) return Drawing::kFailed;
+    std::optional<WindowState> state;
+    bool made = false;
+    {
+        ServerHold hold(sfml);
+        state = probeWindow(sfml, child);
+        if (!state) {
+            childGone = true;
+            return Drawing::kNotYet;
+        }
+        if (!state->viewable) return Drawing::kNotYet;
+        drawing = true;
+        made = createDrawingWindow(sfml);
+    }
+    if (!made) return Drawing::kFailed;
+    // The view's own requests, after the hold: a round trip on this
+    // connection would wait for ever while SFML's holds the server.
+    if (!selectWindowInput(connection, child, static_cast<std::uint32_t>(kInputMask))) {
+        childGone = true;
+        return Drawing::kNotYet;
+    }
+    focusWindow(connection, child);  // refused once the child is no longer viewable: nothing to do then
+    return Drawing::kMade;
+}
+
+bool LinuxX11TimerView::createDrawingWindow(Display* sfml) {
     window->create(child, contextSettings);
-    // The drawing window's connection, known as early as possible: teardown
-    // syncs it before the child goes, also after a failure below.
-    sfmlConnection = glXGetCurrentDisplay();
     if (!window->isOpen() || !window->setActive(true)) return false;
-    sfmlConnection = glXGetCurrentDisplay();
-    if (sfmlConnection == nullptr) return false;
-    // Take back the selection the drawing window made, and only then make
-    // the view's own; SFML is never asked for events.
-    XSelectInput(sfmlConnection, child, NoEventMask);
-    XSync(sfmlConnection, False);
-    dropQueuedEvents(sfmlConnection, child);
-    XSelectInput(connection, child, kInputMask);
-    XSync(connection, False);
+    glMaxSide = glSideLimit();
+    driver.limitSize(maxDrawingSide());
+    // Take back the selection the drawing window made; the view makes its
+    // own after the hold. SFML is never asked for events.
+    XSelectInput(sfml, child, NoEventMask);
+    XSync(sfml, False);
+    dropQueuedEvents(sfml, child);
 
     window->setVerticalSyncEnabled(false);
     window->setFramerateLimit(0);
-    focusIfViewable();
+    // A size stored before the GL context's limits were known.
+    const int width = sideBetween(size.left, size.right, maxDrawingSide());
+    const int height = sideBetween(size.top, size.bottom, maxDrawingSide());
+    if (window->getSize() != sf::Vector2u(static_cast<unsigned>(width), static_cast<unsigned>(height)))
+        window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     window->clear(sf::Color(0, 0, 0, 255));
     window->display();
     driver.createScene(*window);
     return true;
 }
 
-void LinuxX11TimerView::focusIfViewable() {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(connection, child, &attributes) == 0) return;
-    if (attributes.map_state != IsViewable) return;
-    XSetInputFocus(connection, child, RevertToParent, CurrentTime);
-    XFlush(connection);
+int LinuxX11TimerView::maxDrawingSide() const noexcept {
+    return glMaxSide > 0 ? std::min(glMaxSide, kMaxDrawingSide) : kMaxDrawingSide;
 }
 
-bool LinuxX11TimerView::childDestroyed() {
-    if (childGone) return true;
-    if (connection == nullptr || child == 0) return false;
-    // A destruction that X has done but the pump has not read yet.
-    XSync(connection, False);
-    XEvent event;
-    if (XCheckTypedWindowEvent(connection, child, DestroyNotify, &event)) childGone = true;
-    return childGone;
+bool LinuxX11TimerView::whileChildHeld(const std::function<void()>& use) {
+    if (childGone || !drawing || sfmlConnection == nullptr) return false;
+    ServerHold hold(sfmlConnection);
+    if (!probeWindow(sfmlConnection, child)) {
+        childGone = true;
+        return false;
+    }
+    use();
+    return true;
 }
 
 void LinuxX11TimerView::destroyWindows() {
-    // Decided before anything is sent on the windows: a child that went with
-    // its parent since the last tick must not be touched.
-    childDestroyed();
-    if (window) driver.shutdown(*window);
-    if (childGone) {
-        // X destroyed the child: neither window may be touched again.
-        if (window) park(std::move(window));
-    } else {
-        if (window && window->isOpen()) window->close();
-        // Closing leaves requests on the drawing window's connection; they
-        // must reach X while the child still exists.
-        if (sfmlConnection != nullptr) {
+    if (drawing && window) {
+        driver.shutdown(*window);
+        // Closing makes requests on the child: only while it exists, with
+        // the server held so that it still does when they run.
+        const bool closed = whileChildHeld([&] {
+            if (window->isOpen()) window->close();
             XSync(sfmlConnection, False);
-            if (child != 0) dropQueuedEvents(sfmlConnection, child);
-        }
-        if (connection != nullptr && child != 0) {
-            if (!childDestroyed()) XDestroyWindow(connection, child);
-            XSync(connection, True);
-        }
+            dropQueuedEvents(sfmlConnection, child);
+        });
+        // X destroyed the child: the drawing window may not be touched again.
+        if (!closed) park(std::move(window));
+    }
+    driver.clearHostKeys();
+    if (connection != nullptr && child != 0 && !childGone) {
+        destroyWindow(connection, child);  // refused when the child went meanwhile
+        XSync(connection, True);
     }
     events.clear();
-    sfmlConnection = nullptr;
     child = 0;
     childGone = false;
+    drawing = false;
     attachedToParent = false;
 }
 
@@ -242,27 +299,37 @@ void LinuxX11TimerView::pumpX11Events() {
 }
 
 bool LinuxX11TimerView::windowLive() const noexcept {
-    return attachedToParent && !childGone && window && window->isOpen();
+    return attachedToParent && !childGone && drawing && window && window->isOpen();
 }
 
 void LinuxX11TimerView::onTimer() {
     try {
-        if (!windowLive()) return;
-        pumpX11Events();
-        if (childGone) {
-            unregisterTimer();
-            return;
+        if (!attachedToParent || childGone) return;
+        if (!drawing) {
+            const Drawing made = makeDrawingWindow();
+            if (made == Drawing::kFailed) unregisterTimer();
+            if (made != Drawing::kMade) {
+                if (childGone) unregisterTimer();
+                return;
+            }
         }
-        driver.runFrame(*window, events);
+        pumpX11Events();
+        // The host may have destroyed the parent without X having told this
+        // connection yet: the frame runs only with the child held.
+        if (childGone || !windowLive() || !whileChildHeld([&] { driver.runFrame(*window, events); })) unregisterTimer();
     } catch (...) {
     }
 }
 
+// A chord held while the editor closes would sound on without its release.
+void LinuxX11TimerView::stopHeldChord() {
+    if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr && messenger->isPlaying())
+        messenger->stopNotes();
+}
+
 tresult LinuxX11TimerView::removed() {
     try {
-        // A chord held while the editor closes would sound on without its release.
-        if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr && messenger->isPlaying())
-            messenger->stopNotes();
+        stopHeldChord();
         unregisterTimer();
         if (attachedToParent) destroyWindows();
         if (removedCallback) removedCallback(this);
@@ -287,7 +354,9 @@ tresult LinuxX11TimerView::hostKey(bool pressed, char16 key, int16 keyCode, int1
     try {
         const auto virtualKey = static_cast<std::uint8_t>(keyCode & 0xFF);
         const auto modifierBits = static_cast<std::uint8_t>(modifiers & 0xFF);
-        driver.queueHostKey(pressed, key, virtualKey, modifierBits);
+        // Queued only while frames can follow: a removed view keeps no keys
+        // for the next editor's first frame.
+        if (attachedToParent) driver.queueHostKey(pressed, key, virtualKey, modifierBits);
         return editorActsOnKey(hostKeyToKey(key, virtualKey, modifierBits)) ? kResultTrue : kResultFalse;
     } catch (...) {
         return kResultFalse;
@@ -304,13 +373,12 @@ tresult LinuxX11TimerView::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     try {
         size = *newSize;
-        const int width = sideBetween(size.left, size.right);
-        const int height = sideBetween(size.top, size.bottom);
-        if (connection != nullptr && child != 0 && !childDestroyed()) {
-            XResizeWindow(connection, child, static_cast<unsigned>(width), static_cast<unsigned>(height));
-            XFlush(connection);
-        }
-        driver.resize(windowLive() ? window.get() : nullptr, width, height);
+        const int width = sideBetween(size.left, size.right, maxDrawingSide());
+        const int height = sideBetween(size.top, size.bottom, maxDrawingSide());
+        if (connection != nullptr && child != 0 && !childGone &&
+            !resizeWindow(connection, child, static_cast<unsigned>(width), static_cast<unsigned>(height)))
+            childGone = true;
+        if (!whileChildHeld([&] { driver.resize(window.get(), width, height); })) driver.resize(nullptr, width, height);
     } catch (...) {
     }
     return kResultOk;
@@ -329,7 +397,7 @@ tresult LinuxX11TimerView::setFrame(IPlugFrame* frame) {
         runLoop = queryInterfaceOf<Linux::IRunLoop>(frame);
         if (runLoop == nullptr) return kResultFalse;
         // A host may hand the frame over after attached.
-        if (windowLive()) registerTimer();
+        if (attachedToParent && !childGone) registerTimer();
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -339,7 +407,10 @@ tresult LinuxX11TimerView::setFrame(IPlugFrame* frame) {
 tresult LinuxX11TimerView::canResize() { return kResultTrue; }
 
 tresult LinuxX11TimerView::checkSizeConstraint(ViewRect* rect) {
-    return rect != nullptr ? kResultTrue : kInvalidArgument;
+    if (rect == nullptr) return kInvalidArgument;
+    rect->right = rect->left + sideBetween(rect->left, rect->right, maxDrawingSide());
+    rect->bottom = rect->top + sideBetween(rect->top, rect->bottom, maxDrawingSide());
+    return kResultTrue;
 }
 
 void LinuxX11TimerView::onHostMessage(Vst::IMessage* message) { driver.onHostMessage(message); }
@@ -348,7 +419,7 @@ void LinuxX11TimerView::setFramerate(int32 fps) {
     try {
         framesPerSecond = std::clamp<int32>(fps, 1, kMaxFramerate);
         unregisterTimer();
-        if (windowLive()) registerTimer();
+        if (attachedToParent && !childGone) registerTimer();
     } catch (...) {
     }
 }
@@ -356,8 +427,9 @@ void LinuxX11TimerView::setFramerate(int32 fps) {
 tresult LinuxX11TimerView::resizeView(IPlugView* /*view*/, ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     try {
-        driver.resize(windowLive() && !childDestroyed() ? window.get() : nullptr,
-                      sideBetween(newSize->left, newSize->right), sideBetween(newSize->top, newSize->bottom));
+        const int width = sideBetween(newSize->left, newSize->right, maxDrawingSide());
+        const int height = sideBetween(newSize->top, newSize->bottom, maxDrawingSide());
+        if (!whileChildHeld([&] { driver.resize(window.get(), width, height); })) driver.resize(nullptr, width, height);
     } catch (...) {
     }
     return kResultOk;

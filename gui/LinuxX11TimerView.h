@@ -24,7 +24,13 @@ namespace vl {
 //
 // The child window and the drawing window exist only between attached and
 // removed: hosts destroy the parent right after removed, which takes the
-// child with it.
+// child with it. The drawing window is made once the child is viewable (at
+// attached, or with a later tick when the host maps the parent after it),
+// and every tick checks with a round trip that the child still exists.
+// Requests that could fail because of what the host did (a parent id that
+// names no window, a parent destroyed since the last tick) are made so that
+// their errors come back as replies: Xlib's default error handler would end
+// the host.
 //
 // [main] Every operation runs on the host's UI thread; none throws.
 class LinuxX11TimerView final : public Steinberg::FObject,
@@ -36,6 +42,9 @@ public:
 
     static constexpr Steinberg::int32 kDefaultFramerate = 120;
     static constexpr Steinberg::int32 kMaxFramerate = 240;
+    // The largest side of the drawing window, also where the GL context
+    // could hold more; a smaller GL limit lowers it once the context exists.
+    static constexpr int kMaxDrawingSide = 8192;
 
     // `owner` (may be null) is kept alive with a counted reference until the
     // scene is gone, since the scene works on `context`, which it owns.
@@ -56,6 +65,7 @@ public:
     Steinberg::tresult onFocus(Steinberg::TBool state) override;
     Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult canResize() override;
+    // Limits each side to 1..maxDrawingSide(), keeping the left and top edges.
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
 
     // IVSTView
@@ -78,18 +88,30 @@ public:
     bool isTimerRegistered() const noexcept { return timerRegistered; }
     unsigned long childWindow() const noexcept { return child; }
     Display* display() const noexcept { return connection; }
-    // The drawing window while attached, else null.
-    sf::RenderWindow* drawingWindow() const noexcept { return attachedToParent ? window.get() : nullptr; }
+    // The drawing window while attached and made, else null.
+    sf::RenderWindow* drawingWindow() const noexcept { return attachedToParent && drawing ? window.get() : nullptr; }
+    // The largest side the drawing window takes: kMaxDrawingSide, or less
+    // when the GL context's viewport or renderbuffer limits are smaller.
+    int maxDrawingSide() const noexcept;
     SceneDriver& sceneDriver() noexcept { return driver; }
 
 private:
-    bool createWindows(unsigned long parent);
+    enum class Drawing { kMade, kNotYet, kFailed };
+
+    bool createChild(unsigned long parent);
+    // The connection every drawing window and GL context of the process shares.
+    Display* drawingConnection();
+    // Makes the drawing window if the child is viewable; kNotYet also marks
+    // a child that X destroyed meanwhile as gone.
+    Drawing makeDrawingWindow();
+    bool createDrawingWindow(Display* sfml);
+    // Runs `use` with the server held, if the drawing window is made and the
+    // child still exists when the hold begins; else marks the child gone.
+    // `use` may wait only on the drawing connection.
+    bool whileChildHeld(const std::function<void()>& use);
     void destroyWindows();
+    void stopHeldChord();
     void pumpX11Events();
-    void focusIfViewable();
-    // Whether X has destroyed the child (with its parent), also when the
-    // pump has not seen it yet; marks it gone. Costs a round trip.
-    bool childDestroyed();
     Steinberg::tresult hostKey(bool pressed, Steinberg::char16 key, Steinberg::int16 keyCode,
                                Steinberg::int16 modifiers) noexcept;
     void registerTimer();
@@ -107,9 +129,11 @@ private:
     std::unique_ptr<sf::RenderWindow> window;
     sf::ContextSettings contextSettings;
     Display* connection = nullptr;      // the view's own X connection
-    Display* sfmlConnection = nullptr;  // the drawing window's, while attached
+    Display* sfmlConnection = nullptr;  // the drawing windows' shared connection, once known
     unsigned long child = 0;
     bool childGone = false;  // X destroyed the child (with its parent)
+    bool drawing = false;    // the drawing window is made on the current child
+    int glMaxSide = 0;       // the GL context's side limit, once known
     bool attachedToParent = false;
     Steinberg::Linux::IRunLoop* runLoop = nullptr;  // one counted reference
     bool timerRegistered = false;

@@ -34,13 +34,14 @@ void SceneDriver::createScene(sf::RenderWindow& window) {
 }
 
 void SceneDriver::resize(sf::RenderWindow* window, int width, int height) {
-    // X carries window sides as 16-bit values.
-    width = std::clamp(width, 1, 32767);
-    height = std::clamp(height, 1, 32767);
+    width = std::clamp(width, 1, maxSide);
+    height = std::clamp(height, 1, maxSide);
     if (window != nullptr && window->isOpen())
         window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     followWindowSize(static_cast<float>(width), static_cast<float>(height));
 }
+
+void SceneDriver::limitSize(int side) noexcept { maxSide = std::clamp(side, 1, kMaxXSide); }
 
 void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
     switch (event.type) {
@@ -104,6 +105,8 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
 }
 
 void SceneDriver::queueHostKey(bool pressed, char16_t key, std::uint8_t virtualKey, std::uint8_t modifiers) {
+    // A press makes two events (the key and its text).
+    if (hostKeys.size() + 2 > kMaxQueuedHostEvents) return;
     appendHostKeyEvents(hostKeys, pressed, key, virtualKey, modifiers);
 }
 

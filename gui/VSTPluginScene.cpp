@@ -1,13 +1,13 @@
 #include "VSTPluginScene.h"
 
 #include "blocks/BlockText.h"
-#include "blocks/IHoverable.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
 
 namespace vl {
 
-VSTPluginScene::VSTPluginScene(IContext& context) : context(&context), bar(std::make_unique<SavedChordBar>(context)) {
+VSTPluginScene::VSTPluginScene(IContext& context)
+    : context(&context), editor(context), bar(std::make_unique<SavedChordBar>(editor)) {
     buildScaleBlock();
 }
 
@@ -44,8 +44,7 @@ void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
 void VSTPluginScene::buildScaleBlock() {
     builtForRevision = context->getConfig().revision;
     try {
-        scale = std::make_unique<ScaleBlock>(*context);
-        if (lastPointer) scale->trackPointer(*lastPointer);
+        scale = std::make_unique<ScaleBlock>(editor);
     } catch (...) {
         scale.reset();  // nothing drawable: the grid stays empty, the bar keeps working
     }
@@ -70,13 +69,15 @@ void VSTPluginScene::switchScale() {
 
 void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& event) {
     followConfiguration();
-    // Every pointer position reaches the scale block, also of the events the
-    // camera or the bar take: its keys act on the block under the pointer.
+    // Every pointer position is recorded, also of the events the camera or
+    // the bar take: the blocks' keys act on the block under the pointer.
     sf::Vector2i pixel;
     const bool pointer = pointerPosition(event, pixel);
-    if (pointer) {
-        lastPointer = pixel;
-        if (scale) scale->trackPointer(pixel);
+    if (pointer) editor.trackPointer(pixel);
+    // A left release ends what a left press played, on the grid or the bar,
+    // whatever takes the event and also when no scale block could be built.
+    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
+        if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
     }
     if (context->getCameraState().handleEvent(target, event)) return;
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {
@@ -88,7 +89,7 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     const bool pressOrMove = event.type == sf::Event::MouseButtonPressed || event.type == sf::Event::MouseMoved;
     if (pointer && pressOrMove && bar->buttonAt(target, pixel) >= 0) {
         if (bar->handleEvent(target, event)) {
-            if (event.type == sf::Event::MouseMoved) clearHover(*context);
+            if (event.type == sf::Event::MouseMoved) editor.clearHover();
             return;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "IScene.h"
+#include "blocks/EditorContext.h"
 #include "controller/IContext.h"
 
 namespace vl {
@@ -12,9 +12,9 @@ class SavedChordBar;
 class ScaleBlock;
 
 // The editor's scene: the scale block in world space, seen through the
-// context's camera, and the saved chord bar in screen space. Input goes to
-// the camera, then the scale switch (release of C), then the scale block,
-// then the bar.
+// context's camera, and the saved chord bar in screen space. A left release
+// stops the sounding chord first; then input goes to the camera, then the
+// scale switch (release of C), then the scale block, then the bar.
 //
 // [main] Every operation runs on the host's UI thread.
 class VSTPluginScene final : public IScene {
@@ -31,6 +31,7 @@ public:
     void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
 
     ScaleBlock* scaleBlock() const noexcept { return scale.get(); }
+    EditorContext& editorContext() noexcept { return editor; }
     SavedChordBar* savedChordBar() const noexcept { return bar.get(); }
 
 private:
@@ -44,10 +45,10 @@ private:
     void followConfiguration();
 
     IContext* context;
+    EditorContext editor;  // before the blocks, which it may name; after them in destruction
     std::unique_ptr<SavedChordBar> bar;
     std::unique_ptr<ScaleBlock> scale;
-    std::uint32_t builtForRevision = 0;       // the configuration the scale block was built from
-    std::optional<sf::Vector2i> lastPointer;  // where the last mouse event was, in pixels
+    std::uint32_t builtForRevision = 0;  // the configuration the scale block was built from
 };
 
 }  // namespace vl

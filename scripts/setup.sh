@@ -13,7 +13,7 @@ APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsfml-dev nlohmann-json3-dev libx11-dev libxtst-dev libgl-dev
+  libsfml-dev nlohmann-json3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libgl-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils
   jackd2 libjack-jackd2-dev

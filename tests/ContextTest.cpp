@@ -24,7 +24,6 @@ TEST(VSTStateContext, StartsFromItsDefaults) {
     EXPECT_EQ(camera.view.getCenter(), sf::Vector2f(500.0f, 500.0f));
     EXPECT_EQ(camera.view.getSize(), sf::Vector2f(1000.0f, 1000.0f));
     EXPECT_EQ(context.getFrameStats().uiView.getSize(), sf::Vector2f(1000.0f, 1000.0f));
-    EXPECT_EQ(context.getHovered(), nullptr);
     EXPECT_EQ(context.getMidiMessenger(), nullptr);
     EXPECT_EQ(context.getConfig().scaleName, "Major");
 }

@@ -175,7 +175,7 @@ TEST_F(BatchedDrawingTest, NoteBlockWithAHoveredChordBoxMatchesItsParts) {
     block.setPosition(-40.5f, 10.25f);
     ASSERT_FALSE(block.getComponents().sharpName.getString().isEmpty());
     block.handleEvent(target, move(pixelOf({-40.5f + 75, 10.25f - 25})), sf::Transform());
-    ASSERT_EQ(context.getHovered(), &block.getComponents().chordBoxes[2]->components);
+    ASSERT_EQ(context.hovered(), &block.getComponents().chordBoxes[2]->components);
     for (const CameraCase& camera : kCameras) {
         SCOPED_TRACE(::testing::Message() << "zoom " << camera.zoom);
         setCamera(camera.zoom, camera.pan);

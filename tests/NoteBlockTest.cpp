@@ -80,7 +80,7 @@ TEST_F(ValueBoxTest, HoverMovesBetweenButtonsAndStaysWhenTheMouseLeaves) {
     ASSERT_NE(style.valueBoxHighlightColor, style.valueBoxBackgroundColor);
 
     EXPECT_TRUE(box->handleEvent(target, move(pixelOf({10, 10})), identity));
-    EXPECT_EQ(context.getHovered(), &c);
+    EXPECT_EQ(context.hovered(), &c);
     EXPECT_EQ(c.upButton.getFillColor(), style.valueBoxHighlightColor);
     EXPECT_EQ(c.downButton.getFillColor(), style.valueBoxBackgroundColor);
 
@@ -92,7 +92,7 @@ TEST_F(ValueBoxTest, HoverMovesBetweenButtonsAndStaysWhenTheMouseLeaves) {
     EXPECT_EQ(c.downButton.getFillColor(), style.valueBoxHighlightColor) << "kept until someone else takes it";
 
     box.reset();
-    EXPECT_EQ(context.getHovered(), nullptr) << "a destroyed box is never left as the hovered element";
+    EXPECT_EQ(context.hovered(), nullptr) << "a destroyed box is never left as the hovered element";
 }
 
 TEST_F(ValueBoxTest, ValueTextSitsBesideTheButtonsOrLeftOfTheOrigin) {
@@ -220,18 +220,23 @@ TEST_F(MainNoteBlockTest, InversionCountsUpToSevenAndWrapsByBoxAndByKey) {
     EXPECT_EQ(block->getInversion(), 0);
     EXPECT_EQ(block->getComponents().inversionBox->value, 0);
 
-    // I acts on the block under the last pointer position it saw.
-    block->handleEvent(target, move(pixelOf({-40, -40})), identity);
+    // I acts on the block under the pointer where its editor last saw it
+    // (the scene records every position, as here, and passes the move on).
+    auto pointAt = [&](sf::Vector2i pixel) {
+        context.trackPointer(pixel);
+        block->handleEvent(target, move(pixel), identity);
+    };
+    pointAt(pixelOf({-40, -40}));
     for (int expected : {1, 2, 3, 4, 5, 6, 7, 0}) {
         EXPECT_TRUE(block->handleEvent(target, keyDown(sf::Keyboard::I), identity));
         EXPECT_EQ(block->getInversion(), expected);
         EXPECT_EQ(block->getComponents().inversionBox->value, expected);
     }
-    block->handleEvent(target, move(pixelOf({170, 40})), identity);  // between blocks
+    pointAt(pixelOf({170, 40}));  // between blocks
     EXPECT_FALSE(block->handleEvent(target, keyDown(sf::Keyboard::I), identity));
     EXPECT_FALSE(block->handleEvent(target, keyDown(sf::Keyboard::L), identity));
     EXPECT_EQ(block->getInversion(), 0);
-    block->handleEvent(target, move(pixelOf({80, 20})), identity);  // over the inversion box
+    pointAt(pixelOf({80, 20}));  // over the inversion box
     EXPECT_TRUE(block->handleEvent(target, keyDown(sf::Keyboard::L), identity));
     EXPECT_EQ(block->getLayer(), 1);
     EXPECT_EQ(block->getComponents().chordBoxes[0]->layer, 1);
@@ -295,11 +300,11 @@ TEST_F(MainNoteBlockTest, ChordBoxesShowTheirGroupAndHighlightWhileHovered) {
     EXPECT_TRUE(velocitiesDiffer);
 
     block.reset();
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(context.hovered(), nullptr);
 }
 
 TEST_F(MainNoteBlockTest, NoMessengerStillTellsTheObserver) {
-    context.setMidiMessenger(nullptr);
+    plugin.setMidiMessenger(nullptr);
     auto block = makeBlock(0);
     EXPECT_TRUE(block->handleEvent(target, press(pixelOf({-25, -25})), identity));
     EXPECT_EQ(log.chords.size(), 1u);

@@ -1,6 +1,7 @@
-// The scale block: arrangements, status texts, keyboard controls, the chord
-// text and the stop on release.
+// The scale block: arrangements, status texts, keyboard controls and the
+// chord text.
 #include <string>
+#include <vector>
 
 #include "blocks/ScaleBlock.h"
 #include "config/ConfigError.h"
@@ -158,6 +159,48 @@ TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRangesAndReachTheProce
     EXPECT_FALSE(messenger.playSettings.back().lead);
 }
 
+// T and G move every chord by one semitone: the transpose stays within
+// 0..11 as shown and carries into the octave; at the octave's limits the key
+// does nothing. The chord is the first box of the first note block, C major
+// (60 64 67) at transpose 0 and octave 0.
+struct TransposeCase {
+    int transpose, octave;
+    sf::Keyboard::Key key;
+    int wantTranspose, wantOctave;
+};
+
+TEST_F(ScaleBlockTest, TransposeKeysMoveEveryChordByOneSemitone) {
+    const TransposeCase cases[] = {
+        {0, 0, sf::Keyboard::G, 11, -1},  {11, -1, sf::Keyboard::T, 0, 0}, {11, 0, sf::Keyboard::T, 0, 1},
+        {0, 1, sf::Keyboard::G, 11, 0},   {5, 2, sf::Keyboard::T, 6, 2},   {5, 2, sf::Keyboard::G, 4, 2},
+        {11, -5, sf::Keyboard::T, 0, -4}, {0, 5, sf::Keyboard::G, 11, 4},  {0, -5, sf::Keyboard::G, 0, -5},
+        {11, 5, sf::Keyboard::T, 11, 5},  {11, 4, sf::Keyboard::T, 0, 5},
+    };
+    const sf::Vector2i box0 = pixelOf({-25, -25});
+    VoicingSettings& settings = context.getVoicingSettings();
+    for (const TransposeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.transpose) + " " + std::to_string(c.octave) +
+                     (c.key == sf::Keyboard::T ? " T" : " G"));
+        settings.transpose = static_cast<std::int8_t>(c.transpose);
+        settings.octave = static_cast<std::int8_t>(c.octave);
+        EXPECT_TRUE(up(c.key));
+        EXPECT_EQ(settings.transpose, c.wantTranspose);
+        EXPECT_EQ(settings.octave, c.wantOctave);
+        EXPECT_EQ(row(ScaleBlock::kTransposeRow), std::to_string(c.wantTranspose) + ": transpose [tg]");
+        EXPECT_EQ(row(ScaleBlock::kOctaveRow), std::to_string(c.wantOctave) + ": octave [ws]");
+
+        messenger.calls.clear();
+        ASSERT_TRUE(scale->handleEvent(target, press(box0)));
+        scale->handleEvent(target, release(box0));
+        ASSERT_FALSE(messenger.calls.empty());
+        std::vector<int> played, wanted;
+        for (const MidiNote& n : messenger.calls[0].notes) played.push_back(n.pitch);
+        for (const int pitch : {60, 64, 67})
+            if (const int p = pitch + 12 * c.wantOctave + c.wantTranspose; p >= 0 && p <= 127) wanted.push_back(p);
+        EXPECT_EQ(played, wanted);
+    }
+}
+
 TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {
     EXPECT_TRUE(up(sf::Keyboard::H));
     EXPECT_FALSE(scale->isStatusShown());
@@ -186,35 +229,28 @@ TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n");
 }
 
-TEST_F(ScaleBlockTest, LeftPressPlaysAndReleaseAnywhereStopsAndClears) {
+TEST_F(ScaleBlockTest, LeftPressPlaysAndLeftReleaseAnywhereClearsTheChordText) {
     const sf::Vector2i box0 = pixelOf({-25, -25});
     EXPECT_TRUE(scale->handleEvent(target, press(box0)));
     ASSERT_EQ(messenger.calls.size(), 1u);
     EXPECT_FALSE(row(ScaleBlock::kLastChordRow).empty());
-    EXPECT_FALSE(scale->handleEvent(target, release(pixelOf({2000, 2000}))));
-    ASSERT_EQ(messenger.calls.size(), 2u);
-    EXPECT_TRUE(messenger.calls[1].stop);
-    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
-    // Nothing sounding: the release sends nothing but still clears the text.
-    scale->onChord({});
-    scale->handleEvent(target, release(box0));
-    EXPECT_EQ(messenger.calls.size(), 2u);
-    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
-    // A right release is no stop.
-    scale->handleEvent(target, press(box0));
+    // A right release keeps it.
     scale->handleEvent(target, release(box0, sf::Mouse::Right));
-    EXPECT_EQ(messenger.calls.size(), 3u);
+    EXPECT_FALSE(row(ScaleBlock::kLastChordRow).empty());
+    EXPECT_FALSE(scale->handleEvent(target, release(pixelOf({2000, 2000}))));
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
+    EXPECT_EQ(messenger.calls.size(), 1u) << "the scene sends the stop";
 }
 
 TEST_F(ScaleBlockTest, MovesOverNothingClearTheHover) {
     EXPECT_TRUE(scale->handleEvent(target, move(pixelOf({-25, -25}))));
-    EXPECT_NE(context.getHovered(), nullptr);
+    EXPECT_NE(context.hovered(), nullptr);
     EXPECT_FALSE(scale->handleEvent(target, move(pixelOf({-500, -500}))));
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(context.hovered(), nullptr);
     // Destroying the block while one of its boxes is hovered leaves no pointer behind.
     scale->handleEvent(target, move(pixelOf({-25, -25})));
     scale.reset();
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(context.hovered(), nullptr);
 }
 
 TEST_F(ScaleBlockTest, DrawsChordBoxesWhereTheHitTestFindsThem) {
@@ -241,7 +277,8 @@ TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
     static const std::string empty = R"({"name":"Empty","layout":{"intervals":[]},"chordGroups":[]})";
     DocumentSet documents = compiledInDocuments();
     documents.scales[0] = {empty.data(), empty.size()};
-    VSTStateContext context(documents);
+    VSTStateContext plugin(documents);
+    EditorContext context(plugin);
     sf::RenderTexture target;
     ASSERT_TRUE(makeTarget(target, 64, 64));
     ScaleBlock scale(context);
@@ -256,7 +293,8 @@ TEST(EmptyScaleBlock, ReorderKeysAreHandledWithoutBlocks) {
 }
 
 TEST(BrokenScaleBlock, ABrokenScaleIsRefusedWhereTheBlocksAreBuilt) {
-    VSTStateContext context;
+    VSTStateContext plugin;
+    EditorContext context(plugin);
     context.getConfig().layout[3].defaultLayer = 99;  // as a document the loader never accepts
     EXPECT_THROW(ScaleBlock{context}, ConfigError);
 }

@@ -2,6 +2,7 @@
 // and the one-time set-up of camera and screen view.
 #include <cmath>
 
+#include "blocks/NoteChordBlock.h"
 #include "blocks/SavedChordBar.h"
 #include "blocks/ScaleBlock.h"
 #include "gui/VSTPluginScene.h"
@@ -16,7 +17,7 @@ protected:
         BlockTest::SetUp();
         context.getCameraState() = CameraState{};  // as a new context has it
         context.getCameraState().view.setSize(kWidth, kHeight);
-        scene = std::make_unique<VSTPluginScene>(context);
+        scene = std::make_unique<VSTPluginScene>(plugin);
         scene->init(target);
     }
     void send(const sf::Event& e) { scene->handleEvent(target, e); }
@@ -76,13 +77,13 @@ TEST_F(SceneTest, RightDragPansAndNeverReachesTheBoxes) {
     EXPECT_TRUE(camera().dragging);
     send(move(box0 + sf::Vector2i(100, 50)));
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(-100, -50)) << "the grid follows the mouse";
-    EXPECT_EQ(context.getHovered(), nullptr) << "moves while dragging only pan";
+    EXPECT_EQ(scene->editorContext().hovered(), nullptr) << "moves while dragging only pan";
     send(release(box0 + sf::Vector2i(100, 50), sf::Mouse::Right));
     EXPECT_FALSE(camera().dragging);
     EXPECT_TRUE(messenger.calls.empty());
     // Without the right button held, moves reach the blocks; zoomed, pans are in world units.
     send(move(pixelOf({-25, -25})));
-    EXPECT_NE(context.getHovered(), nullptr);
+    EXPECT_NE(scene->editorContext().hovered(), nullptr);
     camera().zoom = 2.0f;
     camera().view.zoom(2.0f);
     send(press({10, 10}, sf::Mouse::Right));
@@ -107,9 +108,9 @@ TEST_F(SceneTest, ReleasingCCyclesTheFourScalesAndRebuildsTheBlock) {
 
 TEST_F(SceneTest, HoveredBoxIsForgottenWhenTheScaleSwitches) {
     send(move(pixelOf({-25, -25})));
-    ASSERT_NE(context.getHovered(), nullptr);
+    ASSERT_NE(scene->editorContext().hovered(), nullptr);
     send(keyUp(sf::Keyboard::C));
-    EXPECT_EQ(context.getHovered(), nullptr);
+    EXPECT_EQ(scene->editorContext().hovered(), nullptr);
 }
 
 TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) {
@@ -127,9 +128,9 @@ TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) 
     ASSERT_EQ(scene->scaleBlock()->noteBlocks()[2]->chordBoxAt(target, shared, sf::Transform()), 8);
 
     send(move(pixelOf({-25, -25})));
-    ASSERT_NE(context.getHovered(), nullptr);
+    ASSERT_NE(scene->editorContext().hovered(), nullptr);
     send(move(shared));
-    EXPECT_EQ(context.getHovered(), nullptr) << "the bar took the move: the grid shows no hover";
+    EXPECT_EQ(scene->editorContext().hovered(), nullptr) << "the bar took the move: the grid shows no hover";
     EXPECT_NE(scene->savedChordBar()->getSelected(), nullptr);
 
     send(press(shared));
@@ -144,8 +145,42 @@ TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) 
     EXPECT_EQ(scene->savedChordBar()->getSelected(), nullptr);
 }
 
+TEST_F(SceneTest, ALeftReleaseStopsTheChordWhereverItIsAndWithoutAScaleBlock) {
+    struct Case {
+        const char* where;
+        sf::Vector2i at;
+        bool withoutScaleBlock;
+    };
+    const Case cases[] = {
+        {"over a chord box", pixelOf({-25, -25}), false},
+        {"over nothing", {5, 300}, false},
+        {"over the bar's row", {40, 750}, false},
+        {"with no scale block", pixelOf({-25, -25}), true},
+    };
+    MidiNote note;
+    note.pitch = 60;
+    note.velocity = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.withoutScaleBlock) {
+            // A configuration the blocks cannot index: the scene builds none.
+            context.getConfig().layout[0].defaultLayer = 200;
+            ++context.getConfig().revision;
+            scene->update(target, sf::Time::Zero);
+            ASSERT_EQ(scene->scaleBlock(), nullptr);
+        }
+        messenger.sendNotes({note});
+        send(release(c.at, sf::Mouse::Right));
+        EXPECT_TRUE(messenger.playing) << "a right release is no stop";
+        send(release(c.at));
+        EXPECT_FALSE(messenger.playing);
+        ASSERT_FALSE(messenger.calls.empty());
+        EXPECT_TRUE(messenger.calls.back().stop);
+    }
+}
+
 TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
-    VSTPluginScene other(context);
+    VSTPluginScene other(plugin);
     other.init(target);
     send(keyUp(sf::Keyboard::C));  // Natural Minor has more chord groups than Major
     ASSERT_EQ(context.getConfig().scaleName, "Natural Minor");
@@ -158,6 +193,38 @@ TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
         other.handleEvent(target, press(pixelOf(box)));
     }
     EXPECT_EQ(messenger.calls.size(), 10u);
+}
+
+// Two editors of one plug-in: what each hovers stays with it, also when one
+// switches to a scale with fewer chord groups than the other still shows.
+TEST_F(SceneTest, EachEditorKeepsItsOwnHover) {
+    send(keyUp(sf::Keyboard::C));  // both on Natural Minor: block 0 shows group 6 of 13
+    auto other = std::make_unique<VSTPluginScene>(plugin);
+    other->init(target);
+    const sf::Vector2i box0 = pixelOf({-25, -25});
+    send(move(box0));
+    const NoteChordBlock& hoveredHere = *scene->scaleBlock()->noteBlocks()[0]->getComponents().chordBoxes[0];
+    ASSERT_EQ(scene->editorContext().hovered(), &hoveredHere.components);
+    const sf::Color highlight = hoveredHere.components.boxRect.getFillColor();
+
+    // The other editor goes on to Major (6 groups) and hovers there.
+    for (int i = 0; i < 3; ++i) other->handleEvent(target, keyUp(sf::Keyboard::C));
+    ASSERT_EQ(context.getConfig().scaleName, "Major");
+    EXPECT_NO_THROW(other->handleEvent(target, move(box0)));
+    EXPECT_NO_THROW(other->handleEvent(target, move(pixelOf({25, -25}))));
+    ASSERT_NE(other->editorContext().hovered(), nullptr);
+    EXPECT_EQ(scene->editorContext().hovered(), &hoveredHere.components) << "this editor's hover is its own";
+    EXPECT_EQ(hoveredHere.components.boxRect.getFillColor(), highlight);
+
+    // This editor follows the switch: its old blocks go, and with them its hover.
+    scene->update(target, sf::Time::Zero);
+    EXPECT_EQ(scene->editorContext().hovered(), nullptr);
+    send(move(box0));
+    ASSERT_NE(scene->editorContext().hovered(), nullptr);
+    // A closed editor leaves nothing the other one reaches.
+    other.reset();
+    send(move(pixelOf({25, -25})));
+    EXPECT_NE(scene->editorContext().hovered(), nullptr);
 }
 
 TEST_F(SceneTest, KeysActOnTheBlockUnderThePointerAfterPansAndScaleSwitches) {

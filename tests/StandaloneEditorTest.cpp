@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -215,6 +216,68 @@ INSTANTIATE_TEST_SUITE_P(StandaloneEditor, EndWhileSoundingTest,
                          ::testing::Values(Ending::kSigint, Ending::kCloseWindow), [](const auto& info) {
                              return std::string(info.param == Ending::kSigint ? "CtrlC" : "CloseWindow");
                          });
+
+// The window taken away by another X client while a chord sounds: the host
+// releases the chord, says what happened and ends with status 1.
+struct WindowLossCase {
+    const char* name;
+    void (Screen::*takeAway)(unsigned long);
+    const char* message;
+};
+
+class WindowLossTest : public EditorHostTest, public ::testing::WithParamInterface<WindowLossCase> {};
+
+TEST_P(WindowLossTest, ReleasesTheChordSaysSoAndExitsWithOne) {
+    ASSERT_NE(std::getenv("JACK_DEFAULT_SERVER"), nullptr) << "needs the JACK server that scripts/test.sh starts";
+    JackTestClient client("vela-loss-" + std::to_string(getpid()));
+    ASSERT_TRUE(client.ok());
+    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort()}));
+    input.pressButton(1);
+    ASSERT_TRUE(client.waitForMessages(pitches.size(), 5s)) << host->err();
+    (screen.*GetParam().takeAway)(window);
+    const auto status = host->waitForExit(10s);
+    input.releaseButton(1);
+    EXPECT_EQ(status, 1) << host->err();
+    EXPECT_NE(host->err().find(GetParam().message), std::string::npos) << host->err();
+    const auto got = client.received();
+    std::vector<int> offs = pitchesOf(got, 0x80);
+    std::vector<int> want = pitches;
+    std::sort(offs.begin(), offs.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(offs, want) << "every note of the chord released";
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneEditor, WindowLossTest,
+                         ::testing::Values(WindowLossCase{"KilledClient", &Screen::killClient,
+                                                          "lost the connection to the X server"},
+                                           WindowLossCase{"DestroyedWindow", &Screen::destroy,
+                                                          "the window was destroyed by another X client; ending"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The graphics library's warnings about the display's driver stay off the
+// terminal unless --verbose asks for them (Xvfb's driver always has some:
+// it offers no antialiasing).
+class GraphicsWarningsTest : public EditorHostTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GraphicsWarningsTest, ShowOnlyWithVerbose) {
+    const bool verbose = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        startHost(verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{}, withoutJack()));
+    std::this_thread::sleep_for(200ms);
+    host->signal(SIGINT);
+    ASSERT_EQ(host->waitForExit(10s), 0) << host->err();
+    std::vector<std::string> foreign;
+    std::istringstream in(host->err());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("vela-blocks: ", 0) != 0) foreign.push_back(line);
+    if (verbose)
+        EXPECT_NE(host->err().find("OpenGL context"), std::string::npos) << host->err();
+    else
+        EXPECT_EQ(foreign, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneEditor, GraphicsWarningsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Verbose" : "Quiet"); });
 
 }  // namespace
 }  // namespace vl::test

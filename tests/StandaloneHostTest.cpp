@@ -4,17 +4,20 @@
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
+#include "support/PrivateJackServer.h"
 #include "support/StandaloneCommand.h"
 
 namespace vl::test {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -43,20 +46,57 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"OptionWithoutValue", {"--connect"}, "--connect needs a value"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
-                                "/nonexistent/vela.blocks.vst3"}),
+                                "/nonexistent/vela.blocks.vst3"},
+                      UsageCase{"StateInAMissingDirectory",
+                                {"--no-editor", "--state", "/nonexistent/vela/state"},
+                                "cannot save the state to /nonexistent/vela/state (--state): no directory"},
+                      UsageCase{"StateUnderAFile",
+                                {"--no-editor", "--state", "/dev/null/state"},
+                                "cannot save the state to /dev/null/state (--state): /dev/null is not a directory"},
+                      UsageCase{"StateIsADirectory",
+                                {"--no-editor", "--state", "/tmp"},
+                                "cannot save the state to /tmp (--state): not a regular file"},
+                      UsageCase{"StateWithoutAName", {"--no-editor", "--state", ""}, "--state needs a file name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ChildProcess host({VELA_HOST_PATH, "--help"});
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
-    for (const char* text : {"midi_out", "midi_in", "--connect PORT", "--print-events", "--bundle PATH", "--no-editor",
-                             "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM"})
+    for (const char* text :
+         {"midi_out", "midi_in", "--connect PORT", "--print-events", "--bundle PATH", "--no-editor", "--verbose",
+          "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state", "256 frames at 48 kHz",
+          "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
+// The signals that end the host as Ctrl+C does, by name for the test names.
+const auto kEndingSignals = ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT);
+std::string signalName(const ::testing::TestParamInfo<int>& info) {
+    switch (info.param) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGQUIT";
+    }
+}
+
+// Every line on standard error that is not the host's own.
+std::vector<std::string> foreignLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("vela-blocks: ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
 // Without a server the internal clock runs and the host waits, printing
-// nothing while nothing plays, until a signal ends it cleanly.
+// nothing while nothing plays, until a signal ends it cleanly. It says how
+// to get sound, and the JACK library's own complaints stay off the terminal.
 class NoServerTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(NoServerTest, RunsOnTheInternalClockUntilASignal) {
@@ -66,11 +106,12 @@ TEST_P(NoServerTest, RunsOnTheInternalClockUntilASignal) {
     host.signal(GetParam());
     EXPECT_EQ(host.waitForExit(10s), 0) << host.err();
     EXPECT_EQ(host.out(), "");
-    EXPECT_EQ(host.err().find("JACK server"), std::string::npos) << "probing for a server is not an error";
+    for (const char* hint : {"no JACK server found", "start JACK (or PipeWire's JACK)", "--connect SYNTH:PORT"})
+        EXPECT_NE(host.err().find(hint), std::string::npos) << hint << " in " << host.err();
+    EXPECT_EQ(foreignLines(host.err()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(StandaloneHost, NoServerTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+INSTANTIATE_TEST_SUITE_P(StandaloneHost, NoServerTest, kEndingSignals, signalName);
 
 // The JACK client name the host reports, from its start-up line.
 std::string clientName(const std::string& err) {
@@ -92,7 +133,7 @@ protected:
     void startHost(std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
         extra.insert(extra.begin(), "--no-editor");
         host = std::make_unique<ChildProcess>(hostCommand(extra), env);
-        ASSERT_TRUE(host->waitForOutput("playing through", 10s, true)) << host->err();
+        ASSERT_TRUE(host->waitForOutput("playing through JACK client", 10s, true)) << host->err();
         name = clientName(host->err());
         ASSERT_FALSE(name.empty()) << "the host did not become a JACK client: " << host->err();
         ASSERT_TRUE(client->waitForPort(name + ":midi_out", 5s));
@@ -165,27 +206,105 @@ TEST_P(SignalWhileSoundingTest, ReleasesWhatSoundsBeforeExiting) {
     EXPECT_EQ(offs, (std::vector{midi(0x80, 60, 90), midi(0x80, 64, 91), midi(0x82, 67, 92)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, kEndingSignals, signalName);
+
+// What --connect PORT does with the port it is given: connects and says
+// so, or says why not and which MIDI inputs there are, and plays on.
+struct ConnectCase {
+    const char* name;
+    std::function<std::string(JackTestClient&)> port;
+    const char* outcome;  // after "midi_out → PORT"; empty: connected
+};
+
+class ConnectTest : public JackHostTest, public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectTest, SaysWhatBecameOfTheConnection) {
+    const std::string port = GetParam().port(*client);
+    startHost({"--connect", port});
+    const std::string line = "vela-blocks: " + std::string(*GetParam().outcome ? "cannot connect " : "") +
+                             "midi_out \u2192 " + port + GetParam().outcome;
+    ASSERT_TRUE(host->waitForOutput(line, 5s, true)) << host->err();
+    const std::string rest = host->err().substr(host->err().find(line));
+    const std::string said = rest.substr(0, rest.find('\n'));
+    if (*GetParam().outcome != '\0') {
+        EXPECT_NE(said.find("the MIDI input ports are: "), std::string::npos) << said;
+        EXPECT_NE(said.find(client->inPort()), std::string::npos) << said;
+        EXPECT_EQ(said.find(name + ":midi_in"), std::string::npos) << "its own input is no choice: " << said;
+    }
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandaloneHost, ConnectTest,
+    ::testing::Values(ConnectCase{"ToASynthesizer", [](JackTestClient& c) { return c.inPort(); }, ""},
+                      ConnectCase{"ToAMissingPort", [](JackTestClient&) { return std::string("bogus:port"); },
+                                  ": no such port (yet; connecting when it appears); "},
+                      ConnectCase{"ToAClientName", [](JackTestClient&) { return std::string("bogus"); },
+                                  ": a port is named CLIENT:PORT; "},
+                      ConnectCase{"ToAnOutput", [](JackTestClient& c) { return c.outPort(); },
+                                  ": not a MIDI input port; "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A port that is not there at the start is connected when it appears.
+TEST_F(JackHostTest, ConnectsToAPortThatAppearsLater) {
+    const std::string late = "vela-late-" + std::to_string(getpid());
+    startHost({"--connect", late + ":in"});
+    ASSERT_TRUE(host->waitForOutput("no such port", 5s, true)) << host->err();
+    JackTestClient synth(late);
+    ASSERT_TRUE(synth.ok());
+    ASSERT_TRUE(host->waitForOutput("vela-blocks: midi_out \u2192 " + late + ":in\n", 5s, true)) << host->err();
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    client->sendInOneBlock({{midi(0x90, 65, 80), 0}});
+    ASSERT_TRUE(synth.waitForMessages(1, 5s)) << host->err();
+    EXPECT_EQ(synth.received()[0].bytes, midi(0x90, 65, 80));
+}
+
+// A host and a test client on a server of the test's own.
+class PrivateServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << "jackd did not start: " << server.log();
+        joinClient();
+    }
+    void joinClient() {
+        client = std::make_unique<JackTestClient>("vela-test", server.name());
+        ASSERT_TRUE(client->ok());
+    }
+    void startHost(const std::vector<std::string>& extra, const std::string& awaited) {
+        host = std::make_unique<ChildProcess>(
+            hostCommand(extra), std::map<std::string, std::string>{{"JACK_DEFAULT_SERVER", server.name()}});
+        ASSERT_TRUE(host->waitForOutput(awaited, 10s, true)) << host->err();
+    }
+
+    PrivateJackServer server;
+    std::unique_ptr<JackTestClient> client;
+    std::unique_ptr<ChildProcess> host;
+};
+
+// Connected to its own input, midi_out would feed the host's notes back
+// into it without end: refused before the client plays at all.
+class OwnPortTest : public PrivateServerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OwnPortTest, IsRefusedWithStatusTwo) {
+    const std::string port = std::string("vela-blocks:") + GetParam();
+    startHost({"--no-editor", "--connect", port}, "refusing --connect " + port);
+    EXPECT_EQ(host->waitForExit(10s), 2) << host->err();
+    EXPECT_NE(host->err().find("own port"), std::string::npos) << host->err();
+    EXPECT_NE(host->err().find("the MIDI input ports are: " + client->inPort()), std::string::npos) << host->err();
+    EXPECT_EQ(host->err().find("playing through"), std::string::npos) << "it never processed: " << host->err();
+    EXPECT_EQ(host->out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneHost, OwnPortTest, ::testing::Values("midi_in", "midi_out"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The server stops while a note sounds: the host carries on with the
 // internal clock and printing, and the note's note-off is printed at the end.
-TEST(StandaloneHostServerLoss, FallsBackToPrintingAndStillReleases) {
-    // One name per build tree: JACK keeps a small table of server names,
-    // and a server that ends uncleanly leaves its entry until a server of
-    // the same name starts again.
-    const std::string server = "vela-private-" + std::to_string(std::hash<std::string>{}(VELA_HOST_PATH) % 100000);
-    ChildProcess jackd({VELA_JACKD_PATH, "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"});
-    std::unique_ptr<JackTestClient> client;
-    for (int attempt = 0; attempt < 400 && !(client && client->ok()); ++attempt) {
-        std::this_thread::sleep_for(25ms);
-        client = std::make_unique<JackTestClient>("vela-test", server);
-    }
-    ASSERT_TRUE(client && client->ok()) << "jackd did not start: " << jackd.err();
-
-    ChildProcess host(hostCommand({"--no-editor"}), {{"JACK_DEFAULT_SERVER", server}});
-    ASSERT_TRUE(host.waitForOutput("playing through JACK client", 10s, true)) << host.err();
-    const std::string name = clientName(host.err());
+TEST_F(PrivateServerTest, FallsBackToPrintingAndStillReleases) {
+    startHost({"--no-editor"}, "playing through JACK client");
+    const std::string name = clientName(host->err());
     ASSERT_TRUE(client->waitForPort(name + ":midi_in", 5s));
     ASSERT_TRUE(client->connect(name + ":midi_out", client->inPort()));
     ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
@@ -193,14 +312,47 @@ TEST(StandaloneHostServerLoss, FallsBackToPrintingAndStillReleases) {
     client->sendInOneBlock({{midi(0x90, 62, 127), 0}});
     ASSERT_TRUE(client->waitForMessages(1, 5s));
 
-    jackd.signal(SIGTERM);
-    ASSERT_TRUE(jackd.waitForEnd(10s));
-    ASSERT_TRUE(host.waitForOutput("went away", 10s, true)) << host.err();
-    ASSERT_TRUE(host.waitForOutput("playing through internal clock", 10s, true)) << host.err();
-    EXPECT_EQ(host.out(), "") << "nothing new played after the fall-back";
-    host.signal(SIGINT);
-    EXPECT_EQ(host.waitForExit(10s), 0) << host.err();
-    EXPECT_EQ(host.outLines(), (std::vector<std::string>{"note-off ch=0 pitch=62 vel=1.00 id=-1"}));
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(host->waitForOutput("went away", 10s, true)) << host->err();
+    ASSERT_TRUE(host->waitForOutput("playing through internal clock", 10s, true)) << host->err();
+    EXPECT_EQ(host->out(), "") << "nothing new played after the fall-back";
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+    EXPECT_EQ(host->outLines(), (std::vector<std::string>{"note-off ch=0 pitch=62 vel=1.00 id=-1"}));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The server stops and starts again: the host rejoins it, its ports come
+// back and the --connect connection is made again.
+TEST_F(PrivateServerTest, RejoinsTheServerWhenItComesBack) {
+    const std::string connected = "vela-blocks: midi_out \u2192 " + client->inPort() + "\n";
+    startHost({"--no-editor", "--connect", client->inPort()}, connected);
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(host->waitForOutput("playing through internal clock", 10s, true)) << host->err();
+    client.reset();
+
+    ASSERT_TRUE(server.start()) << server.log();
+    ASSERT_NO_FATAL_FAILURE(joinClient());
+    ASSERT_TRUE(host->waitForOutput("the JACK server is back", 10s, true)) << host->err();
+    const auto restored = Clock::now() + 10s;
+    while (occurrences(host->err(), connected) < 2 && Clock::now() < restored) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(occurrences(host->err(), connected), 2u) << host->err();
+    const std::string err = host->err();
+    const std::string name = clientName(err.substr(err.find("the JACK server is back")));
+    ASSERT_TRUE(client->waitForPort(name + ":midi_in", 5s)) << err;
+
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    client->sendInOneBlock({{midi(0x90, 67, 100), 0}});
+    ASSERT_TRUE(client->waitForMessages(1, 5s)) << "nothing came back through midi_out: " << host->err();
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+    EXPECT_EQ(client->received().back().bytes, midi(0x80, 67, 100)) << "the note released at the end";
 }
 
 }  // namespace

@@ -129,11 +129,20 @@ void HostWindow::tellViewSize() {
     attachedView->onSize(&rect);
 }
 
-void HostWindow::destroyNativeWindow() {
+void HostWindow::destroyNativeWindow(bool waitForServer) {
     if (windowDestroyed || windowId == 0) return;
     XDestroyWindow(connection, windowId);
-    XSync(connection, False);
+    if (waitForServer)
+        XSync(connection, False);
+    else
+        XFlush(connection);
     windowDestroyed = true;
+}
+
+void HostWindow::sync() {
+    if (connection == nullptr) return;
+    XSync(connection, False);
+    drainEvents();
 }
 
 void HostWindow::drainEvents() {
@@ -167,7 +176,11 @@ void HostWindow::drainEvents() {
                 break;
             }
             case DestroyNotify:
-                windowDestroyed = true;
+                if (!windowDestroyed) {  // not by destroyNativeWindow
+                    windowDestroyed = true;
+                    destroyedByOther = true;
+                    if (onDestroyed) onDestroyed();
+                }
                 break;
             default:
                 break;

@@ -39,13 +39,22 @@ public:
     void remove();
     // Resizes the window and tells the view through onSize.
     void resize(int width, int height);
-    // Destroys the X window, as hosts do right after removing a view.
-    void destroyNativeWindow();
+    // Destroys the X window, as hosts do right after removing a view; with
+    // `waitForServer` false the request is only flushed, so that a view's
+    // connection may not have heard of it yet.
+    void destroyNativeWindow(bool waitForServer = true);
     // Reads what arrived on the connection (the run loop does this too).
     void drainEvents();
+    // Waits until the server has handled every request of this connection,
+    // then reads what arrived: the events of everything the server did
+    // before now.
+    void sync();
 
     bool closeRequested() const noexcept { return closeSeen; }
     void setCloseCallback(std::function<void()> callback) { onClose = std::move(callback); }
+    // Runs when another X client destroys the window.
+    void setDestroyCallback(std::function<void()> callback) { onDestroyed = std::move(callback); }
+    bool destroyedElsewhere() const noexcept { return destroyedByOther; }
 
     unsigned long window() const noexcept { return windowId; }
     Display* display() const noexcept { return connection; }
@@ -68,9 +77,11 @@ private:
     int currentWidth = 1;
     int currentHeight = 1;
     bool closeSeen = false;
+    bool destroyedByOther = false;
     // Sizes this host asked X for whose ConfigureNotify has not come back.
     std::vector<std::pair<int, int>> ownSizes;
     std::function<void()> onClose;
+    std::function<void()> onDestroyed;
     HostRunLoop* loop = nullptr;
     Ref<HostPlugFrame> plugFrame;
     Ref<ConnectionHandler> handler;

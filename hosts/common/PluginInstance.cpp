@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "HostMemoryStream.h"
+
 namespace vl::host {
 
 using namespace Steinberg;
@@ -95,6 +97,25 @@ void PluginInstance::disconnect() {
     if (toProcessor && componentPoint) toProcessor->disconnect(componentPoint.get());
     toController.reset();
     toProcessor.reset();
+}
+
+tresult PluginInstance::controllerState(std::vector<std::uint8_t>& bytes) {
+    auto stream = Ref<HostMemoryStream>::adopt(new HostMemoryStream);
+    const tresult result = controllerRef->getState(stream.get());
+    bytes = stream->bytes();
+    return result;
+}
+
+tresult PluginInstance::restoreState(const std::vector<std::uint8_t>& bytes) {
+    // A fresh stream for each call, as a host reads each from the project's start.
+    const auto restore = [&](auto&& call) {
+        auto stream = Ref<HostMemoryStream>::adopt(new HostMemoryStream(bytes));
+        return call(stream.get());
+    };
+    tresult result = restore([&](IBStream* s) { return componentRef->setState(s); });
+    if (result == kResultOk) result = restore([&](IBStream* s) { return controllerRef->setComponentState(s); });
+    if (result == kResultOk) result = restore([&](IBStream* s) { return controllerRef->setState(s); });
+    return result;
 }
 
 bool PluginInstance::startProcessing(double sampleRate, int32 maxSamplesPerBlock) {

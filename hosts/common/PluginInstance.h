@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ConnectionProxy.h"
 #include "HostApplication.h"
@@ -32,6 +33,14 @@ public:
     bool connect();
     void disconnect();
     bool isConnected() const noexcept { return static_cast<bool>(toController); }
+
+    // The controller's state stream (getState) in `bytes`; the controller's answer.
+    Steinberg::tresult controllerState(std::vector<std::uint8_t>& bytes);
+    // Restores one state stream as a host restores a project: the
+    // component's setState, the controller's setComponentState with the same
+    // bytes, then its setState. Stops at the first answer that is not
+    // kResultOk and returns it.
+    Steinberg::tresult restoreState(const std::vector<std::uint8_t>& bytes);
 
     // setupProcessing, setActive(true), setProcessing(true).
     bool startProcessing(double sampleRate, Steinberg::int32 maxSamplesPerBlock);

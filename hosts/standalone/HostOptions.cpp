@@ -44,6 +44,14 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             out.help = true;
         } else if (arg == "--print-events") {
             out.printEvents = true;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
+        } else if (arg == "--state") {
+            if (!value(out.statePath)) return false;
+            if (out.statePath.empty()) {
+                error = "option --state needs a file name";
+                return false;
+            }
         } else if (arg == "--no-editor") {
             out.editor = false;
         } else if (arg == "--bundle") {
@@ -86,22 +94,36 @@ const char* HostOptions::helpText() noexcept {
            "      note-on ch=0 pitch=60 vel=0.79 id=0\n"
            "      note-off ch=0 pitch=60 vel=0.79 id=0\n"
            "If the JACK server goes away, vela-blocks falls back to the internal clock\n"
-           "and printing; notes that sound still get their note-offs.\n"
+           "and printing; notes that sound still get their note-offs. It looks for the\n"
+           "server every second, and when the server is back it rejoins it and restores\n"
+           "the --connect connection.\n"
+           "\n"
+           "The settings (scale, blocks, saved chords, view) are kept between runs in\n"
+           "$XDG_CONFIG_HOME/vela-blocks/state (~/.config/vela-blocks/state when\n"
+           "XDG_CONFIG_HOME is unset): read at start, written at the end. The file holds\n"
+           "the plug-in's state as a DAW saves it. A file that cannot be read is reported,\n"
+           "kept as it is and not overwritten; the run starts from the defaults.\n"
            "\n"
            "Options:\n"
            "  --connect PORT   connect 'midi_out' to this JACK port, e.g. a synthesizer's\n"
-           "                   MIDI input ('jack_lsp' lists the ports)\n"
+           "                   MIDI input ('jack_lsp' lists the ports); a port that is not\n"
+           "                   there yet is connected when it appears\n"
            "  --print-events   print the events also when playing through JACK\n"
+           "  --state FILE     keep the settings in FILE instead\n"
            "  --bundle PATH    the plug-in bundle to load; by default vela.blocks.vst3\n"
            "                   beside this program, else ~/.vst3/vela.blocks.vst3\n"
            "  --no-editor      headless: open no window, only process (for scripts and\n"
            "                   for machines without a display)\n"
+           "  --verbose        show the graphics library's warnings too\n"
            "  -h, --help       show this text and exit\n"
            "\n"
-           "Closing the window, Ctrl+C (SIGINT) or SIGTERM ends vela-blocks: every note\n"
-           "that sounds gets its note-off first. Exit status: 0 after a clean end, 1 when\n"
-           "the plug-in, the display or the audio cannot be set up, 2 for an unknown\n"
-           "option or a missing bundle.\n";
+           "Closing the window, Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal closed) or\n"
+           "SIGQUIT ends vela-blocks: every note that sounds gets its note-off first. So\n"
+           "does the window destroyed or the X connection lost, with exit status 1.\n"
+           "Exit status: 0 after a clean end, 1 when the plug-in, the display or the audio\n"
+           "cannot be set up or the window goes away, 2 for an unknown option, a missing\n"
+           "bundle, a --state file that cannot be written or a --connect to vela-blocks'\n"
+           "own port.\n";
 }
 
 }  // namespace vl::host

@@ -8,7 +8,9 @@ namespace vl::host {
 struct HostOptions {
     std::string bundlePath;   // empty: the default places (see helpText)
     std::string connectPort;  // JACK port that midi_out is connected to
+    std::string statePath;    // empty: StateFile::defaultPath()
     bool printEvents = false;
+    bool verbose = false;  // the graphics library's warnings on standard error
     bool editor = true;
     bool help = false;
 

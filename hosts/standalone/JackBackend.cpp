@@ -4,7 +4,9 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "MidiCodec.h"
 
@@ -45,7 +47,10 @@ std::unique_ptr<JackBackend> JackBackend::open(AudioEngine& engine, const WakePi
     jack_status_t status{};
     backend->client = openQuietly(status);
     if (backend->client == nullptr) {
-        error = "no JACK server";
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "the server did not take the client (status 0x%x)",
+                      static_cast<unsigned>(status));
+        error = (status & JackServerFailed) != 0 ? kNoServer : detail;
         return nullptr;
     }
     backend->connectTo = std::move(connectTo);
@@ -73,11 +78,58 @@ bool JackBackend::start(std::string& error) {
         return false;
     }
     active = true;
-    if (!connectTo.empty() && jack_connect(client, jack_port_name(midiOut), connectTo.c_str()) != 0) {
-        error = "cannot connect midi_out to " + connectTo;
-        return false;
-    }
     return true;
+}
+
+bool JackBackend::targetIsOwnPort() const {
+    if (connectTo.empty()) return false;
+    const jack_port_t* port = jack_port_by_name(client, connectTo.c_str());
+    return port != nullptr && jack_port_is_mine(client, port) != 0;
+}
+
+void JackBackend::connectOutput(std::string& line) {
+    connectionWaiting = false;
+    if (connectTo.empty()) return;
+    const std::string arrow = "midi_out \u2192 " + connectTo;
+    if (targetIsOwnPort()) {
+        line = "not connecting " + arrow + ": that is this program's own port; " + otherMidiInputs();
+        return;
+    }
+    const jack_port_t* port = jack_port_by_name(client, connectTo.c_str());
+    if (port == nullptr) {
+        connectionWaiting = true;
+        const char* what = connectTo.find(':') == std::string::npos
+                               ? ": a port is named CLIENT:PORT"
+                               : ": no such port (yet; connecting when it appears)";
+        line = "cannot connect " + arrow + what + "; " + otherMidiInputs();
+        return;
+    }
+    const bool midiInput = (jack_port_flags(port) & JackPortIsInput) != 0 &&
+                           std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0;
+    if (!midiInput) {
+        line = "cannot connect " + arrow + ": not a MIDI input port; " + otherMidiInputs();
+        return;
+    }
+    const int result = jack_connect(client, jack_port_name(midiOut), connectTo.c_str());
+    line = result == 0 || result == EEXIST ? arrow : "cannot connect " + arrow + ": the server refused";
+}
+
+bool JackBackend::retryConnection(std::string& line) {
+    if (!connectionWaiting || jack_port_by_name(client, connectTo.c_str()) == nullptr) return false;
+    connectOutput(line);
+    return true;
+}
+
+std::string JackBackend::otherMidiInputs() const {
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    std::string list;
+    for (const char** p = ports; p != nullptr && *p != nullptr; ++p) {
+        const jack_port_t* port = jack_port_by_name(client, *p);
+        if (port != nullptr && jack_port_is_mine(client, port) != 0) continue;
+        list += (list.empty() ? "" : ", ") + std::string(*p);
+    }
+    if (ports != nullptr) jack_free(ports);
+    return list.empty() ? "there are no MIDI input ports" : "the MIDI input ports are: " + list;
 }
 
 void JackBackend::stop() {

@@ -20,14 +20,16 @@ namespace vl::host {
 
 class JackBackend final : public IAudioBackend {
 public:
+    static constexpr const char* kNoServer = "no JACK server";
+
     // [main] A client of the running server with its two ports, not yet
-    // active; null when no server runs (nothing is started), with the
-    // reason in `error`.
+    // active; null when no server runs (nothing is started; `error` is
+    // kNoServer) or the server did not take the client (`error` says how).
     static std::unique_ptr<JackBackend> open(AudioEngine& engine, const WakePipe& wake, std::string connectTo,
                                              std::string& error);
     ~JackBackend() override;
 
-    // Activates the client and connects "midi_out" to the port given at open.
+    // Activates the client.
     bool start(std::string& error) override;
     void stop() override;
     double sampleRate() const override { return rate; }
@@ -35,6 +37,20 @@ public:
     std::string describe() const override;
     // [any] Whether the server has shut the client down.
     bool gone() const noexcept { return serverGone.load(std::memory_order_acquire); }
+
+    // [main] Whether the port given at open is one of this client's own:
+    // connected to its own input, midi_out would feed its notes back in.
+    bool targetIsOwnPort() const;
+    // [main] Once active, connects midi_out to the port given at open (if
+    // any and not yet done); `line` tells the user how it went: the
+    // connection made, or why not with the MIDI inputs there are. A port
+    // that does not exist yet is looked for again by retryConnection.
+    void connectOutput(std::string& line);
+    // [main] When a connection waits for its port and the port has
+    // appeared: connects and answers true with the line for the user.
+    bool retryConnection(std::string& line);
+    // [main] The MIDI input ports of the other clients, as a part of a message.
+    std::string otherMidiInputs() const;
 
 private:
     JackBackend(AudioEngine& engine, const WakePipe& wake) : engine(engine), wake(wake) {}
@@ -51,6 +67,7 @@ private:
     jack_port_t* midiIn = nullptr;
     jack_port_t* midiOut = nullptr;
     std::string connectTo;
+    bool connectionWaiting = false;  // connectTo did not exist yet
     double rate = 48000.0;
     bool active = false;
     std::atomic<bool> serverGone{false};

@@ -20,8 +20,7 @@ SignalForwarder::SignalForwarder(const WakePipe& pipe) {
     action.sa_handler = &SignalForwarder::onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    for (std::size_t i = 0; i < kQuitSignals.size(); ++i) sigaction(kQuitSignals[i], &action, &previousQuit[i]);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -29,8 +28,7 @@ SignalForwarder::SignalForwarder(const WakePipe& pipe) {
 }
 
 SignalForwarder::~SignalForwarder() {
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+    for (std::size_t i = 0; i < kQuitSignals.size(); ++i) sigaction(kQuitSignals[i], &previousQuit[i], nullptr);
     sigaction(SIGPIPE, &previousPipe, nullptr);
     target.store(nullptr, std::memory_order_release);
 }

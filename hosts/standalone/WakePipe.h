@@ -8,6 +8,7 @@ class WakePipe {
 public:
     static constexpr char kQuit = 'q';      // a signal asked the host to end
     static constexpr char kJackGone = 'j';  // the JACK server shut the client down
+    static constexpr char kXFailure = 'x';  // an X request failed
 
     WakePipe();
     ~WakePipe();

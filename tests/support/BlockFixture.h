@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include "RecordingMessenger.h"
+#include "blocks/EditorContext.h"
 #include "controller/VSTStateContext.h"
 #include "hosts/common/GlDriverPin.h"
 
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(target.create(kWidth, kHeight)) << "an OpenGL context needs an X display (run under Xvfb)";
         host::pinGlDriver();
         resetViews();
-        context.setMidiMessenger(&messenger);
+        plugin.setMidiMessenger(&messenger);
     }
 
     // The connection stays open for the test: an X server resets when its
@@ -94,7 +95,8 @@ protected:
 
     Display* display = nullptr;
     sf::RenderTexture target;
-    VSTStateContext context;
+    VSTStateContext plugin;
+    EditorContext context{plugin};  // one editor's, as the blocks get it
     RecordingMessenger messenger;
 };
 

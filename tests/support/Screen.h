@@ -100,6 +100,17 @@ public:
         XSendEvent(display, w, False, NoEventMask, &close);
         XSync(display, False);
     }
+    // Another client destroys the window, as a misbehaving program might.
+    void destroy(unsigned long w) {
+        XDestroyWindow(display, w);
+        XSync(display, False);
+    }
+    // The server closes the connection of the client that made the
+    // window, as xkill does.
+    void killClient(unsigned long w) {
+        XKillClient(display, w);
+        XSync(display, False);
+    }
     // What the user dragging the window's edge amounts to.
     void resize(unsigned long w, int width, int height) {
         XResizeWindow(display, w, static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -1,0 +1,89 @@
+#include "CheckedX11.h"
+
+#include <cstdlib>
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace vl {
+namespace {
+
+// Whether X carried out the request; its error, if any, is dropped.
+bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept {
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    std::free(error);
+    return error == nullptr;
+}
+
+bool usable(Display* display, unsigned long window) noexcept { return display != nullptr && window != 0; }
+
+}  // namespace
+
+std::optional<WindowState> probeWindow(Display* display, unsigned long window) noexcept {
+    if (!usable(display, window)) return std::nullopt;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)), &error);
+    std::free(error);
+    if (reply == nullptr) return std::nullopt;
+    WindowState state;
+    state.viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return state;
+}
+
+unsigned long createChildWindow(Display* display, unsigned long parent, unsigned width, unsigned height) noexcept {
+    if (!usable(display, parent) || width == 0 || height == 0 || width > 32767 || height > 32767) return 0;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_window_t child = xcb_generate_id(connection);
+    if (child == static_cast<xcb_window_t>(-1)) return 0;  // no ids left
+    const std::uint32_t background = static_cast<std::uint32_t>(BlackPixel(display, DefaultScreen(display)));
+    const xcb_void_cookie_t cookie =
+        xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, child, static_cast<xcb_window_t>(parent), 0, 0,
+                                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    return carriedOut(connection, cookie) ? child : 0;
+}
+
+bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eventMask) noexcept {
+    if (!usable(display, window)) return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    return carriedOut(connection, xcb_change_window_attributes_checked(connection, static_cast<xcb_window_t>(window),
+                                                                       XCB_CW_EVENT_MASK, &eventMask));
+}
+
+bool focusWindow(Display* display, unsigned long window) noexcept {
+    if (!usable(display, window)) return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    return carriedOut(connection, xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
+                                                              static_cast<xcb_window_t>(window), XCB_CURRENT_TIME));
+}
+
+bool resizeWindow(Display* display, unsigned long window, unsigned width, unsigned height) noexcept {
+    if (!usable(display, window)) return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const std::uint32_t sides[2] = {width, height};
+    return carriedOut(connection,
+                      xcb_configure_window_checked(connection, static_cast<xcb_window_t>(window),
+                                                   XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, sides));
+}
+
+bool destroyWindow(Display* display, unsigned long window) noexcept {
+    if (!usable(display, window)) return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    return carriedOut(connection, xcb_destroy_window_checked(connection, static_cast<xcb_window_t>(window)));
+}
+
+ServerHold::ServerHold(Display* display) noexcept : display(display) {
+    if (display != nullptr) XGrabServer(display);
+}
+
+ServerHold::~ServerHold() {
+    if (display == nullptr) return;
+    XUngrabServer(display);
+    XFlush(display);
+}
+
+}  // namespace vl

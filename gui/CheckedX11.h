@@ -1,0 +1,50 @@
+// X requests made on an Xlib connection whose errors come back as replies
+// (XCB's checked requests) instead of reaching Xlib's error handler, which
+// in a host's process by default ends the process; and a hold on the
+// server for requests that other clients could otherwise make fail.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+namespace vl {
+
+struct WindowState {
+    bool viewable = false;  // mapped, and every ancestor mapped
+};
+
+// [main] The window's state from a round trip; none when `window` names no
+// window (never made, or destroyed).
+std::optional<WindowState> probeWindow(Display* display, unsigned long window) noexcept;
+
+// [main] A new InputOutput window of the given size in `parent`, with a
+// black background and no event mask; 0 when X refuses it (a parent that
+// does not exist, a size X cannot carry).
+unsigned long createChildWindow(Display* display, unsigned long parent, unsigned width, unsigned height) noexcept;
+
+// [main] Each one round trip; false when X refused the request (the window
+// is gone, or for the focus, not viewable).
+bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eventMask) noexcept;
+bool focusWindow(Display* display, unsigned long window) noexcept;
+bool resizeWindow(Display* display, unsigned long window, unsigned width, unsigned height) noexcept;
+bool destroyWindow(Display* display, unsigned long window) noexcept;
+
+// [main] While it lives, X runs no other client's requests: a window that
+// exists when the hold begins still exists when it ends, whatever another
+// client (the host) asked for meanwhile. Only `display` may wait on the
+// server during the hold; a round trip on any other connection would wait
+// for ever. Ends flushed.
+class ServerHold {
+public:
+    explicit ServerHold(Display* display) noexcept;
+    ~ServerHold();
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
+
+private:
+    Display* display;
+};
+
+}  // namespace vl
