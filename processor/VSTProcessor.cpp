@@ -6,7 +6,6 @@
 #include <new>
 
 #include "../module/PluginIds.h"
-#include "LeadVoicing.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
 
@@ -16,8 +15,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 VSTProcessor::VSTProcessor() noexcept
-    : scheduler(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                reinterpret_cast<std::uintptr_t>(this)) {}
+    : starter(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              reinterpret_cast<std::uintptr_t>(this)) {}
 
 FUnknown* VSTProcessor::createInstance(void* /*context*/) noexcept {
     auto* processor = new (std::nothrow) VSTProcessor;
@@ -98,7 +97,7 @@ tresult VSTProcessor::notify(IMessage* message) {
 
 tresult VSTProcessor::setActive(TBool state) {
     if (state == 0) {
-        scheduler.clear();
+        starter.clear();
         releaseAfterDeactivation = notePlayer.soundingCount() > 0;
     }
     return AudioEffect::setActive(state);
@@ -148,48 +147,12 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
-void VSTProcessor::rememberChord(const MidiNote* notes, std::uint32_t count) noexcept {
-    lastChordCount = std::min<std::uint32_t>(count, kMaxEnvelopeNotes);
-    std::copy_n(notes, lastChordCount, lastChord.begin());
-}
-
-void VSTProcessor::trackPause(int32 numSamples) noexcept {
-    if (notePlayer.soundingCount() > 0 || !scheduler.empty()) {
-        quietSamples = 0;
-        return;
-    }
-    quietSamples += numSamples;
-    if (static_cast<double>(quietSamples) >= kLeadPauseSeconds * processSetup.sampleRate) lastChordCount = 0;
-}
-
-void VSTProcessor::startEditorChord(IEventList& out, const ChordHandover::Chord& chord,
-                                    const PlaySettings& settings) noexcept {
-    std::array<MidiNote, kMaxEnvelopeNotes> placed;
-    const MidiNote* notes = chord.notes.data();
-    std::uint32_t count = chord.count;
-    if (settings.lead) {
-        count = placeNearest(lastChord.data(), lastChordCount, notes, count, placed.data());
-        notes = placed.data();
-    }
-    if (count > 0) rememberChord(notes, count);
-    // Nothing to wait for: the notes start at the block's first sample, in order.
-    if (NoteScheduler::startsAtOnce(settings, processSetup.sampleRate)) {
-        for (std::uint32_t i = 0; i < count; ++i) notePlayer.noteOn(out, notes[i], 0);
-        return;
-    }
-    scheduler.schedule(kEditorChordTag, notes, count, samplePosition, settings, processSetup.sampleRate);
-}
-
-void VSTProcessor::emitDue(IEventList& out, int32 numSamples) noexcept {
-    scheduler.releaseDue(samplePosition + numSamples, [&](const MidiNote& note, std::int64_t due, std::uint32_t) {
-        // A note due in a block that could not emit leaves at the start of this one.
-        const std::int64_t offset = due > samplePosition ? due - samplePosition : 0;
-        notePlayer.noteOn(out, note, static_cast<int32>(offset));
-    });
+void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
+    starter.startDue(offset, [&](std::uint32_t, const MidiNote& note, int32 at) { notePlayer.noteOn(out, note, at); });
 }
 
 void VSTProcessor::endEditorChord(IEventList& out, int32 offset) noexcept {
-    scheduler.cancel(kEditorChordTag);
+    starter.cancel(kEditorChordTag);
     notePlayer.stopAll(out, offset);
 }
 
@@ -219,10 +182,11 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     passThroughEvents(data);
     if (chord != nullptr) {
         endEditorChord(out, 0);
-        startEditorChord(out, *chord, playSettings());
+        starter.start(kEditorChordTag, chord->notes.data(), chord->count, 0,
+                      [&](const MidiNote& note, int32 at) { notePlayer.noteOn(out, note, at); });
         soundingSequence = chord->sequence;
     }
-    emitDue(out, data.numSamples);
+    startDue(out, data.numSamples);
     if (chord != nullptr && chord->sequence <= stoppedThrough) endEditorChord(out, data.numSamples - 1);
 }
 
@@ -231,9 +195,10 @@ tresult VSTProcessor::process(ProcessData& data) {
     // Without a context no event is emitted, and without an output list none
     // can be: pending chords and stops wait for a later call. The audio
     // output is written in every block that has samples.
+    starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     if (IEventList* out = data.outputEvents; out != nullptr && data.processContext != nullptr) emitNotes(data, *out);
     writeAudio(data);
-    trackPause(data.numSamples);
+    starter.endBlock(data.numSamples, notePlayer.soundingCount() > 0);
     samplePosition += data.numSamples;
     return kResultOk;
 }

@@ -13,8 +13,8 @@
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "ChordHandover.h"
+#include "ChordStarter.h"
 #include "NotePlayer.h"
-#include "NoteScheduler.h"
 #include "PlaySettings.h"
 
 namespace vl {
@@ -54,18 +54,12 @@ private:
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
-    // Places (lead) and schedules a chord from the editor from the block's first sample.
-    void startEditorChord(Steinberg::Vst::IEventList& out, const ChordHandover::Chord& chord,
-                          const PlaySettings& settings) noexcept;
-    // Sends the note-ons due in this block at their offsets.
-    void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 numSamples) noexcept;
+    // Sends the note-ons due before `offset` of this block.
+    void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // The editor's chord ends: unstarted notes are forgotten, started ones end at `offset`.
     void endEditorChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Whether the host's transport has just stopped.
     bool transportStopped(const Steinberg::Vst::ProcessContext& context) noexcept;
-    // Keeps the chord last started for the lead placement, and forgets it after a long pause.
-    void rememberChord(const MidiNote* notes, std::uint32_t count) noexcept;
-    void trackPause(Steinberg::int32 numSamples) noexcept;
     static void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
@@ -74,19 +68,14 @@ private:
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
 
-    // Tag of the editor's chord in the scheduler.
+    // The editor's chord among the chords the starter schedules.
     static constexpr std::uint32_t kEditorChordTag = 0x10000;
-    // A pause this long without a chord starts the lead placement afresh.
-    static constexpr double kLeadPauseSeconds = 4.0;
 
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
     // [audio] unless noted.
-    NoteScheduler scheduler;
+    ChordStarter starter;
     std::int64_t samplePosition = 0;  // samples processed since creation
-    std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
-    std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
-    std::int64_t quietSamples = 0;     // since a note last sounded or waited
     bool transportWasPlaying = false;
     bool releaseAfterDeactivation = false;  // [main] sets it while processing is stopped
 };
