@@ -50,6 +50,14 @@ void invert(const int* base, std::uint32_t n, std::uint32_t k, Placement& out) n
     }
 }
 
+// How many notes of rising pitches repeat the one below.
+template <typename Pitch>
+std::uint32_t repeats(Pitch pitchOf, std::uint32_t n) noexcept {
+    std::uint32_t r = 0;
+    for (std::uint32_t i = 1; i < n; ++i) r += pitchOf(i) == pitchOf(i - 1) ? 1 : 0;
+    return r;
+}
+
 // Whether rising pitches `a` + shiftA lie lower than `b`: the first pitch that differs decides.
 bool lower(const Placement& a, int shiftA, const Placement& b, std::uint32_t n) noexcept {
     for (std::uint32_t i = 0; i < n; ++i)
@@ -90,11 +98,14 @@ std::uint32_t placeNearest(const MidiNote* previous, std::uint32_t previousCount
     for (std::uint32_t i = 0; i < count; ++i) basePitch[i] = base[i].pitch;
 
     const std::uint32_t pairs = std::max(count, previousCount);
+    const std::uint32_t baseRepeats = repeats([&](std::uint32_t i) { return basePitch[i]; }, count);
     Placement best;
     std::uint32_t bestDistance = UINT32_MAX;
     Placement candidate;
     for (std::uint32_t k = 0; k < count; ++k) {
         invert(basePitch.data(), count, k, candidate);
+        // An inversion that lifts a note onto another would sound fewer notes.
+        if (repeats([&](std::uint32_t i) { return candidate.pitch[i]; }, count) > baseRepeats) continue;
         // Whole-octave shifts that keep every note within 0..127.
         const int lowestShift = -floorTo12(candidate.pitch[0]);
         const int highestShift = floorTo12(127 - candidate.pitch[count - 1]);

@@ -4,7 +4,8 @@
 // Candidates: every inversion of the chord (its lowest k notes, k = 0..N-1,
 // raised an octave) shifted by whole octaves, as long as every note stays
 // within MIDI 0..127. The chord keeps its size: no note is added, dropped
-// or doubled.
+// or doubled, and an inversion that would lift a note onto another of the
+// chord (a root doubled an octave up) is no candidate.
 //
 // Distance between two chords: both are sorted by pitch (voice 0 the
 // lowest) and voices are paired in order; when one chord has more notes,

@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Progressions, LeadProgression,
                                            Progression{
                                                "StaysWithinMidi", {{125, 127}, {60, 64}}, {{125, 127}, {120, 124}}},
                                            Progression{"LowestOctave", {{2, 5}, {60, 64}}, {{2, 5}, {0, 4}}},
+                                           // Inversions 1 and 2 of 48 55 60 64 would put two notes on 60.
+                                           Progression{"NoInversionDoublesANote",
+                                                       {{55, 60, 60, 64}, {48, 55, 60, 64}},
+                                                       {{55, 60, 60, 64}, {48, 55, 60, 64}}},
                                            Progression{"UpperStructureInverted",
                                                        {{60, 64, 67}, {50, 54, 69, 73, 76}},
                                                        {{60, 64, 67}, {62, 66, 69, 73, 76}}}),
@@ -95,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Progressions, LeadProgression,
 // Every inversion at every whole-octave shift within MIDI, weighed one by
 // one: the placement, which weighs only the shifts near the best, must
 // pick the same on random chords of every size.
+int repeatsIn(const std::vector<int>& rising) {
+    int r = 0;
+    for (std::size_t i = 1; i < rising.size(); ++i) r += rising[i] == rising[i - 1];
+    return r;
+}
+
 std::vector<int> placedByTryingAll(const std::vector<MidiNote>& previous, const std::vector<MidiNote>& chord) {
     std::vector<int> base = pitchesOf(chord);
     std::sort(base.begin(), base.end());
@@ -104,6 +114,7 @@ std::vector<int> placedByTryingAll(const std::vector<MidiNote>& previous, const 
         std::vector<int> inverted = base;
         for (std::size_t i = 0; i < k; ++i) inverted[i] += 12;
         std::sort(inverted.begin(), inverted.end());
+        if (repeatsIn(inverted) > repeatsIn(base)) continue;  // a note lifted onto another
         for (int shift = -120; shift <= 120; shift += 12) {
             std::vector<int> c = inverted;
             for (int& p : c) p += shift;
