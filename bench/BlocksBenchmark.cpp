@@ -44,7 +44,7 @@ struct Frame {
         context.getCameraState().view.setSize(1280, 768);
         scene = std::make_unique<VSTPluginScene>(context);
         scene->init(target);
-        for (int i = 0; i < 8; ++i) context.getSavedChords().addSavedChord("Cmaj:" + std::to_string(i), {});
+        for (int i = 0; i < 8; ++i) context.getChoices().addSavedChord("Cmaj:" + std::to_string(i), {});
         return true;
     }
     void clearAndDisplay() {

@@ -13,6 +13,7 @@
 #include "config/ChordStackEntry.h"
 #include "config/ConfigData.h"
 #include "controller/VoicingSettings.h"
+#include "processor/ChoiceState.h"
 #include "processor/MidiNote.h"
 
 namespace vl {

@@ -11,6 +11,8 @@ namespace {
 
 // Inside the white square every font page keeps at its top-left corner: the
 // four texels around it are opaque white, so even a smoothed lookup gives 1.
+// SFML 2.5's sf::Font makes its pages so, for its own underlines; nothing
+// promises it (pinned by the test FontPage.KeepsAnOpaqueWhiteSquareAtItsTopLeftCorner).
 const sf::Vector2f kWhiteTexel(1.0f, 1.0f);
 
 float dot(sf::Vector2f a, sf::Vector2f b) { return a.x * b.x + a.y * b.y; }
@@ -71,7 +73,8 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
     const sf::Vector2f centre(inside.left + inside.width / 2, inside.top + inside.height / 2);
 
     // The fill: for a textured shape a fan from the centre over the points
-    // and back to the first, as the shape's own drawing builds it.
+    // and back to the first, with texture coordinates by the point's place in
+    // the bounds, as SFML 2.5's sf::Shape builds it.
     const sf::Texture* texture = shape.getTexture();
     const sf::IntRect textureRect = shape.getTextureRect();
     auto fillVertex = [&](sf::Vector2f q) {
@@ -101,7 +104,9 @@ void DrawBatch::addRectangle(const sf::RectangleShape& shape, const sf::Transfor
     if (thickness == 0.0f) return;
 
     // The outline: each point and the point pushed out along the mean of the
-    // normals of its two sides, as a strip that closes on the first pair.
+    // normals of its two sides, as a strip that closes on the first pair;
+    // SFML 2.5's sf::Shape extrudes its outline so (normals turned away from
+    // the centre, divided by 1 + their dot product).
     sf::Vector2f ring[2 * kPoints];
     for (std::size_t i = 0; i < kPoints; ++i) {
         const sf::Vector2f p0 = p[(i + kPoints - 1) % kPoints];
@@ -141,6 +146,9 @@ void DrawBatch::addText(const sf::Text& text, const sf::Transform& parent) {
     const sf::Texture& page = font->getTexture(size);
     bool opened = false;  // a text of blanks only adds no run
 
+    // SFML 2.5's sf::Text layout: a blank is the space's advance, a tab
+    // four of them, a line feed goes down by the line spacing, and the first
+    // line's baseline lies at the character size.
     const float whitespaceWidth = font->getGlyph(U' ', size, false).advance;
     const float lineSpacing = font->getLineSpacing(size);
     float x = 0.0f;
@@ -169,6 +177,8 @@ void DrawBatch::addText(const sf::Text& text, const sf::Transform& parent) {
             openRun(Binding::FontPage, &page);
             opened = true;
         }
+        // sf::Text pads each glyph quad by one unit (and its texture
+        // rectangle by one texel) on every side.
         constexpr float padding = 1.0f;
         const float left = glyph.bounds.left - padding;
         const float top = glyph.bounds.top - padding;

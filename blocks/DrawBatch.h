@@ -9,6 +9,16 @@
 // whose texture coordinates point into it draws the same with that texture
 // bound as with none: it joins the run of the text next to it.
 //
+// To give the same pixels, the batch re-creates geometry that SFML 2.5
+// builds privately and documents nowhere: the text layout of sf::Text (the
+// one-unit padding around each glyph quad, blanks, tabs of four blanks, the
+// first line at the character size), the fill fan and the outline extrusion
+// of sf::Shape, and the opaque white texels of sf::Font's pages. Each place
+// says so below. A library that changes any of it shows in the pixel tests
+// (DrawBatchTest: texts and rectangles against SFML's own drawing, the
+// blocks against their parts drawn one by one, and the font page's white
+// square), which must stay.
+//
 // [main] Like every SFML drawing. clear() keeps the storage, so a frame that
 // adds no more than an earlier one allocates nothing.
 #pragma once

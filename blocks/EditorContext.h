@@ -28,9 +28,8 @@ public:
     IMidiMessenger* getMidiMessenger() override { return plugin->getMidiMessenger(); }
     ConfigData& getConfig() override { return plugin->getConfig(); }
     VoicingSettings& getVoicingSettings() override { return plugin->getVoicingSettings(); }
-    std::uint8_t getLayoutMode() override { return plugin->getLayoutMode(); }
-    void setLayoutMode(std::uint8_t mode) override { plugin->setLayoutMode(mode); }
-    SavedChordList& getSavedChords() override { return plugin->getSavedChords(); }
+    ChoiceModel& getChoices() override { return plugin->getChoices(); }
+    bool selectScale(std::uint8_t scale) override { return plugin->selectScale(scale); }
 
     // The element under the mouse, or null.
     IHoverable* hovered() const noexcept { return hoveredElement; }

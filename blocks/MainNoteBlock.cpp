@@ -1,8 +1,11 @@
 #include "MainNoteBlock.h"
 
-#include "BlockText.h"
 #include "EditorContext.h"
+#include "GroupStyleLookup.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
+#include "PointerPosition.h"
+#include "Rectangles.h"
 
 namespace vl {
 namespace {
@@ -11,10 +14,6 @@ namespace {
 constexpr float kCell = 50.0f;
 const sf::FloatRect kBlockArea(-kCell, -kCell, 4 * kCell, 3 * kCell);
 
-std::int64_t chordGroupCount(IContext& context) {
-    return static_cast<std::int64_t>(context.getConfig().chordGroups.size());
-}
-
 }  // namespace
 
 MainNoteBlock::MainNoteBlock(EditorContext& context, std::uint8_t degreeIndex, IChordObserver* observer)
@@ -22,9 +21,26 @@ MainNoteBlock::MainNoteBlock(EditorContext& context, std::uint8_t degreeIndex, I
     components.noteName = makeInterfaceText();
     components.sharpName = makeInterfaceText();
     components.owner = this;
-    layer = context.getConfig().layout[degreeIndex].defaultLayer;
+    shownGroup = chosenGroup();
     applyChildLayout();
     applyNoteStyle();
+    followChoices();
+}
+
+const BlockChoice& MainNoteBlock::choice() const { return context->getChoices().block(degreeIndex); }
+
+std::uint8_t MainNoteBlock::chosenGroup() const {
+    // The configuration follows the chosen scale, so the group is in range;
+    // should a scale have failed to load, the first group stands in.
+    const std::uint8_t group = choice().group;
+    return group < context->getConfig().chordGroups.size() ? group : 0;
+}
+
+void MainNoteBlock::followChoices() {
+    const std::uint8_t group = chosenGroup();
+    if (group != shownGroup) showLayer(group);
+    if (components.layerBox) components.layerBox->setValue(group);
+    if (components.inversionBox) components.inversionBox->setValue(choice().inversion);
 }
 
 MainNoteBlock::~MainNoteBlock() = default;
@@ -39,7 +55,7 @@ void MainNoteBlock::applyChildLayout() {
     while (!components.chordBoxes.empty()) components.chordBoxes.pop_back();
     components.chordBoxes.reserve(sizes.chordBoxCount);
     for (std::uint32_t i = 0; i < sizes.chordBoxCount; ++i) {
-        auto box = std::make_unique<NoteChordBlock>(*context, static_cast<std::uint8_t>(i), layer);
+        auto box = std::make_unique<NoteChordBlock>(*context, static_cast<std::uint8_t>(i), shownGroup);
         // Walk the ring clockwise from the top-left corner.
         float t = static_cast<float>(i) * c;
         if (t < c + w) {
@@ -55,42 +71,33 @@ void MainNoteBlock::applyChildLayout() {
         components.chordBoxes.push_back(std::move(box));
     }
 
-    if (!components.layerBox) components.layerBox = std::make_unique<ValueBox>(*context, layer, false);
-    if (!components.inversionBox) components.inversionBox = std::make_unique<ValueBox>(*context, layer, true);
+    if (!components.layerBox) components.layerBox = std::make_unique<ValueBox>(*context, shownGroup, false);
+    if (!components.inversionBox) components.inversionBox = std::make_unique<ValueBox>(*context, shownGroup, true);
     components.layerBox->setPosition(0.0f, 0.0f);
     components.inversionBox->setPosition(73.0f, 0.0f);
 
-    UIComponents_t* parts = &components;
-    components.layerBox->onChange = [parts](ValueBox& box, std::int32_t v) {
-        if (v < 0) {
-            box.setValue(0);
-            return;
-        }
-        if (v >= chordGroupCount(*parts->owner->context)) {
-            v = 0;
-            box.setValue(0);
-        }
-        parts->owner->showLayer(static_cast<std::uint8_t>(v));
-    };
-    components.inversionBox->onChange = [parts](ValueBox& box, std::int32_t v) {
-        if (static_cast<std::uint32_t>(v) >= kInversionCount) v = 0;
-        parts->owner->inversion = static_cast<std::uint8_t>(v);
-        box.setValue(v);
-    };
+    // A press proposes the shown value plus or minus one; the choices wrap it
+    // as the keys do, and the boxes then show what was chosen.
+    MainNoteBlock* self = this;
+    components.layerBox->setOnChange([self](ValueBox&, std::int32_t v) {
+        self->context->getChoices().stepGroup(self->degreeIndex, v - self->choice().group);
+        self->followChoices();
+    });
+    components.inversionBox->setOnChange([self](ValueBox&, std::int32_t v) {
+        self->context->getChoices().stepInversion(self->degreeIndex, v - self->choice().inversion);
+        self->followChoices();
+    });
 }
 
 void MainNoteBlock::showLayer(std::uint8_t newLayer) {
-    layer = newLayer;
+    shownGroup = newLayer;
     applyNoteStyle();
-    for (auto& box : components.chordBoxes) {
-        box->layer = newLayer;
-        box->applyStyle();
-    }
+    for (auto& box : components.chordBoxes) box->showGroup(newLayer);
 }
 
 void MainNoteBlock::applyNoteStyle() {
     const BoxSizes& sizes = context->getConfig().sizes;
-    const GroupStyle& style = groupStyle(*context, layer);
+    const GroupStyle& style = groupStyle(*context, shownGroup);
     components.noteRect.setSize({sizes.noteBoxWidth, sizes.noteBoxHeight});
     components.noteRect.setFillColor(sf::Color::Transparent);
     components.noteRect.setOutlineThickness(1.0f);
@@ -101,7 +108,7 @@ void MainNoteBlock::applyNoteStyle() {
         text->setFillColor(sf::Color::White);
     }
 
-    const int transpose = context->getVoicingSettings().transpose;
+    const int transpose = context->getChoices().state().transpose;
     const std::size_t k = pitchClassOf(degreeIndex + transpose);
     // Centred on the default note box's middle (x 50), whatever the sizes say.
     components.noteName.setString(toSfString(kNoteNames[k]));
@@ -115,7 +122,7 @@ void MainNoteBlock::applyNoteStyle() {
     } else {
         components.sharpName.setString(sf::String());
     }
-    if (components.layerBox) components.layerBox->setValue(layer);
+    if (components.layerBox) components.layerBox->setValue(shownGroup);
 }
 
 bool MainNoteBlock::overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const {
@@ -159,7 +166,7 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
         case sf::Event::MouseMoved: {
             const int i = chordBoxAt(target, at, parent);
             if (i >= 0) {
-                context->takeHover(components.chordBoxes[static_cast<std::size_t>(i)]->components);
+                components.chordBoxes[static_cast<std::size_t>(i)]->takeHover();
                 return true;
             }
             return offerToValueBoxes(target, event, parent);
@@ -168,63 +175,63 @@ bool MainNoteBlock::handleEvent(const sf::RenderTarget& target, const sf::Event&
             const int i = chordBoxAt(target, at, parent);
             if (event.mouseButton.button == sf::Mouse::Left) {
                 if (i >= 0) {
-                    components.chordBoxes[static_cast<std::size_t>(i)]->playChordBox(degreeIndex, inversion, observer);
+                    const auto box = static_cast<std::size_t>(i);
+                    components.chordBoxes[box]->playChordBox(degreeIndex, choice().inversion, observer);
+                    // After the chord left: the choice it changes goes out behind it.
+                    context->getChoices().setChordBox(degreeIndex, static_cast<std::uint8_t>(box));
                     return true;
                 }
                 return offerToValueBoxes(target, event, parent);
             }
             // A middle press saves and still goes on to the others (the bar may want it).
             if (event.mouseButton.button == sf::Mouse::Middle && i >= 0)
-                components.chordBoxes[static_cast<std::size_t>(i)]->saveChordBox(degreeIndex, inversion);
+                components.chordBoxes[static_cast<std::size_t>(i)]->saveChordBox(degreeIndex, choice().inversion);
             return false;
         }
         case sf::Event::KeyPressed: {
-            if (event.key.code == sf::Keyboard::I) {
-                if (!containsMouse(target, parent)) return false;
-                std::int32_t v = components.inversionBox->value + 1;
-                if (static_cast<std::uint32_t>(v) >= kInversionCount) v = 0;
-                inversion = static_cast<std::uint8_t>(v);
-                components.inversionBox->setValue(v);
-                return true;
-            }
-            if (event.key.code == sf::Keyboard::L) {
-                if (!containsMouse(target, parent)) return false;
-                std::int32_t v = components.layerBox->value + 1;
-                if (v < 0 || v >= chordGroupCount(*context)) v = 0;
-                showLayer(static_cast<std::uint8_t>(v));
-                return true;
-            }
-            return false;
+            const bool inversionKey = event.key.code == sf::Keyboard::I;
+            if (!inversionKey && event.key.code != sf::Keyboard::L) return false;
+            if (!containsMouse(target, parent)) return false;
+            ChoiceModel& choices = context->getChoices();
+            if (inversionKey)
+                choices.stepInversion(degreeIndex, 1);
+            else
+                choices.stepGroup(degreeIndex, 1);
+            followChoices();
+            return true;
         }
         default:
             return false;
     }
 }
 
-void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+// The block's one draw order, each part into the batch of its layer.
+void MainNoteBlock::appendParts(const LayerTargets& to, const sf::Transform& parent) const {
     const sf::Transform m = parent * getTransform();
-    for (const auto& box : components.chordBoxes) box->appendTo(out, m);
-    if (components.inversionBox) components.inversionBox->appendTo(out, m);
-    if (components.layerBox) components.layerBox->appendTo(out, m);
-    out.addRectangle(components.noteRect, m);
-    out.addText(components.noteName, m);
-    out.addText(components.sharpName, m);
+    for (const auto& box : components.chordBoxes) box->appendTo(*to[0], m);
+    if (components.inversionBox) {
+        components.inversionBox->appendButtons(*to[1], m);
+        components.inversionBox->appendValue(*to[2], m);
+    }
+    if (components.layerBox) {
+        components.layerBox->appendButtons(*to[3], m);
+        components.layerBox->appendValue(*to[4], m);
+    }
+    to[5]->addRectangle(components.noteRect, m);
+    to[5]->addText(components.noteName, m);
+    to[5]->addText(components.sharpName, m);
+}
+
+void MainNoteBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {
+    LayerTargets all;
+    all.fill(&out);
+    appendParts(all, parent);
 }
 
 void MainNoteBlock::appendLayers(DrawLayers& layers, const sf::Transform& parent) const {
-    const sf::Transform m = parent * getTransform();
-    for (const auto& box : components.chordBoxes) box->appendTo(layers[0], m);
-    if (components.inversionBox) {
-        components.inversionBox->appendButtons(layers[1], m);
-        components.inversionBox->appendValue(layers[2], m);
-    }
-    if (components.layerBox) {
-        components.layerBox->appendButtons(layers[3], m);
-        components.layerBox->appendValue(layers[4], m);
-    }
-    layers[5].addRectangle(components.noteRect, m);
-    layers[5].addText(components.noteName, m);
-    layers[5].addText(components.sharpName, m);
+    LayerTargets each;
+    for (std::size_t i = 0; i < kDrawLayers; ++i) each[i] = &layers[i];
+    appendParts(each, parent);
 }
 
 sf::FloatRect MainNoteBlock::drawnBounds(const sf::Transform& parent) const {
@@ -232,11 +239,7 @@ sf::FloatRect MainNoteBlock::drawnBounds(const sf::Transform& parent) const {
     sf::FloatRect bounds = m.transformRect(components.noteRect.getGlobalBounds());
     bounds = unite(bounds, m.transformRect(components.noteName.getGlobalBounds()));
     bounds = unite(bounds, m.transformRect(components.sharpName.getGlobalBounds()));
-    for (const auto& box : components.chordBoxes) {
-        const sf::Transform b = m * box->getTransform();
-        bounds = unite(bounds, b.transformRect(box->components.boxRect.getGlobalBounds()));
-        bounds = unite(bounds, b.transformRect(box->components.labelText.getGlobalBounds()));
-    }
+    for (const auto& box : components.chordBoxes) bounds = unite(bounds, box->drawnBounds(m));
     if (components.inversionBox) bounds = unite(bounds, components.inversionBox->drawnBounds(m));
     if (components.layerBox) bounds = unite(bounds, components.layerBox->drawnBounds(m));
     return bounds;

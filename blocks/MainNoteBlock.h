@@ -41,7 +41,6 @@ public:
         MainNoteBlock* owner = nullptr;
     };
 
-    static constexpr std::uint8_t kInversionCount = 8;
     // Drawing layers for blocks that do not overlap: every block's chord
     // boxes, then every block's inversion buttons, inversion values, layer
     // buttons, layer values, and last the note boxes with their names. Each
@@ -57,17 +56,18 @@ public:
     // Rebuilds the ring of chord boxes, makes the value boxes once, places
     // them and installs their callbacks.
     void applyChildLayout();
-    // Outline, names and positions of the note box from the current layer
-    // and transpose; shows the layer in the left value box.
+    // Outline, names and positions of the note box from the shown group
+    // and the chosen transpose; shows the group in the left value box.
     void applyNoteStyle();
+    // Shows what the choices hold for this block: its chord group in the
+    // ring and the left value box, its inversion in the right one.
+    void followChoices();
     // Answers whether the event was consumed. `parent` is the scale block's transform.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
     // The chord box under a pixel seen through the camera, or -1.
     int chordBoxAt(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
     // Whether the pointer, where its editor last saw it, lies over the block.
     bool containsMouse(const sf::RenderTarget& target, const sf::Transform& parent) const;
-    // Shows group `newLayer` (already within range) in the note box and every chord box.
-    void showLayer(std::uint8_t newLayer);
     // Adds the chord boxes in ring order, the inversion box, the layer box,
     // the note box and its names, as draw() draws them, through `parent`.
     void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
@@ -77,22 +77,30 @@ public:
     sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
     std::uint8_t getDegreeIndex() const noexcept { return degreeIndex; }
-    std::uint8_t getLayer() const noexcept { return layer; }
-    std::uint8_t getInversion() const noexcept { return inversion; }
+    // The block's chosen chord group and inversion (the choices hold them).
+    std::uint8_t getLayer() const { return choice().group; }
+    std::uint8_t getInversion() const { return choice().inversion; }
     const UIComponents_t& getComponents() const noexcept { return components; }
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    using LayerTargets = std::array<DrawBatch*, kDrawLayers>;
+    // The parts in draw() order, each into the batch of its layer.
+    void appendParts(const LayerTargets& to, const sf::Transform& parent) const;
     bool overBlock(const sf::RenderTarget& target, sf::Vector2i pixel, const sf::Transform& parent) const;
     bool offerToValueBoxes(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
+    const BlockChoice& choice() const;
+    // The chosen group, or 0 should the configuration not have it.
+    std::uint8_t chosenGroup() const;
+    // Shows group `newLayer` (within range) in the note box and every chord box.
+    void showLayer(std::uint8_t newLayer);
 
     EditorContext* context;
     UIComponents_t components;
     std::uint8_t degreeIndex;
-    std::uint8_t layer = 0;
-    std::uint8_t inversion = 0;
+    std::uint8_t shownGroup = 0;  // what the ring shows, which followChoices brings in step
     IChordObserver* observer;
     mutable DrawBatch batch;  // reused by every draw()
 };

@@ -4,10 +4,12 @@
 
 #include <SFML/Graphics/RenderTarget.hpp>
 
-#include "BlockText.h"
 #include "ChordVoicing.h"
+#include "GroupStyleLookup.h"
 #include "IChordObserver.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
+#include "Rectangles.h"
 #include "controller/IContext.h"
 
 namespace vl {
@@ -37,6 +39,17 @@ void NoteChordBlock::applyStyle() {
     components.labelText.setString(toSfString(stackEntry().label));
 }
 
+void NoteChordBlock::showGroup(std::uint8_t group) {
+    layer = group;
+    applyStyle();
+}
+
+sf::FloatRect NoteChordBlock::drawnBounds(const sf::Transform& parent) const {
+    const sf::Transform m = parent * getTransform();
+    return unite(m.transformRect(components.boxRect.getGlobalBounds()),
+                 m.transformRect(components.labelText.getGlobalBounds()));
+}
+
 void NoteChordBlock::UIComponents_t::setHovered(bool on) {
     const GroupStyle& style = groupStyle(*owner->context, owner->layer);
     boxRect.setFillColor(on ? style.highlightColor : style.backgroundColor);
@@ -56,7 +69,7 @@ void NoteChordBlock::saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversi
     label += stackEntry().label;
     label += ':';
     label += std::to_string(inversion);
-    context->getSavedChords().addSavedChord(std::move(label), std::move(notes));
+    context->getChoices().addSavedChord(std::move(label), std::move(notes));
 }
 
 void NoteChordBlock::appendTo(DrawBatch& out, const sf::Transform& parent) const {

@@ -40,6 +40,10 @@ public:
 
     // Size, colours and label from the current layer and box index.
     void applyStyle();
+    // Shows entry `boxIndex` of chord group `group` (within range) instead.
+    void showGroup(std::uint8_t group);
+    // The hover hand-over to this box in its editor.
+    void takeHover() { context->takeHover(components); }
     // Entry `boxIndex` of the stack of chord group `layer`.
     const ChordStackEntry& stackEntry() const;
     void setHovered(bool on) { components.setHovered(on); }
@@ -52,16 +56,21 @@ public:
     void saveChordBox(std::uint8_t degreeIndex, std::uint8_t inversion);
     // Adds the box and then its label, as draw() draws them, through `parent`.
     void appendTo(DrawBatch& batch, const sf::Transform& parent) const;
+    // What the box draws, outline and glyph padding included, through `parent`.
+    sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
-    EditorContext* context;
-    std::uint8_t boxIndex;
-    std::uint8_t layer;
-    UIComponents_t components;
+    std::uint8_t getBoxIndex() const noexcept { return boxIndex; }
+    std::uint8_t getLayer() const noexcept { return layer; }
+    const UIComponents_t& getComponents() const noexcept { return components; }
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    EditorContext* context;
+    std::uint8_t boxIndex;
+    std::uint8_t layer;
+    UIComponents_t components;
     mutable DrawBatch batch;  // reused by every draw()
 };
 

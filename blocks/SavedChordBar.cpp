@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "BlockText.h"
-#include "gui/InterfaceFont.h"
+#include "InterfaceColours.h"
+#include "InterfaceFont.h"
+#include "InterfaceText.h"
+#include "controller/IContext.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan{0, 255, 255, 255};
 const sf::Color kSelectedFill{0, 255, 255, 64};
 
 }  // namespace
@@ -16,7 +17,7 @@ const sf::Color kSelectedFill{0, 255, 255, 64};
 SavedChordBar::SavedChordBar(IContext& context) : context(&context) {}
 
 void SavedChordBar::update(const sf::RenderTarget& target) {
-    const std::uint32_t revision = context->getSavedChords().revision;
+    const std::uint64_t revision = context->getChoices().savedChordsRevision();
     const sf::Vector2u size = target.getSize();
     if (revision == seenRevision && size == seenSize) return;
     seenRevision = revision;
@@ -28,10 +29,10 @@ void SavedChordBar::rebuild() {
     selected = nullptr;
     while (!buttons.empty()) buttons.pop_back();
 
-    const SavedChordList& list = context->getSavedChords();
+    const std::vector<SavedChord>& chords = context->getChoices().state().savedChords;
     const float top = static_cast<float>(seenSize.y) - kRowAboveBottom;
-    buttons.reserve(list.chords.size());
-    for (std::size_t i = 0; i < list.chords.size(); ++i) {
+    buttons.reserve(chords.size());
+    for (std::size_t i = 0; i < chords.size(); ++i) {
         auto button = std::make_unique<SavedChordButton>();
         button->rect.setSize({kButtonWidth, kButtonHeight});
         button->rect.setOutlineColor(kCyan);
@@ -39,7 +40,7 @@ void SavedChordBar::rebuild() {
         button->rect.setFillColor(sf::Color::Transparent);
         button->rect.setPosition(kButtonStride * static_cast<float>(i), top);
         button->caption.setFont(interfaceFont());
-        button->caption.setString(toSfString(list.chords[i].label));  // byte by byte, whatever the locale
+        button->caption.setString(toSfString(chords[i].label));  // byte by byte, whatever the locale
         button->caption.setCharacterSize(kCaptionSize);
         button->caption.setFillColor(kCyan);
         button->caption.setPosition(button->rect.getPosition());
@@ -50,7 +51,7 @@ void SavedChordBar::rebuild() {
 int SavedChordBar::buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) const {
     const sf::Vector2f world = target.mapPixelToCoords(pixel, context->getFrameStats().uiView);
     const sf::Vector2f local = getInverseTransform().transformPoint(world);
-    const std::size_t live = context->getSavedChords().chords.size();
+    const std::size_t live = context->getChoices().state().savedChords.size();
     for (std::size_t i = 0; i < buttons.size() && i < live; ++i) {
         if (buttons[i]->rect.getGlobalBounds().contains(local)) return static_cast<int>(i);
     }
@@ -71,14 +72,15 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
     if (hit < 0) return false;
     const auto index = static_cast<std::size_t>(hit);
 
-    SavedChordList& list = context->getSavedChords();
+    ChoiceModel& choices = context->getChoices();
     if (button == sf::Mouse::Middle) {
         // The buttons are rebuilt at once, so nothing below may touch the old ones.
-        list.eraseSavedChord(index);
+        choices.eraseSavedChord(index);
         rebuild();
         return true;
     }
-    if (IMidiMessenger* messenger = context->getMidiMessenger()) messenger->sendNotes(list.chords[index].notes);
+    if (IMidiMessenger* messenger = context->getMidiMessenger())
+        messenger->sendNotes(choices.state().savedChords[index].notes);
     select(buttons[index].get());
     return true;
 }

@@ -12,9 +12,9 @@
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "controller/IContext.h"
-
 namespace vl {
+
+class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
 // top-left corner.
@@ -24,7 +24,7 @@ struct SavedChordButton {
 };
 
 // [main] The row of saved chords along the bottom edge of the window. The
-// chords live in the context's list; the bar only shows them, rebuilding
+// chords live in the context's choices; the bar only shows them, rebuilding
 // its buttons when the list or the window size changes. It is drawn and
 // hit-tested in the context's screen view, so panning and zooming the grid
 // leave it in place. A left click plays a button's chord as saved, a middle
@@ -42,7 +42,7 @@ public:
     SavedChordBar(const SavedChordBar&) = delete;
     SavedChordBar& operator=(const SavedChordBar&) = delete;
 
-    // Once per frame, before drawing: rebuilds when the list's revision or
+    // Once per frame, before drawing: rebuilds when the saved chords' revision or
     // the target's size differs from what the buttons were built for.
     void update(const sf::RenderTarget& target);
     // Recreates one button per saved chord, oldest at the left; drops the highlight.
@@ -67,7 +67,7 @@ protected:
 
 private:
     IContext* context;
-    std::uint32_t seenRevision = 0;
+    std::uint64_t seenRevision = 0;
     sf::Vector2u seenSize{0, 0};
     std::vector<std::unique_ptr<SavedChordButton>> buttons;
     SavedChordButton* selected = nullptr;

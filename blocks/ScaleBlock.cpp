@@ -2,32 +2,17 @@
 
 #include <string>
 
-#include "BlockText.h"
 #include "EditorContext.h"
+#include "InterfaceColours.h"
+#include "InterfaceText.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
 
 namespace vl {
 namespace {
 
-const sf::Color kCyan(0, 255, 255, 255);
-const sf::Color kYellow(255, 255, 0, 255);
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
-constexpr int kLowestOctave = -5;
-constexpr int kHighestOctave = 5;
-
-// One semitone up (+1) or down (-1): the transpose stays within 0..11 and
-// carries into the octave, so every chord moves by exactly one semitone.
-// At the octave's limit nothing changes; answers whether something did.
-bool stepTranspose(VoicingSettings& settings, int direction) {
-    const int semitones = 12 * settings.octave + settings.transpose + direction;
-    const int octave = semitones >= 0 ? semitones / 12 : -((11 - semitones) / 12);
-    if (octave < kLowestOctave || octave > kHighestOctave) return false;
-    settings.octave = static_cast<std::int8_t>(octave);
-    settings.transpose = static_cast<std::int8_t>(semitones - 12 * octave);
-    return true;
-}
 
 }  // namespace
 
@@ -36,7 +21,26 @@ ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
     for (sf::Text& text : status) text = makeInterfaceText();
+    seenRevision = context.getChoices().revision();
+    shownTranspose = context.getChoices().state().transpose;
     rebuildNoteBlocks();
+    updateStatusTexts();
+}
+
+std::int32_t ScaleBlock::getReorderIndex() const { return context.getChoices().state().order; }
+bool ScaleBlock::isStatusShown() const { return !context.getChoices().state().statusHidden; }
+
+void ScaleBlock::followChoices() {
+    const ChoiceModel& choices = context.getChoices();
+    if (choices.revision() == seenRevision) return;
+    seenRevision = choices.revision();
+    const bool transposed = choices.state().transpose != shownTranspose;
+    shownTranspose = choices.state().transpose;
+    for (auto& block : blocks) {
+        if (transposed) block->applyNoteStyle();
+        block->followChoices();
+    }
+    layoutNoteBlocks();
     updateStatusTexts();
 }
 
@@ -59,8 +63,9 @@ void ScaleBlock::layoutNoteBlocks() {
     const std::size_t n = blocks.size();
     if (n == 0) return;
     const std::vector<LayoutInterval>& layout = context.getConfig().layout;
-    const std::size_t start = static_cast<std::size_t>(reorderIndex) % n;
-    if (context.getLayoutMode() != 0) {
+    const ChoiceState& chosen = context.getChoices().state();
+    const std::size_t start = static_cast<std::size_t>(chosen.order) % n;
+    if (chosen.layoutMode != 0) {
         int row = 0;
         int column = 0;
         for (std::size_t j = 0; j < n; ++j) {
@@ -94,17 +99,16 @@ void ScaleBlock::layoutNoteBlocks() {
 }
 
 void ScaleBlock::updateStatusTexts() {
-    const VoicingSettings& settings = context.getVoicingSettings();
-    const IVelocity& velocity = settings.velocity;
+    const ChoiceState& chosen = context.getChoices().state();
     status[kScaleNameRow].setString(context.getConfig().scaleName + " [c]");
-    status[kLayoutModeRow].setString(context.getLayoutMode() != 0 ? "block [tab]" : "vertical [tab]");
-    status[kReorderRow].setString(std::to_string(reorderIndex) + ": reorder [rf]");
-    status[kTransposeRow].setString(std::to_string(settings.transpose) + ": transpose [tg]");
-    status[kOctaveRow].setString(std::to_string(settings.octave) + ": octave [ws]");
-    status[kVelocityMinRow].setString(std::to_string(velocity.getMinVelocity()) + ": velocity min");
-    status[kVelocityMaxRow].setString(std::to_string(velocity.getMaxVelocity()) + ": velocity max");
-    status[kVoicingRow].setString(toSfString(std::string(voicingName(settings.voicing)) + ": [v]oicing"));
-    const PlaySettings play = playSettingsOf(settings);
+    status[kLayoutModeRow].setString(chosen.layoutMode != 0 ? "block [tab]" : "vertical [tab]");
+    status[kReorderRow].setString(std::to_string(chosen.order) + ": reorder [rf]");
+    status[kTransposeRow].setString(std::to_string(chosen.transpose) + ": transpose [tg]");
+    status[kOctaveRow].setString(std::to_string(chosen.octave) + ": octave [ws]");
+    status[kVelocityMinRow].setString(std::to_string(chosen.velocityMin) + ": velocity min");
+    status[kVelocityMaxRow].setString(std::to_string(chosen.velocityMax) + ": velocity max");
+    status[kVoicingRow].setString(toSfString(std::string(voicingName(chosen.voicing)) + ": [v]oicing"));
+    const PlaySettings play = playSettingsOf(chosen);
     status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " ms " +
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
                                            ": strum [y uj]"));
@@ -117,109 +121,85 @@ void ScaleBlock::updateStatusTexts() {
     }
 }
 
-bool ScaleBlock::handlePlayKey(sf::Keyboard::Key code) {
-    VoicingSettings& settings = context.getVoicingSettings();
-    const auto stepped = [](std::uint8_t value, int step, std::uint8_t most) {
-        const int v = value + step;
-        return static_cast<std::uint8_t>(v < 0 ? 0 : v > most ? most : v);
-    };
-    switch (code) {
-        case sf::Keyboard::Y:
-            settings.strumDirection = static_cast<std::uint8_t>((settings.strumDirection + 1) % kStrumDirectionCount);
-            break;
-        case sf::Keyboard::U:
-        case sf::Keyboard::J:
-            settings.strumMs =
-                stepped(settings.strumMs, code == sf::Keyboard::U ? kPlayStepMs : -kPlayStepMs, kMaxStrumMs);
-            break;
-        case sf::Keyboard::P:
-        case sf::Keyboard::O:
-            settings.humanizeMs =
-                stepped(settings.humanizeMs, code == sf::Keyboard::P ? kPlayStepMs : -kPlayStepMs, kMaxHumanizeMs);
-            break;
-        default:
-            return false;
-    }
-    return true;
-}
-
 bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
-    VoicingSettings& settings = context.getVoicingSettings();
-    if (handlePlayKey(code)) {
-        if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr)
-            messenger->sendPlaySettings(playSettingsOf(settings));
-        updateStatusTexts();
-        return true;
-    }
-    const std::int32_t n = static_cast<std::int32_t>(blocks.size());
+    ChoiceModel& choices = context.getChoices();
+    const ChoiceState& chosen = choices.state();
+    const int n = static_cast<int>(blocks.size());
     switch (code) {
         case sf::Keyboard::R:
-            if (n > 0) reorderIndex = (reorderIndex + 1) % n;
-            layoutNoteBlocks();
-            break;
         case sf::Keyboard::F:
-            if (n > 0) reorderIndex = reorderIndex <= 0 ? n - 1 : (reorderIndex - 1) % n;
-            layoutNoteBlocks();
+            if (n > 0) {
+                const int step = code == sf::Keyboard::R ? 1 : n - 1;
+                choices.setOrder(static_cast<std::uint8_t>((chosen.order % n + step) % n));
+            }
             break;
         case sf::Keyboard::T:
         case sf::Keyboard::G:
-            if (stepTranspose(settings, code == sf::Keyboard::T ? 1 : -1))
-                for (auto& block : blocks) block->applyNoteStyle();
+            choices.stepTranspose(code == sf::Keyboard::T ? 1 : -1);
             break;
         case sf::Keyboard::W:
-            if (settings.octave < kHighestOctave) ++settings.octave;
-            break;
         case sf::Keyboard::S:
-            if (settings.octave > kLowestOctave) --settings.octave;
+            choices.setOctave(static_cast<std::int8_t>(chosen.octave + (code == sf::Keyboard::W ? 1 : -1)));
             break;
         case sf::Keyboard::V:
-            settings.voicing =
-                settings.voicing >= kVoicingModeLead ? 0 : static_cast<std::uint8_t>(settings.voicing + 1);
-            if (IMidiMessenger* messenger = context.getMidiMessenger(); messenger != nullptr)
-                messenger->sendPlaySettings(playSettingsOf(settings));
+            choices.setVoicing(static_cast<std::uint8_t>((chosen.voicing + 1) % kVoicingModeCount));
             break;
         case sf::Keyboard::Tab:
-            context.setLayoutMode(
-                context.getLayoutMode() == 1 ? 0 : static_cast<std::uint8_t>(context.getLayoutMode() + 1));
-            layoutNoteBlocks();
+            choices.setLayoutMode(chosen.layoutMode == 1 ? 0 : 1);
+            break;
+        // The strum and the humanizing spread; the model refuses steps past their ends.
+        case sf::Keyboard::Y:
+            choices.setStrumDirection(static_cast<std::uint8_t>((chosen.strumDirection + 1) % kStrumDirectionCount));
+            break;
+        case sf::Keyboard::U:
+        case sf::Keyboard::J:
+            choices.setStrumMs(static_cast<std::uint8_t>(chosen.strumMs + (code == sf::Keyboard::U ? 5 : -5)));
+            break;
+        case sf::Keyboard::P:
+        case sf::Keyboard::O:
+            choices.setHumanizeMs(static_cast<std::uint8_t>(chosen.humanizeMs + (code == sf::Keyboard::P ? 5 : -5)));
             break;
         case sf::Keyboard::H:
-            showStatus = !showStatus;
-            return true;
+            choices.setStatusHidden(!chosen.statusHidden);
+            break;
         default:
             return false;
     }
-    updateStatusTexts();
+    followChoices();
+    return true;
+}
+
+bool ScaleBlock::handleVelocityKey(sf::Keyboard::Key code) {
+    ChoiceModel& choices = context.getChoices();
+    const int low = choices.state().velocityMin;
+    const int high = choices.state().velocityMax;
+    int newLow = low;
+    int newHigh = high;
+    switch (code) {
+        case sf::Keyboard::Left:
+            newLow = low - 1;
+            break;
+        case sf::Keyboard::Right:
+            newLow = low + 1;
+            break;
+        case sf::Keyboard::Up:
+            newHigh = high + 1;
+            break;
+        case sf::Keyboard::Down:
+            newHigh = high - 1;
+            break;
+        default:
+            return false;
+    }
+    // A step past 0, 127 or the other bound is refused by the choices.
+    if (newLow >= 0 && newHigh <= kMaxVelocity && newLow <= newHigh)
+        choices.setVelocityRange(static_cast<std::uint8_t>(newLow), static_cast<std::uint8_t>(newHigh));
+    followChoices();
     return true;
 }
 
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
-    if (event.type == sf::Event::KeyPressed) {
-        IVelocity& velocity = context.getVoicingSettings().velocity;
-        const std::uint8_t low = velocity.getMinVelocity();
-        const std::uint8_t high = velocity.getMaxVelocity();
-        bool arrow = true;
-        switch (event.key.code) {
-            case sf::Keyboard::Left:
-                if (low > 0) velocity.setMinVelocity(static_cast<std::uint8_t>(low - 1));
-                break;
-            case sf::Keyboard::Right:
-                if (low < high) velocity.setMinVelocity(static_cast<std::uint8_t>(low + 1));
-                break;
-            case sf::Keyboard::Up:
-                if (high <= 126) velocity.setMaxVelocity(static_cast<std::uint8_t>(high + 1));
-                break;
-            case sf::Keyboard::Down:
-                if (high > low) velocity.setMaxVelocity(static_cast<std::uint8_t>(high - 1));
-                break;
-            default:
-                arrow = false;
-        }
-        if (arrow) {
-            updateStatusTexts();
-            return true;
-        }
-    }
+    if (event.type == sf::Event::KeyPressed && handleVelocityKey(event.key.code)) return true;
     if (event.type == sf::Event::KeyReleased && handleKeyRelease(event.key.code)) return true;
     // The scene stops the chord on this release, also without a scale block.
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left)
@@ -232,7 +212,7 @@ bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& ev
 
 void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
     const std::vector<LayoutInterval>& layout = context.getConfig().layout;
-    const int transpose = context.getVoicingSettings().transpose;
+    const int transpose = context.getChoices().state().transpose;
     std::string text = "chord: \n";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const int note = notes[i].pitch;
@@ -253,7 +233,7 @@ void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
 }
 
 void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    if (showStatus) {
+    if (isStatusShown()) {
         target.setView(context.getFrameStats().uiView);
         for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
                               kVoicingRow, kStrumRow, kHumanizeRow, kLastChordRow, kLayoutModeRow})

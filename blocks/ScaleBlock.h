@@ -24,8 +24,11 @@ class EditorContext;
 // of status texts in the screen view, the keyboard controls that change the
 // settings, and the text of the last chord played.
 //
-// [main] Settings live in the context, so a new scale block (after a scale
-// switch or a reopened editor) shows them unchanged.
+// [main] It keeps no choice of its own: the settings, the block order,
+// whether the status column shows and each block's group and inversion
+// live in the context's choices, so a new scale block (after a scale switch
+// or a reopened editor) shows them unchanged, and a change made elsewhere
+// (a restored state) shows once followChoices has run.
 class ScaleBlock : public sf::Drawable, public sf::Transformable, public IChordObserver {
 public:
     enum StatusRow : std::size_t {
@@ -54,11 +57,15 @@ public:
     // the note blocks in layout order; answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void onChord(const std::vector<MidiNote>& notes) override;
+    // Brings the blocks, their arrangement and the status texts in step with
+    // the choices when they changed since the last call (the scene calls it
+    // every frame; the block's own keys call it at once).
+    void followChoices();
 
     const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
     const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
-    std::int32_t getReorderIndex() const noexcept { return reorderIndex; }
-    bool isStatusShown() const noexcept { return showStatus; }
+    std::int32_t getReorderIndex() const;
+    bool isStatusShown() const;
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
@@ -68,9 +75,7 @@ private:
     void layoutNoteBlocks();
     void updateStatusTexts();
     bool handleKeyRelease(sf::Keyboard::Key code);
-    // Y, U, J, O and P: the strum and the humanizing spread, sent to the
-    // processor at once. False for any other key.
-    bool handlePlayKey(sf::Keyboard::Key code);
+    bool handleVelocityKey(sf::Keyboard::Key code);
     // Whether no two note blocks draw onto the same place, so that drawing
     // them layer by layer gives the same pixels as drawing them one by one.
     bool blocksApart(const sf::Transform& parent) const;
@@ -78,8 +83,8 @@ private:
     EditorContext& context;
     std::vector<std::unique_ptr<MainNoteBlock>> blocks;
     std::array<sf::Text, kStatusRowCount> status;
-    std::int32_t reorderIndex = 0;
-    bool showStatus = true;
+    std::uint64_t seenRevision = 0;                  // of the choices the blocks and texts show
+    std::int8_t shownTranspose = 0;                  // what the note names were written for
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
     mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "BlockText.h"
+#include "GroupStyleLookup.h"
+#include "InterfaceText.h"
+#include "Rectangles.h"
 #include "controller/IContext.h"
 
 namespace vl {

@@ -48,6 +48,12 @@ public:
     void applyLayout();
     // Stores the value and shows it; calls no callback and keeps the text's origin.
     void setValue(std::int32_t newValue);
+    std::int32_t getValue() const noexcept { return value; }
+    // Called with every value a press proposes; it may correct it with setValue.
+    void setOnChange(ChangeCallback callback) { onChange = std::move(callback); }
+    std::uint8_t getLayer() const noexcept { return layer; }
+    bool isMirrored() const noexcept { return mirrored; }
+    const UIComponents_t& getComponents() const noexcept { return components; }
     // A press on a button changes the value (reported as not consumed); a
     // move over a button takes the hover (consumed).
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event, const sf::Transform& parent);
@@ -62,17 +68,16 @@ public:
     // What the box draws, outlines and glyph padding included, through `parent`.
     sf::FloatRect drawnBounds(const sf::Transform& parent) const;
 
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
     EditorContext* context;
     std::uint8_t layer;  // the chord group whose style colours the box; fixed
     std::int32_t value = 0;
     bool mirrored;  // value text left of the box's origin instead of right of the buttons
     UIComponents_t components;
     ChangeCallback onChange;
-
-protected:
-    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
-
-private:
     mutable DrawBatch batch;  // reused by every draw()
 };
 

@@ -60,7 +60,12 @@ void ConfigData::loadDefaults() {
 }
 
 void ConfigData::selectNextScale() {
-    const std::int32_t next = scaleIndex + 1 < static_cast<std::int32_t>(kScaleDocumentCount) ? scaleIndex + 1 : 0;
+    selectScale(scaleIndex + 1 < static_cast<std::int32_t>(kScaleDocumentCount) ? scaleIndex + 1 : 0);
+}
+
+void ConfigData::selectScale(std::int32_t next) {
+    if (next < 0 || next >= static_cast<std::int32_t>(kScaleDocumentCount))
+        throw ConfigError("there is no scale document " + std::to_string(next));
     // Everything is loaded aside and swapped in only once it is known good.
     ScaleParts scale = loadScale(source->scales[static_cast<std::size_t>(next)], sizes);
     validateScale(scale.name, scale.layout, scale.chordGroups, scale.sizes, groupStyles);

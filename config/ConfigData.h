@@ -14,6 +14,7 @@
 #include "DocumentSet.h"
 #include "GroupStyle.h"
 #include "LayoutInterval.h"
+#include "ScaleShape.h"
 
 namespace vl {
 
@@ -41,6 +42,9 @@ struct ConfigData {
     // chord groups, sizes and name. On any error the record is left exactly
     // as it was (the previous scale stays usable) and the error is raised.
     void selectNextScale();
+    // Moves to scale `index` the same way; an index outside the scale
+    // documents raises ConfigError and changes nothing.
+    void selectScale(std::int32_t index);
 
     const DocumentSet& documents() const noexcept { return *source; }
 
@@ -48,9 +52,9 @@ private:
     const DocumentSet* source;
 };
 
-// The most layout positions and chord groups a scale may have: the blocks
-// hold a position and a group in one byte each.
-inline constexpr std::size_t kMaxLayoutPositions = 256;
+// The most layout positions and chord groups a scale may have: the user's
+// choices hold twelve blocks, and a block names its group in one byte.
+inline constexpr std::size_t kMaxLayoutPositions = kMaxScalePositions;
 inline constexpr std::size_t kMaxChordGroups = 256;
 
 // Checks a loaded scale against the record it will join: at most the

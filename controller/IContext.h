@@ -1,19 +1,19 @@
-// What every part of the editor reaches: the configuration, the camera and
-// screen view, the voicing settings, the layout mode, the saved chords and
-// the messenger. The getters return references into
-// the context, which callers change in place.
+// What every part of the editor reaches: the user's choices, the
+// configuration of the chosen scale, the camera and screen view, what
+// chords are built with, and the messenger. The getters return references
+// into the context.
 //
 // [main] Used only on the editor's thread.
 #pragma once
 
 #include <cstdint>
 
+#include "CameraState.h"
+#include "ChoiceModel.h"
+#include "FrameStats.h"
 #include "IMidiMessenger.h"
-#include "SavedChordList.h"
 #include "VoicingSettings.h"
 #include "config/ConfigData.h"
-#include "gui/CameraState.h"
-#include "gui/FrameStats.h"
 
 namespace vl {
 
@@ -25,12 +25,19 @@ public:
     virtual FrameStats& getFrameStats() = 0;
     // Null while the controller is not connected to a processor.
     virtual IMidiMessenger* getMidiMessenger() = 0;
+    // The chord library and the chosen scale's layout, groups, sizes and styles.
     virtual ConfigData& getConfig() = 0;
+    // What chords are built with: the choices' octave, transpose, voicing
+    // and velocity range, kept in step with them, and the velocity source's
+    // generator. Change the values through getChoices().
     virtual VoicingSettings& getVoicingSettings() = 0;
-    // 0: vertical arrangement of the note blocks, 1: block arrangement.
-    virtual std::uint8_t getLayoutMode() = 0;
-    virtual void setLayoutMode(std::uint8_t mode) = 0;
-    virtual SavedChordList& getSavedChords() = 0;
+    // The user's choices, which outlive every editor and are saved with the
+    // project: the one place where they change.
+    virtual ChoiceModel& getChoices() = 0;
+    // Loads scale `scale` into the configuration, then chooses it (its
+    // blocks start on their first groups). False, and nothing changed, when
+    // it cannot be loaded.
+    virtual bool selectScale(std::uint8_t scale) = 0;
 };
 
 }  // namespace vl

@@ -5,6 +5,8 @@
 
 #include "gui/LinuxX11TimerView.h"
 #include "processor/NoteMessages.h"
+#include "processor/StateCodec.h"
+#include "vst3/helpers/StreamIO.h"
 
 namespace vl {
 
@@ -19,8 +21,23 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() = default;
-VSTController::~VSTController() = default;
+VSTController::VSTController() { context.getChoices().addObserver(&stateSender); }
+VSTController::~VSTController() { context.getChoices().removeObserver(&stateSender); }
+
+void VSTController::StateSender::onChoicesChanged(const ChoiceModel& model) {
+    owner->sendState();
+    owner->messenger.sendPlaySettings(playSettingsOf(model.state()));  // nothing when they did not change
+}
+
+bool VSTController::sendState() noexcept {
+    try {
+        const std::vector<std::uint8_t>& bytes = context.getChoices().encoded();
+        return sendBinaryMessage(this, kStateMessageId, kStateMessageAttr, bytes.data(),
+                                 static_cast<uint32>(bytes.size()));
+    } catch (...) {
+        return false;  // out of memory: the processor keeps the previous state
+    }
+}
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
@@ -55,7 +72,7 @@ bool VSTController::MidiMessengerImpl::sendPlaySettings(const PlaySettings& sett
 bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
     if (owner == nullptr) return false;
     // The chord is played with the settings in force when it was chosen.
-    sendPlaySettings(playSettingsOf(owner->context.getVoicingSettings()));
+    sendPlaySettings(playSettingsOf(owner->context.getChoices().state()));
     bool ok = false;
     try {
         const std::vector<std::uint8_t> envelope = encodeEnvelope(notes);
@@ -82,7 +99,12 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
     const tresult result = EditController::connect(other);
-    messenger.forgetDelivered();  // a new peer: send the settings again
+    // The processor holds the current choices and play settings from the start.
+    messenger.forgetDelivered();
+    if (result == kResultOk) {
+        sendState();
+        messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
+    }
     return result;
 }
 
@@ -104,9 +126,37 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::setComponentState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::setState(IBStream* /*state*/) { return kNotImplemented; }
-tresult VSTController::getState(IBStream* /*state*/) { return kNotImplemented; }
+tresult VSTController::restore(IBStream* state) {
+    messenger.stopNotes();
+    if (state == nullptr) {
+        restoreCheck = {StateCheck::kEmpty, "no stream"};
+        return kInvalidArgument;
+    }
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+            restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
+            return kResultFalse;
+        }
+        restoreCheck = context.restoreState(bytes.data(), bytes.size());
+        return restoreCheck ? kResultOk : kResultFalse;
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
+tresult VSTController::setState(IBStream* state) { return restore(state); }
+
+tresult VSTController::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        return writeStream(state, context.getChoices().encoded()) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
+}
 
 // There are no parameters: the string stays empty and the answer says so.
 tresult VSTController::getParamStringByValue(ParamID /*id*/, ParamValue /*valueNormalized*/, String128 string) {

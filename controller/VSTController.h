@@ -1,6 +1,8 @@
-// The plug-in's edit controller. It has no parameters and stores no state;
-// it owns the editor's context, creates the editor view, and sends the
-// chords chosen in the editor to the processor through its connection.
+// The plug-in's edit controller. It has no parameters; it owns the editor's
+// context with the user's choices, creates the editor view, sends the
+// chords chosen in the editor to the processor through its connection, and
+// sends the encoded choices there whenever they change, so the component's
+// saved state holds them too. Its own state is the same encoding.
 //
 // [main] Every operation runs on the host's main thread.
 #pragma once
@@ -31,6 +33,16 @@ public:
         bool anyDelivered = false;  // a new processor may hold other settings than `delivered`
     };
 
+    // Sends the encoded choices to the processor after every change.
+    class StateSender final : public IChoiceObserver {
+    public:
+        explicit StateSender(VSTController* owner) noexcept : owner(owner) {}
+        void onChoicesChanged(const ChoiceModel& model) override;
+
+    private:
+        VSTController* const owner;
+    };
+
     // Raises the documents' load errors (the create function turns them into no instance).
     VSTController();
     ~VSTController() override;
@@ -38,8 +50,13 @@ public:
     Steinberg::tresult connect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+    // Restore the choices from a whole stream of the state codec (the
+    // component's state and the controller's are the same bytes): a chord
+    // sounding is stopped first; a refused stream answers kResultFalse and
+    // changes nothing.
     Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // Writes the encoded choices.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
                                              Steinberg::Vst::String128 string) override;
@@ -59,14 +76,23 @@ public:
     static Steinberg::FUnknown* createInstance(void* context) noexcept;
 
     IContext& getContext() noexcept { return context; }
+    ChoiceModel& getChoices() noexcept { return context.getChoices(); }
+    // The outcome of the last setState or setComponentState, for a person.
+    const StateCheck& lastRestore() const noexcept { return restoreCheck; }
     IMidiMessenger& getMessenger() noexcept { return messenger; }
     // The view reports that it is gone; the controller forgets it.
     void viewRemoved(IVSTView* removedView) noexcept;
 
 private:
+    Steinberg::tresult restore(Steinberg::IBStream* state);
+    // Sends the encoded choices to the connected processor.
+    bool sendState() noexcept;
+
     IVSTView* view = nullptr;  // not owned: the host holds the view
     MidiMessengerImpl messenger{this};
     VSTStateContext context;
+    StateSender stateSender{this};
+    StateCheck restoreCheck;
 };
 
 }  // namespace vl

@@ -22,7 +22,9 @@ void SceneDriver::followWindowSize(float width, float height) {
     width = std::max(1.0f, width);
     height = std::max(1.0f, height);
     context->getFrameStats().uiView.reset(sf::FloatRect(0.0f, 0.0f, width, height));
-    context->getCameraState().fitToWindow(width, height);
+    CameraState& camera = context->getCameraState();
+    camera.zoom = context->getChoices().state().camera.zoom;  // also before a scene follows the choices
+    camera.fitToWindow(width, height);
 }
 
 void SceneDriver::createScene(sf::RenderWindow& window) {

@@ -43,6 +43,12 @@ private:
     // Another editor of the same plug-in may have switched the scale: a
     // block built for an older configuration is rebuilt before it is used.
     void followConfiguration();
+    // The configuration, the scale block and the camera in step with the
+    // choices (another editor or a restored state may have changed them).
+    void followChoices(const sf::RenderTarget& target);
+    // The camera's view at the chosen centre and zoom, for the target's size;
+    // `always` also when they seem unchanged.
+    void followCamera(const sf::RenderTarget& target, bool always);
 
     IContext* context;
     EditorContext editor;  // before the blocks, which it may name; after them in destruction

@@ -7,6 +7,65 @@ namespace {
 
 using Key = sf::Keyboard::Key;
 
+// Keysyms in a row that name keys in a row.
+struct KeysymRun {
+    unsigned long first, last;
+    Key key;  // the key of `first`
+};
+constexpr KeysymRun kKeysymRuns[] = {
+    {XK_0, XK_9, Key::Num0},          {XK_A, XK_Z, Key::A},     {XK_a, XK_z, Key::A},
+    {XK_KP_0, XK_KP_9, Key::Numpad0}, {XK_F1, XK_F15, Key::F1},
+};
+
+struct NamedKeysym {
+    unsigned long keysym;
+    Key key;
+};
+constexpr NamedKeysym kNamedKeysyms[] = {
+    {XK_space, Key::Space},
+    {XK_apostrophe, Key::Quote},
+    {XK_comma, Key::Comma},
+    {XK_minus, Key::Hyphen},
+    {XK_period, Key::Period},
+    {XK_slash, Key::Slash},
+    {XK_semicolon, Key::Semicolon},
+    {XK_equal, Key::Equal},
+    {XK_bracketleft, Key::LBracket},
+    {XK_backslash, Key::Backslash},
+    {XK_bracketright, Key::RBracket},
+    {XK_grave, Key::Tilde},
+    {XK_ISO_Left_Tab, Key::Tab},
+    {XK_Tab, Key::Tab},
+    {XK_BackSpace, Key::Backspace},
+    {XK_Return, Key::Enter},
+    {XK_KP_Enter, Key::Enter},
+    {XK_Pause, Key::Pause},
+    {XK_Escape, Key::Escape},
+    {XK_Home, Key::Home},
+    {XK_Left, Key::Left},
+    {XK_Up, Key::Up},
+    {XK_Right, Key::Right},
+    {XK_Down, Key::Down},
+    {XK_Page_Up, Key::PageUp},
+    {XK_Page_Down, Key::PageDown},
+    {XK_End, Key::End},
+    {XK_Insert, Key::Insert},
+    {XK_Delete, Key::Delete},
+    {XK_Menu, Key::Menu},
+    {XK_KP_Multiply, Key::Multiply},
+    {XK_KP_Add, Key::Add},
+    {XK_KP_Subtract, Key::Subtract},
+    {XK_KP_Divide, Key::Divide},
+    {XK_Shift_L, Key::LShift},
+    {XK_Shift_R, Key::RShift},
+    {XK_Control_L, Key::LControl},
+    {XK_Control_R, Key::RControl},
+    {XK_Alt_L, Key::LAlt},
+    {XK_Alt_R, Key::RAlt},
+    {XK_Super_L, Key::LSystem},
+    {XK_Super_R, Key::RSystem},
+};
+
 sf::Event keyEvent(sf::Event::EventType type, XKeyEvent& key, KeysymLookup lookup) noexcept {
     sf::Event out{};
     out.type = type;
@@ -63,97 +122,11 @@ std::optional<sf::Event> wheelEvent(const XButtonEvent& x) noexcept {
 unsigned long lookupUnshiftedKeysym(XKeyEvent* event) { return XLookupKeysym(event, 0); }
 
 sf::Keyboard::Key keysymToKey(unsigned long keysym) noexcept {
-    if (keysym >= XK_0 && keysym <= XK_9) return static_cast<Key>(Key::Num0 + (keysym - XK_0));
-    if (keysym >= XK_A && keysym <= XK_Z) return static_cast<Key>(Key::A + (keysym - XK_A));
-    if (keysym >= XK_a && keysym <= XK_z) return static_cast<Key>(Key::A + (keysym - XK_a));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<Key>(Key::Numpad0 + (keysym - XK_KP_0));
-    if (keysym >= XK_F1 && keysym <= XK_F15) return static_cast<Key>(Key::F1 + (keysym - XK_F1));
-    switch (keysym) {
-        case XK_space:
-            return Key::Space;
-        case XK_apostrophe:
-            return Key::Quote;
-        case XK_comma:
-            return Key::Comma;
-        case XK_minus:
-            return Key::Hyphen;
-        case XK_period:
-            return Key::Period;
-        case XK_slash:
-            return Key::Slash;
-        case XK_semicolon:
-            return Key::Semicolon;
-        case XK_equal:
-            return Key::Equal;
-        case XK_bracketleft:
-            return Key::LBracket;
-        case XK_backslash:
-            return Key::Backslash;
-        case XK_bracketright:
-            return Key::RBracket;
-        case XK_grave:
-            return Key::Tilde;
-        case XK_ISO_Left_Tab:
-        case XK_Tab:
-            return Key::Tab;
-        case XK_BackSpace:
-            return Key::Backspace;
-        case XK_Return:
-        case XK_KP_Enter:
-            return Key::Enter;
-        case XK_Pause:
-            return Key::Pause;
-        case XK_Escape:
-            return Key::Escape;
-        case XK_Home:
-            return Key::Home;
-        case XK_Left:
-            return Key::Left;
-        case XK_Up:
-            return Key::Up;
-        case XK_Right:
-            return Key::Right;
-        case XK_Down:
-            return Key::Down;
-        case XK_Page_Up:
-            return Key::PageUp;
-        case XK_Page_Down:
-            return Key::PageDown;
-        case XK_End:
-            return Key::End;
-        case XK_Insert:
-            return Key::Insert;
-        case XK_Menu:
-            return Key::Menu;
-        case XK_KP_Multiply:
-            return Key::Multiply;
-        case XK_KP_Add:
-            return Key::Add;
-        case XK_KP_Subtract:
-            return Key::Subtract;
-        case XK_KP_Divide:
-            return Key::Divide;
-        case XK_Shift_L:
-            return Key::LShift;
-        case XK_Shift_R:
-            return Key::RShift;
-        case XK_Control_L:
-            return Key::LControl;
-        case XK_Control_R:
-            return Key::RControl;
-        case XK_Alt_L:
-            return Key::LAlt;
-        case XK_Alt_R:
-            return Key::RAlt;
-        case XK_Super_L:
-            return Key::LSystem;
-        case XK_Super_R:
-            return Key::RSystem;
-        case XK_Delete:
-            return Key::Delete;
-        default:
-            return Key::Unknown;
-    }
+    for (const KeysymRun& run : kKeysymRuns)
+        if (keysym >= run.first && keysym <= run.last) return static_cast<Key>(run.key + (keysym - run.first));
+    for (const NamedKeysym& named : kNamedKeysyms)
+        if (named.keysym == keysym) return named.key;
+    return Key::Unknown;
 }
 
 std::optional<sf::Event> translateX11Event(XEvent& event, unsigned long childWindow, KeysymLookup lookup) noexcept {

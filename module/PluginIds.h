@@ -1,9 +1,11 @@
 // Identity of the plug-in: class ids, names and version, shared by the
 // factory, the processor (which names its controller) and the bundle's
-// module information.
+// module information. The version, kPluginVersion, is the project's
+// (BuildVersion.h, generated from CMakeLists.txt).
 #pragma once
 
 #include "../vst3/helpers/FUID.h"
+#include "BuildVersion.h"
 
 namespace vl {
 
@@ -16,7 +18,6 @@ inline constexpr const char* kVendorEmail = "mailto:plugins@tarnwick.example";
 
 inline constexpr const char* kPluginName = "vela.blocks";
 inline constexpr const char* kControllerName = "vela.blocksController";
-inline constexpr const char* kPluginVersion = "1.1.5.0";
 inline constexpr const char* kSdkVersion = "VST 3.8.1";
 inline constexpr const char* kProcessorSubCategories = "Instrument";
 

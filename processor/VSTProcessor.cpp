@@ -8,6 +8,8 @@
 #include "../module/PluginIds.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "StateCodec.h"
+#include "vst3/helpers/StreamIO.h"
 
 namespace vl {
 
@@ -40,12 +42,20 @@ tresult VSTProcessor::initialize(FUnknown* context) {
     return kResultOk;
 }
 
-void VSTProcessor::receiveNotes(IMessage& message) noexcept {
+namespace {
+
+// The binary attribute of a message; false when there is none.
+bool binaryAttribute(IMessage& message, IAttributeList::AttrID id, const void*& data, uint32& size) noexcept {
     IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
+    return attributes != nullptr && attributes->getBinary(id, data, size) == kResultOk;
+}
+
+}  // namespace
+
+void VSTProcessor::receiveNotes(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
-    if (attributes->getBinary(kNoteMessageAttr, data, size) != kResultOk) return;
+    if (!binaryAttribute(message, kNoteMessageAttr, data, size)) return;
     DecodedChord chord;
     if (!decodeEnvelope(data, size, chord)) return;
     // Any sender on the connection can reach this point; the host and the
@@ -59,11 +69,9 @@ void VSTProcessor::receiveNotes(IMessage& message) noexcept {
 }
 
 void VSTProcessor::receiveStop(IMessage& message) noexcept {
-    IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
     const void* data = nullptr;
     uint32 size = 0;
-    if (attributes->getBinary(kStopMessageAttr, data, size) != kResultOk || data == nullptr || size == 0) return;
+    if (!binaryAttribute(message, kStopMessageAttr, data, size) || data == nullptr || size == 0) return;
     // Also a chord that still waits for the audio thread is released by
     // this stop: process then plays it within one block.
     handover.publishStop();
@@ -71,15 +79,42 @@ void VSTProcessor::receiveStop(IMessage& message) noexcept {
 
 // Settings out of range change nothing: the chords keep the settings they had.
 void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
-    IAttributeList* attributes = message.getAttributes();
-    if (attributes == nullptr) return;
     const void* data = nullptr;
     uint32 size = 0;
     PlaySettings settings;
-    if (attributes->getBinary(kPlaySettingsMessageAttr, data, size) != kResultOk) return;
+    if (!binaryAttribute(message, kPlaySettingsMessageAttr, data, size)) return;
     if (!PlaySettings::decode(data, size, settings)) return;
     // Release: a chord published after this message is taken with these settings.
     playSettingsWord.store(settings.pack(), std::memory_order_release);
+}
+
+bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
+    try {
+        ChoiceState checked;
+        if (!decodeState(bytes, size, compiledInScaleShapes(), checked)) return false;
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        std::vector<std::uint8_t> copy(first, first + size);
+        stateBytes.swap(copy);
+        if (decoded != nullptr) *decoded = std::move(checked);
+        return true;
+    } catch (...) {
+        return false;  // out of memory: the earlier state stays
+    }
+}
+
+void VSTProcessor::receiveState(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(message, kStateMessageAttr, data, size) || data == nullptr) return;
+    // Kept as it came and checked only when a host asks for it: the
+    // controller sends after every change, a host saves rarely.
+    try {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        pendingBytes.assign(first, first + size);
+        pending = true;
+    } catch (...) {
+        pending = false;  // out of memory: the last checked state stays
+    }
 }
 
 tresult VSTProcessor::notify(IMessage* message) {
@@ -91,6 +126,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveStop(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kStateMessageId) == 0)
+            receiveState(*message);
     }
     return AudioEffect::notify(message);
 }
@@ -101,6 +138,38 @@ tresult VSTProcessor::setActive(TBool state) {
         releaseAfterDeactivation = notePlayer.soundingCount() > 0;
     }
     return AudioEffect::setActive(state);
+}
+
+tresult VSTProcessor::setState(IBStream* state) {
+    handover.publishStop();
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        std::vector<std::uint8_t> bytes;
+        ChoiceState restored;
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size(), &restored))
+            return kResultFalse;
+        pending = false;  // what the host restores is newer than what the controller sent
+        // A host may restore this half alone: the chords follow the project's settings at once.
+        playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
+        return kResultOk;
+    } catch (...) {
+        return kResultFalse;
+    }
+}
+
+tresult VSTProcessor::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
+    try {
+        if (pending) {
+            // A message that fails the check is dropped; the last good state stays.
+            if (keepState(pendingBytes.data(), pendingBytes.size())) pendingBytes.clear();
+            pending = false;
+        }
+        if (stateBytes.empty()) stateBytes = encodeState(defaultChoices(compiledInScaleShapes()));
+        return writeStream(state, stateBytes) ? kResultOk : kResultFalse;
+    } catch (...) {
+        return kResultFalse;
+    }
 }
 
 // Events from "Event In" go out unchanged: bus, offset, type and payload.

@@ -10,8 +10,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "../vst3/helpers/AudioEffect.h"
+#include "ChoiceState.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
 #include "NotePlayer.h"
@@ -29,8 +31,19 @@ public:
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note, stop and play-settings messages; always ends with the base's notify.
+    // [main] Takes note, stop, state and play-settings messages (a state is
+    // checked when a host asks for it); always ends with the base's notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
+    // [main] Checks the whole stream with the state codec and keeps it
+    // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
+    // way a sounding chord is released in the next process: a project being
+    // loaded must not leave the old one's chord hanging. A state kept brings
+    // its play settings with it.
+    Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // [main] Writes the state the controller last sent when it passes the
+    // check (else the one before), or one restored since; before any, a
+    // fresh instance's state.
+    Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] Deactivation forgets every note not yet started; the notes that
     // sound get their note-offs at the start of the next block processed.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
@@ -53,6 +66,10 @@ private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveState(Steinberg::Vst::IMessage& message) noexcept;
+    // Keeps `bytes` when the codec accepts them whole, and then gives the
+    // choices they hold to `decoded` when it is not null.
+    bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     // Sends the note-ons due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
@@ -78,6 +95,12 @@ private:
     std::int64_t samplePosition = 0;  // samples processed since creation
     bool transportWasPlaying = false;
     bool releaseAfterDeactivation = false;  // [main] sets it while processing is stopped
+    // [main] The encoded choices, checked, as the controller sent them or a
+    // host restored them; empty until the first. Never touched by process.
+    std::vector<std::uint8_t> stateBytes;
+    // [main] The controller's latest state message, checked at the next getState.
+    std::vector<std::uint8_t> pendingBytes;
+    bool pending = false;
 };
 
 }  // namespace vl

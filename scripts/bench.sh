@@ -4,7 +4,7 @@
 # vela-blocks through JACK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELA_BUILD_TESTS=OFF -DVELA_BUILD_BENCHMARKS=ON
 cmake --build build/bench --target vela_bench vela_latency_bench
 # The editor's benchmarks draw through OpenGL: one Xvfb of their own, so

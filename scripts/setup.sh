@@ -1,7 +1,51 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the benchmarks need on Debian 12.
-# Safe to run again: apt-get skips what is already installed.
+# Installs the Debian 12 packages vela.blocks needs. Safe to run again:
+# apt-get skips what is already installed.
+#   scripts/setup.sh           what building and playing need (scripts/install.sh)
+#   scripts/setup.sh --tests   also what only the tests and benchmarks need
+#                              (scripts/test.sh, scripts/bench.sh)
+#   --list                     print the packages of that mode, one a line,
+#                              and install nothing
 set -euo pipefail
+
+tests=
+list=
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=1 ;;
+    --list) list=1 ;;
+    *) echo "setup.sh: unknown option '$arg' (--tests, --list)" >&2; exit 2 ;;
+  esac
+done
+
+# Building the plug-in, the standalone host and the screenshot tool, and
+# playing through JACK. The interface font is compiled into the module.
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsfml-dev nlohmann-json3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libgl-dev
+  fonts-dejavu-core
+  jackd2 libjack-jackd2-dev
+)
+# The tests, the benchmarks and the checks of the test run only.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang clang-format
+  xvfb xauth xdotool x11-utils
+  desktop-file-utils libxml2-utils
+)
+# The independent VST 3 scanner comes with the DAW package (hundreds of
+# megabytes); the tests need nothing else of it, so none of its recommends.
+TEST_PACKAGES_NO_RECOMMENDS=(ardour)
+
+if [ -n "$tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+else
+  TEST_PACKAGES_NO_RECOMMENDS=()
+fi
+if [ -n "$list" ]; then
+  printf '%s\n' "${PACKAGES[@]}" "${TEST_PACKAGES_NO_RECOMMENDS[@]}"
+  exit 0
+fi
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -10,28 +54,20 @@ fi
 # Package questions (jackd's real-time prompt, for one) take their defaults.
 APT=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsfml-dev nlohmann-json3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libgl-dev
-  fonts-dejavu-core
-  xvfb xauth xdotool x11-utils
-  jackd2 libjack-jackd2-dev
-)
+not_installed() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(not_installed "${PACKAGES[@]}")
+mapfile -t missing_alone < <(not_installed "${TEST_PACKAGES_NO_RECOMMENDS[@]}")
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# The independent VST 3 scanner comes with the DAW package; its recommends are not needed.
-dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed" || need_ardour=1
-
-if [ "${#missing[@]}" -gt 0 ] || [ -n "${need_ardour:-}" ]; then
+if [ "${#missing[@]}" -gt 0 ] || [ "${#missing_alone[@]}" -gt 0 ]; then
   "${APT[@]}" update -q
   if [ "${#missing[@]}" -gt 0 ]; then
     "${APT[@]}" install -y -q "${missing[@]}"
   fi
-  if [ -n "${need_ardour:-}" ]; then
-    "${APT[@]}" install -y -q --no-install-recommends ardour
+  if [ "${#missing_alone[@]}" -gt 0 ]; then
+    "${APT[@]}" install -y -q --no-install-recommends "${missing_alone[@]}"
   fi
 fi

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the dependencies, then builds and runs every test three times:
-# a normal build (with the independent host check), an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the
-# tests where two threads meet.
+# Installs the dependencies, then builds and runs every test four times:
+# a normal build (with the independent host check and the install into a
+# prefix), the same with Clang, an AddressSanitizer + UndefinedBehaviorSanitizer
+# build, and a ThreadSanitizer build of the tests where two threads meet.
+# Then it builds and checks the Debian package and the set-up script's
+# package lists. Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 # Editor tests draw through OpenGL on a real X server: one Xvfb for the run.
 # xvfb-run picks a free display number and stops the server afterwards;
@@ -22,12 +24,19 @@ echo "== formatting"
 bash scripts/check-format.sh
 
 echo "== normal build"
-cmake -S . -B build/test -G Ninja -DVELA_BUILD_BENCHMARKS=OFF
+cmake -S . -B build/test -G Ninja -DVELA_BUILD_BENCHMARKS=OFF -DVELA_WERROR=ON
 cmake --build build/test -j "$jobs"
 "${with_x[@]}" ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
 
+echo "== clang build"
+# Optimised, with the benchmarks, so that Clang sees all the code at -O3.
+cmake -S . -B build/clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DVELA_WERROR=ON
+cmake --build build/clang -j "$jobs"
+"${with_x[@]}" ctest --test-dir build/clang -j "$jobs" --output-on-failure --timeout 300
+
 echo "== address and undefined-behaviour sanitizers"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=address,undefined -DVELA_BUILD_BENCHMARKS=OFF
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=address,undefined -DVELA_BUILD_BENCHMARKS=OFF \
+  -DVELA_WERROR=ON
 cmake --build build/asan -j "$jobs"
 # The independent scanner is not built with the sanitizer runtime and cannot
 # load an instrumented module; it runs in the normal build above.
@@ -35,7 +44,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   "${with_x[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
 
 echo "== thread sanitizer"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=thread -DVELA_BUILD_BENCHMARKS=OFF
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=thread -DVELA_BUILD_BENCHMARKS=OFF \
+  -DVELA_WERROR=ON
 cmake --build build/tsan -j "$jobs" --target vela_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan --output-on-failure --timeout 600 -L threads
+
+echo "== Debian package and set-up modes"
+bash scripts/check-package.sh build/package
+bash scripts/check-setup-modes.sh build/package

@@ -34,9 +34,11 @@ int chordSizeAt(VSTPluginScene& scene, IContext& context, const sf::RenderTarget
 
 class RandomInputTest : public BlockTest {
 protected:
+    // The scenes' camera follows the chosen one.
     void resetViews() {
         BlockTest::resetViews();
         context.getCameraState().zoom = 1.0f;
+        context.getChoices().setCamera({0.0f, 0.0f, 1.0f});
     }
 };
 
@@ -90,9 +92,12 @@ TEST_F(RandomInputTest, HundredThousandEventsLeaveEveryChordWithinItsBox) {
         int bound = -1;
         const SavedChord* saved = nullptr;
         if (e.type == sf::Event::MouseButtonPressed && e.mouseButton.button == sf::Mouse::Left) {
+            // The scene follows what the other one changed before it takes the
+            // press; the probe below must see the blocks it will see.
+            scene.update(target, sf::Time::Zero);
             const int button = scene.savedChordBar()->buttonAt(target, at);
-            if (button >= 0 && static_cast<std::size_t>(button) < context.getSavedChords().chords.size())
-                saved = &context.getSavedChords().chords[static_cast<std::size_t>(button)];
+            if (button >= 0 && static_cast<std::size_t>(button) < context.getChoices().state().savedChords.size())
+                saved = &context.getChoices().state().savedChords[static_cast<std::size_t>(button)];
             bound = chordSizeAt(scene, context, target, at);
         }
         std::vector<MidiNote> savedNotes = saved != nullptr ? saved->notes : std::vector<MidiNote>{};
@@ -122,12 +127,12 @@ TEST_F(RandomInputTest, HundredThousandEventsLeaveEveryChordWithinItsBox) {
             }
             ++chordsChecked;
         }
-        if (context.getSavedChords().chords.size() > 40) context.getSavedChords().eraseSavedChord(0);
+        if (context.getChoices().state().savedChords.size() > 40) context.getChoices().eraseSavedChord(0);
     }
     // The run must have exercised what it claims to.
     EXPECT_GT(chordsChecked, 100);
     EXPECT_GT(switches, 10);
-    EXPECT_FALSE(context.getSavedChords().chords.empty());
+    EXPECT_FALSE(context.getChoices().state().savedChords.empty());
 }
 
 }  // namespace

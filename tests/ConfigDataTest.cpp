@@ -151,12 +151,12 @@ TEST_F(SmallDocuments, SizesFromAScaleStayUntilAnotherScaleHasSizes) {
     EXPECT_EQ(config.scaleName, "Plain");
 }
 
-// The blocks hold a layout position and a chord group in one byte each.
-TEST(ScaleLimits, MorePositionsOrGroupsThanOneByteNamesAreRefused) {
+// The choices hold twelve blocks, and a block names its chord group in one byte.
+TEST(ScaleLimits, MorePositionsThanBlocksOrGroupsThanOneByteNamesAreRefused) {
     const ChordGroup group{"g", std::vector<ChordStackEntry>(10)};
     const GroupStyleMap styles{{"g", GroupStyle{}}};
     const std::vector<ChordGroup> most(256, group);
-    std::vector<LayoutInterval> layout(256);
+    std::vector<LayoutInterval> layout(12);
     EXPECT_NO_THROW(validateScale("Big", layout, most, BoxSizes{}, styles));
 
     layout.emplace_back();

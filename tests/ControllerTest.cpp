@@ -112,6 +112,11 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
+    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "velaPlaySettingsId"}))
+        << "a new peer gets the choices and the play settings first";
+    EXPECT_EQ(catcher->payloads[1], (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    catcher->ids.clear();
+    catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();
     ASSERT_NE(messenger, nullptr);
 
@@ -122,11 +127,8 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     ASSERT_TRUE(messenger->sendNotes(nine));
     ASSERT_TRUE(messenger->sendNotes({}));
     ASSERT_TRUE(messenger->stopNotes());
-    // The play settings go out once, before the first chord.
-    ASSERT_EQ(catcher->ids,
-              (std::vector<std::string>{"velaPlaySettingsId", "midiEnvelopeId", "midiEnvelopeId", "midiStopId"}));
-    EXPECT_EQ(catcher->payloads[0], (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    catcher->payloads.erase(catcher->payloads.begin());
+    // The play settings are not sent again while they stay the same.
+    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"midiEnvelopeId", "midiEnvelopeId", "midiStopId"}));
     const auto& env = catcher->payloads[0];
     ASSERT_EQ(env.size(), 14u + 8u * 9u);
     EXPECT_EQ(env[0], 0x4C);
@@ -192,7 +194,7 @@ TEST_F(ControllerTest, WithoutAPeerSendingCountsAsDelivered) {
     EXPECT_FALSE(VSTController::sendBinaryMessage(controller, "x", "y", &n, 0));
 }
 
-TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
+TEST_F(ControllerTest, AnswersTheHostWithoutParameters) {
     IEditController& edit = *instance->controller();
     EXPECT_EQ(edit.getParameterCount(), 0);
     ParameterInfo info{};
@@ -203,9 +205,6 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
     EXPECT_EQ(text[0], 0) << "the host never reads an unwritten string";
     EXPECT_EQ(edit.setParamNormalized(0, 0.5), kResultFalse);
     EXPECT_EQ(edit.getParamNormalized(0), 0.0);
-    EXPECT_EQ(edit.setState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.getState(nullptr), kNotImplemented);
-    EXPECT_EQ(edit.setComponentState(nullptr), kNotImplemented);
     EXPECT_EQ(edit.setComponentHandler(nullptr), kResultTrue);
     // Only "editor" names a view (the editor tests open it).
     for (const char* name : {"Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;
@@ -230,9 +229,9 @@ TEST_F(ControllerTest, AnswersTheHostWithoutParametersOrState) {
 TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
     ASSERT_TRUE(instance->connect());
     IMidiMessenger* messenger = context().getMidiMessenger();
-    VoicingSettings& settings = context().getVoicingSettings();
-    settings.strumMs = 30;
-    settings.strumDirection = static_cast<std::uint8_t>(StrumDirection::kDown);
+    ChoiceModel& choices = controller->getChoices();
+    choices.setStrumMs(30);
+    choices.setStrumDirection(static_cast<std::uint8_t>(StrumDirection::kDown));
     MidiNote n;
     std::vector<MidiNote> chord;
     for (int p : {60, 64, 67}) {
@@ -245,8 +244,8 @@ TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
         for (const NoteEvent& e : run()) started.emplace_back(e.pitch, b * 128 + e.sampleOffset);
     EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{67, 0}, {64, 1440}, {60, 2880}}));
 
-    settings.strumMs = 0;
-    settings.voicing = kVoicingLead;
+    choices.setStrumMs(0);
+    choices.setVoicing(kVoicingLead);
     std::vector<MidiNote> f;
     for (int p : {65, 69, 72}) {
         n.pitch = static_cast<std::uint8_t>(p);
@@ -260,13 +259,14 @@ TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
 }
 
 TEST_F(ControllerTest, ContextOutlivesConnectionsAndKeepsItsSettings) {
-    context().getVoicingSettings().octave = 2;
-    context().getSavedChords().addSavedChord("x", {});
+    context().getChoices().setOctave(2);
+    context().getChoices().addSavedChord("x", {});
     ASSERT_TRUE(instance->connect());
     instance->disconnect();
     ASSERT_TRUE(instance->connect());
     EXPECT_EQ(context().getVoicingSettings().octave, 2);
-    EXPECT_EQ(context().getSavedChords().revision, 1u);
+    EXPECT_EQ(context().getChoices().savedChordsRevision(), 1u);
+    EXPECT_EQ(context().getChoices().state().octave, 2);
     EXPECT_EQ(context().getConfig().chordLibrary.size(), 51u);
 }
 

@@ -11,12 +11,12 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 
-#include "blocks/BlockText.h"
 #include "blocks/DrawBatch.h"
+#include "blocks/InterfaceFont.h"
+#include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ScaleBlock.h"
 #include "blocks/ValueBox.h"
-#include "gui/InterfaceFont.h"
 #include "support/BlockFixture.h"
 
 namespace vl::test {
@@ -67,13 +67,13 @@ sf::Image render(sf::RenderTexture& target, const std::function<void(sf::RenderT
 // The blocks' parts drawn one by one with SFML, in the order the blocks draw them.
 void drawByParts(sf::RenderTarget& target, const NoteChordBlock& box, sf::RenderStates states) {
     states.transform *= box.getTransform();
-    target.draw(box.components.boxRect, states);
-    target.draw(box.components.labelText, states);
+    target.draw(box.getComponents().boxRect, states);
+    target.draw(box.getComponents().labelText, states);
 }
 
 void drawByParts(sf::RenderTarget& target, const ValueBox& box, sf::RenderStates states) {
     states.transform *= box.getTransform();
-    const ValueBox::UIComponents_t& c = box.components;
+    const ValueBox::UIComponents_t& c = box.getComponents();
     target.draw(c.downButton, states);
     target.draw(c.upButton, states);
     target.draw(c.downArrow, states);
@@ -145,8 +145,9 @@ TEST_F(BatchedDrawingTest, ScaleBlockMatchesItsPartsDrawnOneByOne) {
     // A chord text with line feeds and tabs in the status column, and two
     // blocks showing other groups, as the controls leave them.
     scale.onChord({{.pitch = 60, .velocity = 100}, {.pitch = 63, .velocity = 90}, {.pitch = 67, .velocity = 8}});
-    scale.noteBlocks()[2]->showLayer(1);
-    scale.noteBlocks()[3]->showLayer(2);
+    context.getChoices().setGroup(2, 1);
+    context.getChoices().setGroup(3, 2);
+    scale.followChoices();
     for (const CameraCase& camera : kCameras) {
         SCOPED_TRACE(::testing::Message() << "zoom " << camera.zoom << " pan " << camera.pan.x << "," << camera.pan.y);
         setCamera(camera.zoom, camera.pan);
@@ -163,8 +164,9 @@ TEST_F(BatchedDrawingTest, ScaleBlockMatchesItsPartsDrawnOneByOne) {
 // Blocks that overlap are drawn one after the other, as their parts would be.
 TEST_F(BatchedDrawingTest, OverlappingNoteBlocksKeepTheirOrder) {
     ScaleBlock scale(context);
+    context.getChoices().setGroup(1, 1);
+    scale.followChoices();
     scale.noteBlocks()[1]->setPosition(60, 20);  // over block 0's note box and ring
-    scale.noteBlocks()[1]->showLayer(1);
     setCamera(1.0f, {0, 0});
     expectSamePixels([&](sf::RenderTarget& t) { t.draw(scale); },
                      [&](sf::RenderTarget& t) { drawByParts(t, scale, context); });
@@ -175,7 +177,7 @@ TEST_F(BatchedDrawingTest, NoteBlockWithAHoveredChordBoxMatchesItsParts) {
     block.setPosition(-40.5f, 10.25f);
     ASSERT_FALSE(block.getComponents().sharpName.getString().isEmpty());
     block.handleEvent(target, move(pixelOf({-40.5f + 75, 10.25f - 25})), sf::Transform());
-    ASSERT_EQ(context.hovered(), &block.getComponents().chordBoxes[2]->components);
+    ASSERT_EQ(context.hovered(), &block.getComponents().chordBoxes[2]->getComponents());
     for (const CameraCase& camera : kCameras) {
         SCOPED_TRACE(::testing::Message() << "zoom " << camera.zoom);
         setCamera(camera.zoom, camera.pan);
@@ -195,8 +197,8 @@ TEST_F(BatchedDrawingTest, NoteBlockWithAHoveredChordBoxMatchesItsParts) {
 TEST_F(BatchedDrawingTest, ValueBoxAndChordBoxMatchTheirParts) {
     ValueBox value(context, 0, false);
     value.setValue(-7);
-    value.components.hoveredPart = 1;
-    value.setHovered(true);
+    value.handleEvent(target, move(pixelOf({10, 35})), sf::Transform());  // over the down button, at the origin
+    ASSERT_EQ(value.getComponents().hoveredPart, 1);
     value.setPosition(300.5f, 200.0f);
     ValueBox mirrored(context, 1, true);
     mirrored.setPosition(500.0f, 200.5f);

@@ -11,6 +11,8 @@
 #include "blocks/ChordVoicing.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
+#include "support/Messages.h"
+#include "support/StateStreams.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -86,8 +88,8 @@ TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {
     input.moveTo(child, spot.pixel.x, spot.pixel.y);
     input.click(2);
     ASSERT_TRUE(loop->runUntil([&] { return bar.getButtons().size() == 1; }, 2s)) << "no saved chord button";
-    ASSERT_EQ(context().getSavedChords().chords.size(), 1u);
-    const std::vector<MidiNote> saved = context().getSavedChords().chords[0].notes;
+    ASSERT_EQ(context().getChoices().state().savedChords.size(), 1u);
+    const std::vector<MidiNote> saved = context().getChoices().state().savedChords[0].notes;
     std::vector<int> savedPitches;
     for (const MidiNote& n : saved) savedPitches.push_back(n.pitch);
     EXPECT_EQ(savedPitches, pitches);
@@ -132,7 +134,7 @@ class CameraGestureTest : public EditorInputTest, public ::testing::WithParamInt
 
 TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     const CameraGesture& gesture = GetParam();
-    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    context().getChoices().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     const unsigned long child = object->childWindow();
@@ -140,7 +142,7 @@ TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     const MainNoteBlock& first = *scale.noteBlocks()[0];
-    const sf::Color fill = first.getComponents().chordBoxes[4]->components.boxRect.getFillColor();
+    const sf::Color fill = first.getComponents().chordBoxes[4]->getComponents().boxRect.getFillColor();
     const sf::Vector2f world = worldOf(scale, first, 4, {40, 40});
 
     input.moveTo(child, 20, 384);  // over nothing
@@ -217,7 +219,7 @@ class ResizedEditorTest : public EditorInputTest, public ::testing::WithParamInt
 
 TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
     const Size size = GetParam();
-    context().getSavedChords().addSavedChord("Cmaj:0", {});
+    context().getChoices().addSavedChord("Cmaj:0", {});
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     window->resize(size.width, size.height);  // the host tells the view through onSize
@@ -236,12 +238,12 @@ TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
     for (const sf::Vector2f local : {sf::Vector2f(44, 44), sf::Vector2f(6, 44)}) {
         for (const ChordBoxSpot& spot : chordBoxesOnScreen(view.get(), local, grid)) {
             if (status.contains(spot.pixel)) continue;
-            const sf::Color fill = spot.chordBox().components.boxRect.getFillColor();
+            const sf::Color fill = spot.chordBox().getComponents().boxRect.getFillColor();
             EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), overClearColour(fill)))
                 << "box " << spot.box << " of degree " << int(spot.noteBlock->getDegreeIndex()) << " at "
                 << spot.pixel.x << "," << spot.pixel.y << ": " << std::hex << image.at(spot.pixel.x, spot.pixel.y);
             ++checked;
-            if (config.chordGroups[spot.chordBox().layer].name == "major") {
+            if (config.chordGroups[spot.chordBox().getLayer()].name == "major") {
                 EXPECT_EQ(fill, sf::Color(0x80EAFFDF));
                 EXPECT_TRUE(closeColours(image.at(spot.pixel.x, spot.pixel.y), 0x74D1E3));  // over (32, 32, 32)
                 ++major;
@@ -285,21 +287,29 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     ASSERT_NE(spot.noteBlock, nullptr);
     input.moveTo(child, spot.pixel.x, spot.pixel.y);
     input.click(2);
-    ASSERT_TRUE(loop->runUntil([&] { return context().getSavedChords().chords.size() == 1; }, 2s));
+    ASSERT_TRUE(loop->runUntil([&] { return context().getChoices().state().savedChords.size() == 1; }, 2s));
+    // The block under the pointer: the next chord group twice, the next inversion three times.
+    const std::uint8_t degree = spot.noteBlock->getDegreeIndex();
+    const auto groups = static_cast<int>(context().getConfig().chordGroups.size());
+    const int group = (spot.noteBlock->getLayer() + 2) % groups;
+    for (KeySym key : {XK_l, XK_l, XK_i, XK_i, XK_i}) tapKey(key);
+    ASSERT_TRUE(loop->runUntil([&] { return context().getChoices().block(degree).inversion == 3; }, 2s));
+    EXPECT_EQ(context().getChoices().block(degree).group, group);
     runFrames(2);
 
     const float zoom = camera().zoom;
     const sf::Vector2f centre = camera().view.getCenter();
     const std::string scaleName = context().getConfig().scaleName;
     const VoicingSettings settings = context().getVoicingSettings();
-    const std::string saved = context().getSavedChords().chords[0].label;
+    const std::string saved = context().getChoices().state().savedChords[0].label;
     EXPECT_NEAR(zoom, 1.331f, 1e-3f);
     EXPECT_EQ(context().getConfig().scaleIndex, 1);
     EXPECT_EQ(settings.transpose, 2);
     EXPECT_EQ(settings.octave, 1);
-    EXPECT_EQ(settings.strumMs, 10);
-    EXPECT_EQ(settings.strumDirection, 1);
-    EXPECT_EQ(settings.humanizeMs, 5);
+    const ChoiceState& chosen = context().getChoices().state();
+    EXPECT_EQ(chosen.strumMs, 10);
+    EXPECT_EQ(chosen.strumDirection, 1);
+    EXPECT_EQ(chosen.humanizeMs, 5);
     window->remove();
     view.reset();
 
@@ -320,6 +330,59 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
     EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);
+    // The new editor's block shows the group and the inversion chosen in the old one.
+    const MainNoteBlock& block = *scale.noteBlocks()[degree];
+    EXPECT_EQ(block.getComponents().layerBox->getComponents().valueText.getString().toAnsiString(),
+              std::to_string(group));
+    EXPECT_EQ(block.getComponents().inversionBox->getComponents().valueText.getString().toAnsiString(), "3");
+    for (const auto& box : block.getComponents().chordBoxes) EXPECT_EQ(box->getLayer(), group);
+    window->remove();
+}
+
+// A project loaded into a plug-in whose editor is open: the host restores
+// both states in its order, and the editor's next frame shows them.
+TEST_F(EditorInputTest, AStateRestoredWhileTheEditorIsOpenShowsFromTheNextFrame) {
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const ChordBoxSpot spot = highestChordBox(view.get());
+    ASSERT_NE(spot.noteBlock, nullptr);
+    const std::uint8_t degree = spot.noteBlock->getDegreeIndex();
+    const ConfigData& config = context().getConfig();
+    const auto fillOf = [&](std::size_t group) {
+        return overClearColour(config.groupStyles.at(config.chordGroups.at(group).name).backgroundColor);
+    };
+    const std::uint8_t shown = spot.noteBlock->getLayer();
+    WindowImage before = settledImage(object);
+    ASSERT_TRUE(closeColours(before.at(spot.pixel.x, spot.pixel.y), fillOf(shown)));
+
+    // The saved project: the same scale and camera, that block on a group of
+    // another colour, inversion 5, transpose 4 and a saved chord.
+    std::uint8_t other = 0;
+    while (other < config.chordGroups.size() && fillOf(other) == fillOf(shown)) ++other;
+    ASSERT_LT(other, config.chordGroups.size());
+    ChoiceState project = context().getChoices().state();
+    project.blocks[degree].group = other;
+    project.blocks[degree].inversion = 5;
+    project.transpose = 4;
+    project.savedChords.push_back({"from the project", {note(50), note(57)}});
+    const Bytes bytes = encodeState(project);
+    for (StateEntry entry :
+         {StateEntry::kComponentSetState, StateEntry::kControllerSetComponentState, StateEntry::kControllerSetState})
+        ASSERT_EQ(restore(*instance->component(), *instance->controller(), entry, bytes), kResultOk);
+
+    ASSERT_TRUE(runFrames(1));
+    loop->runFor(30ms);
+    const WindowImage after = readWindow(window->display(), object->childWindow());
+    EXPECT_TRUE(closeColours(after.at(spot.pixel.x, spot.pixel.y), fillOf(other)))
+        << std::hex << after.at(spot.pixel.x, spot.pixel.y) << " where " << fillOf(other) << " was chosen";
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "4: transpose [tg]");
+    const MainNoteBlock& block = *scale.noteBlocks()[degree];
+    EXPECT_EQ(block.getComponents().inversionBox->getComponents().valueText.getString().toAnsiString(), "5");
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    ASSERT_EQ(bar.getButtons().size(), 1u);
+    EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), "from the project");
+    EXPECT_EQ(savedState(*instance->component()), bytes);
     window->remove();
 }
 

@@ -51,13 +51,13 @@ TEST_F(BundleTest, FactoryDescribesBothClasses) {
         EXPECT_EQ(c2.classFlags, e.flags);
         EXPECT_STREQ(c2.subCategories, e.subCategories);
         EXPECT_STREQ(c2.vendor, "");
-        EXPECT_STREQ(c2.version, "1.1.5.0");
+        EXPECT_STREQ(c2.version, VELA_PLUGIN_VERSION);
         EXPECT_STREQ(c2.sdkVersion, "VST 3.8.1");
 
         PClassInfoW cw{};
         ASSERT_EQ(module->factory3()->getClassInfoUnicode(i, &cw), kResultOk);
         EXPECT_EQ(utf16ToUtf8(cw.name, 64), e.name);
-        EXPECT_EQ(utf16ToUtf8(cw.version, 64), "1.1.5.0");
+        EXPECT_EQ(utf16ToUtf8(cw.version, 64), VELA_PLUGIN_VERSION);
         EXPECT_EQ(utf16ToUtf8(cw.sdkVersion, 64), "VST 3.8.1");
         EXPECT_EQ(cw.classFlags, e.flags);
     }

@@ -9,6 +9,7 @@
 
 #include "support/BundleFixture.h"
 #include "support/Messages.h"
+#include "support/StateStreams.h"
 
 namespace vl::test {
 namespace {
@@ -133,6 +134,56 @@ TEST_F(BundleTest, ConcurrentChordsAndStopsReleaseEveryNoteOnce) {
     }
     sender.join();
     EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
+    EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
+}
+
+// A project loaded while chords play: the message thread restores the
+// component's state between chords; each restore releases the chord it
+// finds, so every note-on still gets exactly one note-off and nothing
+// sounds after the last restore.
+TEST_F(BundleTest, ConcurrentRestoresReleaseEveryNoteOnce) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    const Bytes state = savedState(*instance->component());
+    constexpr int kChords = 3000;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocksProcessed{0};
+    std::thread sender([&] {
+        for (int k = 0; k < kChords; ++k) {
+            const int before = blocksProcessed.load();
+            sendChord(*point, {note(40 + k % 40), note(90 + k % 30)});
+            if (k % 2 == 0)
+                while (blocksProcessed.load() == before) std::this_thread::yield();
+            restore(*instance->component(), *instance->controller(), StateEntry::kComponentSetState, state);
+        }
+        done.store(true);
+    });
+
+    host::ProcessBlock block(64, 64);
+    std::set<int> sounding;
+    int noteOns = 0;
+    bool finalPass = false;
+    while (true) {
+        const bool finished = done.load();
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
+        for (const Event& e : block.output().all()) {
+            if (e.type == Event::kNoteOnEvent) {
+                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
+                ++noteOns;
+            } else if (e.type == Event::kNoteOffEvent) {
+                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+            }
+        }
+        ASSERT_LE(sounding.size(), 2u);
+        if (finalPass) break;
+        if (finished) finalPass = true;
+    }
+    sender.join();
+    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last restore";
     EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
 }
 

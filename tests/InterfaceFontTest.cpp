@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/InterfaceFont.h"
+#include "blocks/InterfaceFont.h"
 #include "resources/EmbeddedResources.h"
 
 namespace vl {

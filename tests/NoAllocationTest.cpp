@@ -1,31 +1,8 @@
 // After its first chord the processor allocates nothing while processing:
 // every global operator new of this process is counted.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "support/BundleFixture.h"
+#include "support/CountingAllocator.h"
 #include "support/Messages.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vl::test {
 namespace {
@@ -45,6 +22,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
     block.process(processor, 256);
 
     // Messages are built before counting; only processing is measured.
+    const long beforeMessages = allocationCount();
     const std::vector<std::uint8_t> stopByte{1};
     std::vector<host::Ref<host::HostMessage>> messages;
     for (int i = 0; i < 16; ++i) {
@@ -54,6 +32,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
         messages.push_back(binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes));
     }
     auto stop = binaryMessage(kStopMessageId, kStopMessageAttr, &stopByte);
+    ASSERT_GT(allocationCount(), beforeMessages) << "operator new is not the counting one";
     Event passThrough{};
     passThrough.type = Event::kNoteOnEvent;
     passThrough.sampleOffset = 5;
@@ -63,10 +42,10 @@ TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
     for (int round = 0; round < 16; ++round) {
         point->notify(messages[static_cast<std::size_t>(round)].get());
         if (round % 4 == 3) point->notify(stop.get());
-        const long before = allocations.load();
+        const long before = allocationCount();
         block.process(processor, 256);
         block.process(processor, 256);  // a block with nothing pending
-        duringProcess += allocations.load() - before;
+        duringProcess += allocationCount() - before;
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
@@ -104,9 +83,9 @@ TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
         if (round % 2 == 0) block.context().state ^= ProcessContext::kPlaying;
         for (int b = 0; b < 150; ++b) {
             if (b == 60 && round % 3 == 1) point->notify(stop.get());
-            const long before = allocations.load();
+            const long before = allocationCount();
             block.process(processor, 32);
-            duringProcess += allocations.load() - before;
+            duringProcess += allocationCount() - before;
             for (const Event& e : block.output().all()) ons += e.type == Event::kNoteOnEvent;
         }
     }

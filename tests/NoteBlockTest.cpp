@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "blocks/BlockText.h"
 #include "blocks/ChordVoicing.h"
+#include "blocks/GroupStyleLookup.h"
 #include "blocks/IChordObserver.h"
+#include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ValueBox.h"
 #include "support/BlockFixture.h"
@@ -29,7 +30,7 @@ protected:
     // A box placed at world (0, 0) whose callback keeps every value.
     std::unique_ptr<ValueBox> makeBox() {
         auto box = std::make_unique<ValueBox>(context, 0, false);
-        box->onChange = [this](ValueBox&, std::int32_t v) { seen.push_back(v); };
+        box->setOnChange([this](ValueBox&, std::int32_t v) { seen.push_back(v); });
         return box;
     }
     std::vector<std::int32_t> seen;
@@ -55,27 +56,27 @@ TEST_F(ValueBoxTest, ButtonAreasIncludeTheirOutlines) {
 TEST_F(ValueBoxTest, PressesStepTheValueThroughTheCallbackAndAreNotConsumed) {
     auto box = makeBox();
     EXPECT_FALSE(box->handleEvent(target, press(pixelOf({10, 10})), identity));
-    EXPECT_EQ(box->value, 1);
-    EXPECT_EQ(box->components.valueText.getString(), "1");
+    EXPECT_EQ(box->getValue(), 1);
+    EXPECT_EQ(box->getComponents().valueText.getString(), "1");
     // Any button counts; the box leaves the choice of buttons to its owner.
     EXPECT_FALSE(box->handleEvent(target, press(pixelOf({10, 40}), sf::Mouse::Right), identity));
     EXPECT_FALSE(box->handleEvent(target, press(pixelOf({10, 40})), identity));
-    EXPECT_EQ(box->value, -1);
-    EXPECT_EQ(box->components.valueText.getString(), "-1");
+    EXPECT_EQ(box->getValue(), -1);
+    EXPECT_EQ(box->getComponents().valueText.getString(), "-1");
     EXPECT_FALSE(box->handleEvent(target, press(pixelOf({10, 50})), identity));
     EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 0, -1}));
 
     // A correcting callback decides what is shown.
-    box->onChange = [](ValueBox& b, std::int32_t v) { b.setValue(v < 0 ? 0 : v); };
+    box->setOnChange([](ValueBox& b, std::int32_t v) { b.setValue(v < 0 ? 0 : v); });
     box->handleEvent(target, press(pixelOf({10, 40})), identity);
-    EXPECT_EQ(box->value, 0);
-    EXPECT_EQ(box->components.valueText.getString(), "0");
+    EXPECT_EQ(box->getValue(), 0);
+    EXPECT_EQ(box->getComponents().valueText.getString(), "0");
 }
 
 TEST_F(ValueBoxTest, HoverMovesBetweenButtonsAndStaysWhenTheMouseLeaves) {
     auto box = makeBox();
     const GroupStyle& style = groupStyle(context, 0);
-    auto& c = box->components;
+    auto& c = box->getComponents();
     // The compiled-in theme highlights with a colour other than the plain fill.
     ASSERT_NE(style.valueBoxHighlightColor, style.valueBoxBackgroundColor);
 
@@ -98,15 +99,15 @@ TEST_F(ValueBoxTest, HoverMovesBetweenButtonsAndStaysWhenTheMouseLeaves) {
 TEST_F(ValueBoxTest, ValueTextSitsBesideTheButtonsOrLeftOfTheOrigin) {
     ValueBox plain(context, 0, false);
     ValueBox mirrored(context, 0, true);
-    const float w = plain.components.valueText.getLocalBounds().width;
-    EXPECT_FLOAT_EQ(plain.components.valueText.getPosition().x, 25.0f + w / 2.0f + 5.0f);
-    EXPECT_FLOAT_EQ(mirrored.components.valueText.getPosition().x, -w / 2.0f - 5.0f);
-    EXPECT_FLOAT_EQ(plain.components.valueText.getPosition().y, 25.0f);
-    EXPECT_FLOAT_EQ(plain.components.upArrow.getRotation(), 90.0f);
+    const float w = plain.getComponents().valueText.getLocalBounds().width;
+    EXPECT_FLOAT_EQ(plain.getComponents().valueText.getPosition().x, 25.0f + w / 2.0f + 5.0f);
+    EXPECT_FLOAT_EQ(mirrored.getComponents().valueText.getPosition().x, -w / 2.0f - 5.0f);
+    EXPECT_FLOAT_EQ(plain.getComponents().valueText.getPosition().y, 25.0f);
+    EXPECT_FLOAT_EQ(plain.getComponents().upArrow.getRotation(), 90.0f);
     // Later values keep the origin made for "0".
-    const sf::Vector2f origin = plain.components.valueText.getOrigin();
+    const sf::Vector2f origin = plain.getComponents().valueText.getOrigin();
     plain.setValue(12);
-    EXPECT_EQ(plain.components.valueText.getOrigin(), origin);
+    EXPECT_EQ(plain.getComponents().valueText.getOrigin(), origin);
 }
 
 class MainNoteBlockTest : public BlockTest {
@@ -161,7 +162,7 @@ TEST_F(MainNoteBlockTest, NamesFollowDegreeAndTransposeAtTheFontsPositions) {
     };
     const Case cases[] = {{1, 0, "Db", "C#"}, {0, 0, "C", ""}, {1, 11, "C", ""}, {11, 1, "C", ""}, {6, 0, "Gb", "F#"}};
     for (const Case& c : cases) {
-        context.getVoicingSettings().transpose = c.transpose;
+        context.getChoices().setTranspose(c.transpose);
         auto block = makeBlock(c.degree);
         const auto& parts = block->getComponents();
         EXPECT_EQ(parts.noteName.getString().toAnsiString(), c.flat);
@@ -187,24 +188,24 @@ TEST_F(MainNoteBlockTest, LayerBoxStepsThroughTheGroupsAndRestyles) {
     auto block = makeBlock(11);  // starts on group 2 in the major scale
     const std::size_t groups = context.getConfig().chordGroups.size();
     ValueBox& layerBox = *block->getComponents().layerBox;
-    const sf::Color layerBoxColour = layerBox.components.upButton.getOutlineColor();
+    const sf::Color layerBoxColour = layerBox.getComponents().upButton.getOutlineColor();
     const sf::Vector2i up = pixelOf({10, 10});
     const sf::Vector2i down = pixelOf({10, 40});
     ASSERT_EQ(block->getLayer(), 2);
     for (std::size_t expected : {3u, 4u, 5u, 0u}) {
         block->handleEvent(target, press(up), identity);
         ASSERT_EQ(block->getLayer(), expected % groups);
-        EXPECT_EQ(layerBox.value, static_cast<int>(expected));
+        EXPECT_EQ(layerBox.getValue(), static_cast<int>(expected));
         const auto& box3 = *block->getComponents().chordBoxes[3];
-        EXPECT_EQ(box3.components.labelText.getString().toAnsiString(), entry(expected, 3).label);
-        EXPECT_EQ(box3.components.boxRect.getFillColor(), groupStyle(context, expected).backgroundColor);
+        EXPECT_EQ(box3.getComponents().labelText.getString().toAnsiString(), entry(expected, 3).label);
+        EXPECT_EQ(box3.getComponents().boxRect.getFillColor(), groupStyle(context, expected).backgroundColor);
         EXPECT_EQ(block->getComponents().noteRect.getOutlineColor(), groupStyle(context, expected).outlineColor);
     }
     block->handleEvent(target, press(down), identity);
     EXPECT_EQ(block->getLayer(), 0);
-    EXPECT_EQ(layerBox.value, 0);
-    EXPECT_EQ(layerBox.components.valueText.getString(), "0");
-    EXPECT_EQ(layerBox.components.upButton.getOutlineColor(), layerBoxColour) << "value boxes keep their colours";
+    EXPECT_EQ(layerBox.getValue(), 0);
+    EXPECT_EQ(layerBox.getComponents().valueText.getString(), "0");
+    EXPECT_EQ(layerBox.getComponents().upButton.getOutlineColor(), layerBoxColour) << "value boxes keep their colours";
 }
 
 TEST_F(MainNoteBlockTest, InversionCountsUpToSevenAndWrapsByBoxAndByKey) {
@@ -218,7 +219,7 @@ TEST_F(MainNoteBlockTest, InversionCountsUpToSevenAndWrapsByBoxAndByKey) {
     }
     block->handleEvent(target, press(down), identity);
     EXPECT_EQ(block->getInversion(), 0);
-    EXPECT_EQ(block->getComponents().inversionBox->value, 0);
+    EXPECT_EQ(block->getComponents().inversionBox->getValue(), 0);
 
     // I acts on the block under the pointer where its editor last saw it
     // (the scene records every position, as here, and passes the move on).
@@ -230,7 +231,7 @@ TEST_F(MainNoteBlockTest, InversionCountsUpToSevenAndWrapsByBoxAndByKey) {
     for (int expected : {1, 2, 3, 4, 5, 6, 7, 0}) {
         EXPECT_TRUE(block->handleEvent(target, keyDown(sf::Keyboard::I), identity));
         EXPECT_EQ(block->getInversion(), expected);
-        EXPECT_EQ(block->getComponents().inversionBox->value, expected);
+        EXPECT_EQ(block->getComponents().inversionBox->getValue(), expected);
     }
     pointAt(pixelOf({170, 40}));  // between blocks
     EXPECT_FALSE(block->handleEvent(target, keyDown(sf::Keyboard::I), identity));
@@ -239,13 +240,13 @@ TEST_F(MainNoteBlockTest, InversionCountsUpToSevenAndWrapsByBoxAndByKey) {
     pointAt(pixelOf({80, 20}));  // over the inversion box
     EXPECT_TRUE(block->handleEvent(target, keyDown(sf::Keyboard::L), identity));
     EXPECT_EQ(block->getLayer(), 1);
-    EXPECT_EQ(block->getComponents().chordBoxes[0]->layer, 1);
+    EXPECT_EQ(block->getComponents().chordBoxes[0]->getLayer(), 1);
 }
 
 TEST_F(MainNoteBlockTest, LeftPressPlaysMiddlePressSavesOthersDoNothing) {
     auto block = makeBlock(0);
     const sf::Vector2i box2 = pixelOf({75, -25});
-    context.getVoicingSettings().transpose = 0;
+    context.getChoices().setTranspose(0);
 
     EXPECT_TRUE(block->handleEvent(target, press(box2), identity));
     ASSERT_EQ(messenger.calls.size(), 1u);
@@ -257,37 +258,37 @@ TEST_F(MainNoteBlockTest, LeftPressPlaysMiddlePressSavesOthersDoNothing) {
 
     EXPECT_FALSE(block->handleEvent(target, press(box2, sf::Mouse::Right), identity));
     EXPECT_FALSE(block->handleEvent(target, press(pixelOf({10, 10}), sf::Mouse::Middle), identity));
-    EXPECT_TRUE(context.getSavedChords().chords.empty()) << "a middle press on the note box saves nothing";
+    EXPECT_TRUE(context.getChoices().state().savedChords.empty()) << "a middle press on the note box saves nothing";
 
     // Inversion 2 on the first box ("maj") of degree 0 saves as Cmaj:2.
     block->handleEvent(target, press(pixelOf({84, 10})), identity);
     block->handleEvent(target, press(pixelOf({84, 10})), identity);
     EXPECT_FALSE(block->handleEvent(target, press(pixelOf({-25, -25}), sf::Mouse::Middle), identity));
-    ASSERT_EQ(context.getSavedChords().chords.size(), 1u);
-    EXPECT_EQ(context.getSavedChords().chords[0].label, "Cmaj:2");
-    EXPECT_FALSE(context.getSavedChords().chords[0].notes.empty());
+    ASSERT_EQ(context.getChoices().state().savedChords.size(), 1u);
+    EXPECT_EQ(context.getChoices().state().savedChords[0].label, "Cmaj:2");
+    EXPECT_FALSE(context.getChoices().state().savedChords[0].notes.empty());
     EXPECT_EQ(messenger.calls.size(), 1u) << "saving sends nothing";
     EXPECT_EQ(log.chords.size(), 1u);
 
     // A two-line label keeps its line feed; the transpose names the note.
-    context.getVoicingSettings().transpose = 3;
+    context.getChoices().setTranspose(3);
     block->handleEvent(target, press(box2, sf::Mouse::Middle), identity);
-    EXPECT_EQ(context.getSavedChords().chords.back().label, "Ebmaj\n7:2");
+    EXPECT_EQ(context.getChoices().state().savedChords.back().label, "Ebmaj\n7:2");
 }
 
 TEST_F(MainNoteBlockTest, ChordBoxesShowTheirGroupAndHighlightWhileHovered) {
     auto block = makeBlock(0);
     const auto& box = *block->getComponents().chordBoxes[2];
     ASSERT_EQ(context.getConfig().chordGroups[0].name, "major");
-    EXPECT_EQ(box.components.boxRect.getFillColor(), rgba(0x80EAFFDF));
-    EXPECT_EQ(box.components.boxRect.getOutlineColor(), rgba(0x80EAFFFF));
-    EXPECT_EQ(box.components.labelText.getString().toAnsiString(), "maj\n7");
-    EXPECT_EQ(box.components.labelText.getPosition(), sf::Vector2f(0, 0));
+    EXPECT_EQ(box.getComponents().boxRect.getFillColor(), rgba(0x80EAFFDF));
+    EXPECT_EQ(box.getComponents().boxRect.getOutlineColor(), rgba(0x80EAFFFF));
+    EXPECT_EQ(box.getComponents().labelText.getString().toAnsiString(), "maj\n7");
+    EXPECT_EQ(box.getComponents().labelText.getPosition(), sf::Vector2f(0, 0));
 
     EXPECT_TRUE(block->handleEvent(target, move(pixelOf({75, -25})), identity));
-    EXPECT_EQ(box.components.boxRect.getFillColor(), rgba(0x80EAFFFF));
+    EXPECT_EQ(box.getComponents().boxRect.getFillColor(), rgba(0x80EAFFFF));
     EXPECT_TRUE(block->handleEvent(target, move(pixelOf({125, 25})), identity));
-    EXPECT_EQ(box.components.boxRect.getFillColor(), rgba(0x80EAFFDF)) << "the hover moved on";
+    EXPECT_EQ(box.getComponents().boxRect.getFillColor(), rgba(0x80EAFFDF)) << "the hover moved on";
 
     // Pressing twice sends equal pitches with velocities drawn anew.
     const sf::Vector2i at = pixelOf({75, -25});

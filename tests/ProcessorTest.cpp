@@ -81,8 +81,6 @@ TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {
     EXPECT_EQ(p.canProcessSampleSize(kSample64), kResultFalse);
     ProcessSetup setup64{kRealtime, kSample64, 512, 48000.0};
     EXPECT_EQ(p.setupProcessing(setup64), kResultFalse);
-    EXPECT_EQ(c.setState(nullptr), kNotImplemented);
-    EXPECT_EQ(c.getState(nullptr), kNotImplemented);
     EXPECT_EQ(p.setProcessing(true), kNotImplemented);
 }
 

@@ -7,9 +7,9 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "blocks/InterfaceFont.h"
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
-#include "gui/InterfaceFont.h"
 #include "hosts/common/GlDriverPin.h"
 #include "support/RecordingMessenger.h"
 
@@ -77,7 +77,7 @@ protected:
     }
 
     void save(const std::string& label, std::vector<MidiNote> chord) {
-        context.getSavedChords().addSavedChord(label, std::move(chord));
+        context.getChoices().addSavedChord(label, std::move(chord));
     }
     void saveThree() {
         save("C\nmaj", notes({{60, 90}, {64, 71}, {67, 127}}));
@@ -158,7 +158,7 @@ TEST_F(SavedChordBarTest, LeftClickSendsTheSavedNotesAsTheyWereSaved) {
     ASSERT_EQ(messenger.calls.size(), 2u);
     for (const auto& call : messenger.calls) {
         EXPECT_FALSE(call.stop);
-        EXPECT_TRUE(sameNotes(call.notes, context.getSavedChords().chords[1].notes));
+        EXPECT_TRUE(sameNotes(call.notes, context.getChoices().state().savedChords[1].notes));
     }
     EXPECT_EQ(highlighted(), 1);
 
@@ -196,7 +196,7 @@ TEST_F(SavedChordBarTest, OnlyLeftAndMiddlePressesOnAButtonAreConsumed) {
     for (const sf::Event& event : ignored)
         EXPECT_FALSE(bar.handleEvent(target(), event)) << "event kind " << event.type;
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().chords.size(), 3u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 3u);
     EXPECT_EQ(highlighted(), -1);
 
     // Edges of the last button, outline included ([151, 228) x [716, 768)):
@@ -215,11 +215,11 @@ TEST_F(SavedChordBarTest, MiddleClickDeletesAndRebuildsAtOnce) {
     bar.update(target());
     bar.handleEvent(target(), moveTo(centreOf(2)));
     ASSERT_EQ(highlighted(), 2);
-    const std::uint32_t revision = context.getSavedChords().revision;
+    const std::uint32_t revision = context.getChoices().savedChordsRevision();
 
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Middle, centreOf(0))));
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().revision, revision + 1);
+    EXPECT_EQ(context.getChoices().savedChordsRevision(), revision + 1);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Dm", "Em7"}));
     EXPECT_EQ(button(0)->rect.getPosition(), sf::Vector2f(0.0f, 717.0f));
     EXPECT_EQ(button(1)->rect.getPosition(), sf::Vector2f(76.0f, 717.0f));
@@ -246,7 +246,7 @@ TEST_F(SavedChordBarTest, ResizingMovesTheRowToTheNewBottomEdge) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(button(i)->rect.getPosition(), sf::Vector2f(76.0f * static_cast<float>(i), 549.0f));
     }
-    EXPECT_EQ(context.getSavedChords().chords.size(), 3u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 3u);
     EXPECT_EQ(bar.buttonAt(smaller, {10, 560}), 0);
     EXPECT_EQ(bar.buttonAt(smaller, {10, 740}), -1);
 }
@@ -288,7 +288,7 @@ TEST_F(SavedChordBarTest, HitsFollowTheScreenViewNotTheTargetsView) {
     }
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(2))));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[2].notes));
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[2].notes));
 }
 
 TEST_F(SavedChordBarTest, ButtonsOfChordsAnotherEditorErasedAreNoHit) {
@@ -296,39 +296,42 @@ TEST_F(SavedChordBarTest, ButtonsOfChordsAnotherEditorErasedAreNoHit) {
     bar.update(target());
     // A second editor of the same controller deletes the two newest chords;
     // this bar has not updated since.
-    context.getSavedChords().eraseSavedChord(2);
-    context.getSavedChords().eraseSavedChord(1);
+    context.getChoices().eraseSavedChord(2);
+    context.getChoices().eraseSavedChord(1);
     ASSERT_EQ(bar.getButtons().size(), 3u);
     EXPECT_FALSE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(2))));
     EXPECT_FALSE(bar.handleEvent(target(), press(sf::Mouse::Middle, centreOf(1))));
     EXPECT_FALSE(bar.handleEvent(target(), moveTo(centreOf(1))));
     EXPECT_TRUE(messenger.calls.empty());
-    EXPECT_EQ(context.getSavedChords().chords.size(), 1u);
+    EXPECT_EQ(context.getChoices().state().savedChords.size(), 1u);
 
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centreOf(0))));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[0].notes));
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[0].notes));
     bar.update(target());
     EXPECT_EQ(bar.getButtons().size(), 1u);
 }
 
-TEST_F(SavedChordBarTest, ShowsEverySavedChordPastTwoHundredFiftySix) {
+// The choices keep at most 255 saved chords (what a state holds); the bar
+// shows every one of them.
+TEST_F(SavedChordBarTest, ShowsEverySavedChordUpToTheMostTheChoicesKeep) {
     for (int i = 0; i < 300; ++i) save(std::to_string(i), notes({{i % 128, 1 + i % 127}}));
+    ASSERT_EQ(context.getChoices().state().savedChords.size(), kMaxSavedChords) << "later saves are refused";
     bar.update(target());
-    ASSERT_EQ(bar.getButtons().size(), 300u);
-    EXPECT_EQ(button(299)->caption.getString().toAnsiString(), "299");
-    EXPECT_EQ(button(299)->rect.getPosition().x, 76.0f * 299.0f);
+    ASSERT_EQ(bar.getButtons().size(), kMaxSavedChords);
+    EXPECT_EQ(button(254)->caption.getString().toAnsiString(), "254");
+    EXPECT_EQ(button(254)->rect.getPosition().x, 76.0f * 254.0f);
 
     // Buttons past the right edge come into reach only through another
     // screen view; the index stays the chord's own.
     sf::View shifted = target().getDefaultView();
-    shifted.move(76.0f * 280.0f, 0.0f);
+    shifted.move(76.0f * 230.0f, 0.0f);
     context.getFrameStats().uiView = shifted;
-    const sf::Vector2f centre = centreOf(290) - sf::Vector2f(76.0f * 280.0f, 0.0f);
+    const sf::Vector2f centre = centreOf(240) - sf::Vector2f(76.0f * 230.0f, 0.0f);
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centre)));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getSavedChords().chords[290].notes));
-    EXPECT_EQ(highlighted(), 290);
+    EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[240].notes));
+    EXPECT_EQ(highlighted(), 240);
 }
 
 TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {

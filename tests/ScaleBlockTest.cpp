@@ -64,7 +64,7 @@ TEST_F(ScaleBlockTest, BlockGridFillsFourColumnsOfThreeFromTheReorderIndex) {
 
 TEST_F(ScaleBlockTest, VerticalColumnPutsOffScaleBlocksHalfARowUpOnAlternateSides) {
     EXPECT_TRUE(up(sf::Keyboard::Tab));
-    EXPECT_EQ(context.getLayoutMode(), 0);
+    EXPECT_EQ(context.getChoices().state().layoutMode, 0);
     EXPECT_EQ(row(ScaleBlock::kLayoutModeRow), "vertical [tab]");
     // Major: positions 0 2 4 5 7 9 11 in the column, 1 3 6 8 10 beside it.
     const std::pair<std::size_t, sf::Vector2f> expected[] = {
@@ -97,17 +97,18 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
         EXPECT_EQ(row(ScaleBlock::kVoicingRow), std::string(name) + ": [v]oicing");
     }
 
-    IVelocity& velocity = context.getVoicingSettings().velocity;
+    ChoiceModel& choices = context.getChoices();
+    const IVelocity& velocity = context.getVoicingSettings().velocity;
     EXPECT_TRUE(down(sf::Keyboard::Up));
     EXPECT_EQ(velocity.getMaxVelocity(), 127) << "Up at 127 changes nothing";
-    velocity.setMinVelocity(126);
+    choices.setVelocityRange(126, 127);
     EXPECT_TRUE(down(sf::Keyboard::Right));
     EXPECT_TRUE(down(sf::Keyboard::Right));
     EXPECT_EQ(velocity.getMinVelocity(), 127);
     EXPECT_EQ(row(ScaleBlock::kVelocityMinRow), "127: velocity min");
     EXPECT_TRUE(down(sf::Keyboard::Down));
     EXPECT_EQ(velocity.getMaxVelocity(), 127) << "the maximum never goes below the minimum";
-    velocity.setMinVelocity(1);
+    choices.setVelocityRange(1, 127);
     EXPECT_TRUE(down(sf::Keyboard::Left));
     EXPECT_TRUE(down(sf::Keyboard::Left));
     EXPECT_EQ(velocity.getMinVelocity(), 0);
@@ -120,9 +121,9 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
 }
 
 // Y cycles the strum direction, U/J and P/O step the strum time and the
-// spread by 5 ms within their ranges; every change goes to the processor at
-// once (the messenger drops repeats), also the voicing's Lead.
-TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRangesAndReachTheProcessor) {
+// spread by 5 ms within their ranges, in the choices and the column; V
+// reaches Lead after Wide.
+TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRanges) {
     struct Step {
         sf::Keyboard::Key key;
         int times;
@@ -142,21 +143,22 @@ TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRangesAndReachTheProce
         {sf::Keyboard::O, 1, "0 ms up: strum [y uj]", "25 ms: humanize [po]"},
         {sf::Keyboard::O, 9, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
     };
+    const ChoiceState& chosen = context.getChoices().state();
     for (const Step& s : steps) {
         for (int i = 0; i < s.times; ++i) EXPECT_TRUE(up(s.key));
         EXPECT_EQ(row(ScaleBlock::kStrumRow), s.strumRow);
         EXPECT_EQ(row(ScaleBlock::kHumanizeRow), s.humanizeRow);
-        ASSERT_FALSE(messenger.playSettings.empty());
-        EXPECT_EQ(messenger.playSettings.back(), playSettingsOf(context.getVoicingSettings()));
+        const PlaySettings shown = playSettingsOf(chosen);
+        EXPECT_EQ(row(ScaleBlock::kStrumRow).rfind(std::to_string(shown.strumMs) + " ms ", 0), 0u);
+        EXPECT_EQ(row(ScaleBlock::kHumanizeRow).rfind(std::to_string(shown.humanizeMs) + " ms", 0), 0u);
     }
-    EXPECT_EQ(messenger.playSettings[4].strumMs, 5);
     EXPECT_FALSE(down(sf::Keyboard::U)) << "the keys act on release";
 
     for (int i = 0; i < 6; ++i) up(sf::Keyboard::V);
     EXPECT_EQ(row(ScaleBlock::kVoicingRow), "Lead: [v]oicing");
-    EXPECT_TRUE(messenger.playSettings.back().lead);
+    EXPECT_TRUE(playSettingsOf(chosen).lead);
     up(sf::Keyboard::V);
-    EXPECT_FALSE(messenger.playSettings.back().lead);
+    EXPECT_FALSE(playSettingsOf(chosen).lead);
 }
 
 // T and G move every chord by one semitone: the transpose stays within
@@ -177,12 +179,12 @@ TEST_F(ScaleBlockTest, TransposeKeysMoveEveryChordByOneSemitone) {
         {11, 5, sf::Keyboard::T, 11, 5},  {11, 4, sf::Keyboard::T, 0, 5},
     };
     const sf::Vector2i box0 = pixelOf({-25, -25});
-    VoicingSettings& settings = context.getVoicingSettings();
+    const VoicingSettings& settings = context.getVoicingSettings();
     for (const TransposeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.transpose) + " " + std::to_string(c.octave) +
                      (c.key == sf::Keyboard::T ? " T" : " G"));
-        settings.transpose = static_cast<std::int8_t>(c.transpose);
-        settings.octave = static_cast<std::int8_t>(c.octave);
+        context.getChoices().setTranspose(static_cast<std::int8_t>(c.transpose));
+        context.getChoices().setOctave(static_cast<std::int8_t>(c.octave));
         EXPECT_TRUE(up(c.key));
         EXPECT_EQ(settings.transpose, c.wantTranspose);
         EXPECT_EQ(settings.octave, c.wantOctave);
@@ -222,7 +224,7 @@ TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
     scale->onChord({note(61, 7), note(0, 1), note(127, 127)});
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t*Db4\t:7\n\t C-1 \t:1\n\t G9 \t:127");
     // With transpose 1 the scale moves up: 61 is its tonic, 62 lies outside.
-    context.getVoicingSettings().transpose = 1;
+    context.getChoices().setTranspose(1);
     scale->onChord({note(61, 5), note(62, 5)});
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t Db4\t:5\n\t*D4 \t:5");
     scale->onChord({});

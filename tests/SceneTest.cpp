@@ -35,16 +35,17 @@ protected:
     std::unique_ptr<VSTPluginScene> scene;
 };
 
-TEST_F(SceneTest, FirstInitCentresTheWorldAndLaterOnesChangeNothing) {
+TEST_F(SceneTest, FirstInitCentresTheWorldAndLaterOnesShowTheChosenCamera) {
     EXPECT_TRUE(camera().initialized);
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(0, 0));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(kWidth, kHeight));
     EXPECT_EQ(context.getFrameStats().uiView.getCenter(), sf::Vector2f(kWidth / 2, kHeight / 2));
-    camera().view.move(30, 40);
+    context.getChoices().setCamera({30.0f, 40.0f, 2.0f});
     camera().dragging = true;
     VSTPluginScene second(context);
     second.init(target);
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(30, 40));
+    EXPECT_EQ(camera().view.getSize(), sf::Vector2f(2 * kWidth, 2 * kHeight));
     EXPECT_FALSE(camera().dragging) << "a drag cut short by a closed editor does not go on";
 }
 
@@ -61,8 +62,7 @@ TEST_F(SceneTest, WheelZoomsAboutThePointerWithinItsBounds) {
     EXPECT_NEAR(camera().zoom, 0.0521f, 0.0001f);
     EXPECT_EQ(camera().view.getSize(), before.getSize());
 
-    camera() = CameraState{};
-    camera().view.setSize(kWidth, kHeight);
+    context.getChoices().setCamera({0.0f, 0.0f, 1.0f});
     for (int i = 0; i < 41; ++i) send(wheel(sf::Mouse::VerticalWheel, -1, pointer));
     EXPECT_NEAR(camera().zoom, 49.79f, 0.01f);
     send(wheel(sf::Mouse::VerticalWheel, -1, pointer));  // would give 54.76
@@ -84,8 +84,7 @@ TEST_F(SceneTest, RightDragPansAndNeverReachesTheBoxes) {
     // Without the right button held, moves reach the blocks; zoomed, pans are in world units.
     send(move(pixelOf({-25, -25})));
     EXPECT_NE(scene->editorContext().hovered(), nullptr);
-    camera().zoom = 2.0f;
-    camera().view.zoom(2.0f);
+    context.getChoices().setCamera({-100.0f, -50.0f, 2.0f});
     send(press({10, 10}, sf::Mouse::Right));
     send(move({20, 10}));
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(-120, -50));
@@ -120,7 +119,7 @@ TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) 
         MidiNote n;
         n.pitch = static_cast<std::uint8_t>(40 + i);
         n.velocity = 99;
-        context.getSavedChords().addSavedChord("saved " + std::to_string(i), {n});
+        context.getChoices().addSavedChord("saved " + std::to_string(i), {n});
     }
     scene->update(target, sf::Time::Zero);
     const sf::Vector2i shared{620, 750};
@@ -135,7 +134,8 @@ TEST_F(SceneTest, TheBarTakesPressesAndMovesOverItsButtonsBeforeTheGridBeneath) 
 
     send(press(shared));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_EQ(messenger.calls[0].notes, context.getSavedChords().chords[8].notes) << "the saved chord, not the box";
+    EXPECT_EQ(messenger.calls[0].notes, context.getChoices().state().savedChords[8].notes)
+        << "the saved chord, not the box";
 
     // Events the grid consumes, or nobody does, clear the bar's highlight.
     send(move(pixelOf({-25, -25})));
@@ -204,8 +204,8 @@ TEST_F(SceneTest, EachEditorKeepsItsOwnHover) {
     const sf::Vector2i box0 = pixelOf({-25, -25});
     send(move(box0));
     const NoteChordBlock& hoveredHere = *scene->scaleBlock()->noteBlocks()[0]->getComponents().chordBoxes[0];
-    ASSERT_EQ(scene->editorContext().hovered(), &hoveredHere.components);
-    const sf::Color highlight = hoveredHere.components.boxRect.getFillColor();
+    ASSERT_EQ(scene->editorContext().hovered(), &hoveredHere.getComponents());
+    const sf::Color highlight = hoveredHere.getComponents().boxRect.getFillColor();
 
     // The other editor goes on to Major (6 groups) and hovers there.
     for (int i = 0; i < 3; ++i) other->handleEvent(target, keyUp(sf::Keyboard::C));
@@ -213,8 +213,8 @@ TEST_F(SceneTest, EachEditorKeepsItsOwnHover) {
     EXPECT_NO_THROW(other->handleEvent(target, move(box0)));
     EXPECT_NO_THROW(other->handleEvent(target, move(pixelOf({25, -25}))));
     ASSERT_NE(other->editorContext().hovered(), nullptr);
-    EXPECT_EQ(scene->editorContext().hovered(), &hoveredHere.components) << "this editor's hover is its own";
-    EXPECT_EQ(hoveredHere.components.boxRect.getFillColor(), highlight);
+    EXPECT_EQ(scene->editorContext().hovered(), &hoveredHere.getComponents()) << "this editor's hover is its own";
+    EXPECT_EQ(hoveredHere.getComponents().boxRect.getFillColor(), highlight);
 
     // This editor follows the switch: its old blocks go, and with them its hover.
     scene->update(target, sf::Time::Zero);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -24,6 +23,7 @@
 #include "support/JackTestClient.h"
 #include "support/Screen.h"
 #include "support/StandaloneCommand.h"
+#include "support/StateFiles.h"
 
 namespace vl::test {
 namespace {
@@ -178,13 +178,9 @@ TEST_F(EditorHostTest, WithoutJackAClickedChordIsPrinted) {
 // Dragging the window's edge resizes the editor inside it.
 TEST_F(EditorHostTest, TheEditorFollowsTheWindowsSize) {
     ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
-    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{1400, 900}}) {
-        screen.resize(window, w, h);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return screen.size(editor) == std::pair{w, h};
-            },
-            5s))
+    for (const auto& size : {std::pair{900, 500}, std::pair{1400, 900}}) {
+        screen.resize(window, size.first, size.second);
+        EXPECT_TRUE(waitUntil([&] { return screen.size(editor) == size; }, 5s))
             << "the editor stayed " << screen.size(editor).first << " x " << screen.size(editor).second;
     }
     host->signal(SIGINT);
@@ -218,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(StandaloneEditor, EndWhileSoundingTest,
                          });
 
 // The window taken away by another X client while a chord sounds: the host
-// releases the chord, says what happened and ends with status 1.
+// releases the chord, saves the state, says what happened and ends with
+// status 1.
 struct WindowLossCase {
     const char* name;
     void (Screen::*takeAway)(unsigned long);
@@ -231,7 +228,9 @@ TEST_P(WindowLossTest, ReleasesTheChordSaysSoAndExitsWithOne) {
     ASSERT_NE(std::getenv("JACK_DEFAULT_SERVER"), nullptr) << "needs the JACK server that scripts/test.sh starts";
     JackTestClient client("vela-loss-" + std::to_string(getpid()));
     ASSERT_TRUE(client.ok());
-    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort()}));
+    TempDirectory dir;
+    const std::filesystem::path file = dir.path() / "state";
+    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort(), "--state", file.string()}));
     input.pressButton(1);
     ASSERT_TRUE(client.waitForMessages(pitches.size(), 5s)) << host->err();
     (screen.*GetParam().takeAway)(window);
@@ -245,6 +244,10 @@ TEST_P(WindowLossTest, ReleasesTheChordSaysSoAndExitsWithOne) {
     std::sort(offs.begin(), offs.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(offs, want) << "every note of the chord released";
+    const std::optional<Bytes> saved = readBytes(file);
+    StatePlugin daw;
+    ASSERT_TRUE(saved && daw.ok()) << "the state saved as well: " << host->err();
+    EXPECT_EQ(daw.restore(*saved), Steinberg::kResultOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneEditor, WindowLossTest,
@@ -266,18 +269,62 @@ TEST_P(GraphicsWarningsTest, ShowOnlyWithVerbose) {
     std::this_thread::sleep_for(200ms);
     host->signal(SIGINT);
     ASSERT_EQ(host->waitForExit(10s), 0) << host->err();
-    std::vector<std::string> foreign;
-    std::istringstream in(host->err());
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("vela-blocks: ", 0) != 0) foreign.push_back(line);
     if (verbose)
         EXPECT_NE(host->err().find("OpenGL context"), std::string::npos) << host->err();
     else
-        EXPECT_EQ(foreign, std::vector<std::string>{});
+        EXPECT_EQ(foreignLines(host->err()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneEditor, GraphicsWarningsTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Verbose" : "Quiet"); });
+
+// The settings a run leaves in its state file are where the next run
+// starts: an octave up (W) in one run plays box 0 an octave up in the next.
+// The file is a state a DAW takes as it is.
+class StateFileEditorTest : public EditorHostTest {
+protected:
+    // Starts a run on the file, plays box 0 once and answers its pitches.
+    std::vector<int> playBoxZero(const std::vector<KeySym>& keys = {}) {
+        EXPECT_NO_FATAL_FAILURE(startHost({"--state", file.string()}, withoutJack()));
+        screen.focus(window);
+        for (KeySym key : keys) input.tap(key);
+        std::this_thread::sleep_for(100ms);
+        input.click(1);
+        EXPECT_TRUE(waitUntil([&] { return printed(*host, "note-off").size() >= pitches.size(); }, 5s))
+            << host->out() << host->err();
+        std::vector<int> played;
+        for (const std::string& line : printed(*host, "note-on")) {
+            const std::size_t at = line.find("pitch=") + 6;
+            played.push_back(std::stoi(line.substr(at)));
+        }
+        screen.requestClose(window);
+        EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+        return played;
+    }
+
+    TempDirectory dir;
+    const std::filesystem::path file = dir.path() / "state";
+};
+
+TEST_F(StateFileEditorTest, TheNextRunStartsWithTheSettingsOfTheLast) {
+    std::vector<int> octaveUp = pitches;
+    for (int& p : octaveUp) p += 12;
+    ASSERT_EQ(playBoxZero({XK_w}), octaveUp) << "the key took effect in the first run";
+    const std::optional<Bytes> saved = readBytes(file);
+    ASSERT_TRUE(saved && !saved->empty()) << host->err();
+
+    StatePlugin daw;
+    ASSERT_TRUE(daw.ok());
+    EXPECT_EQ(daw.restore(*saved), Steinberg::kResultOk);
+    EXPECT_EQ(daw.controllerState(), *saved) << "a DAW takes the file as a project state";
+
+    EXPECT_EQ(playBoxZero(), octaveUp) << host->err();
+    EXPECT_EQ(readBytes(file), saved) << "nothing changed, the same bytes again";
+
+    writeBytes(file, Bytes{'{', '}'});
+    EXPECT_EQ(playBoxZero(), pitches) << "a file that cannot be read: the defaults";
+    EXPECT_EQ(readBytes(file), (Bytes{'{', '}'}));
+}
 
 }  // namespace
 }  // namespace vl::test

@@ -1,10 +1,10 @@
 // vela-blocks as a user runs it: a child process with its command line,
 // its printed events, its JACK ports and its end on a signal.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,15 +83,6 @@ std::string signalName(const ::testing::TestParamInfo<int>& info) {
         default:
             return "SIGQUIT";
     }
-}
-
-// Every line on standard error that is not the host's own.
-std::vector<std::string> foreignLines(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("vela-blocks: ", 0) != 0) lines.push_back(line);
-    return lines;
 }
 
 // Without a server the internal clock runs and the host waits, printing
@@ -202,8 +193,7 @@ TEST_P(SignalWhileSoundingTest, ReleasesWhatSoundsBeforeExiting) {
     ASSERT_EQ(got.size(), 6u);
     std::vector<std::vector<std::uint8_t>> offs;
     for (std::size_t i = 3; i < got.size(); ++i) offs.push_back(got[i].bytes);
-    std::sort(offs.begin(), offs.end());
-    EXPECT_EQ(offs, (std::vector{midi(0x80, 60, 90), midi(0x80, 64, 91), midi(0x82, 67, 92)}));
+    EXPECT_THAT(offs, ::testing::UnorderedElementsAre(midi(0x80, 60, 90), midi(0x80, 64, 91), midi(0x82, 67, 92)));
 }
 
 INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, kEndingSignals, signalName);

@@ -2,7 +2,9 @@
 // interface's published facts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "vst3/gui/IPlugView.h"
 #include "vst3/gui/IRunLoop.h"
@@ -10,6 +12,7 @@
 #include "vst3/helpers/FUID.h"
 #include "vst3/helpers/ModuleEntry.h"
 #include "vst3/helpers/PluginFactory.h"
+#include "vst3/helpers/StreamIO.h"
 #include "vst3/helpers/UString.h"
 #include "vst3/vst/IAudioProcessor.h"
 #include "vst3/vst/IComponent.h"
@@ -186,6 +189,84 @@ TEST(UString, RoundTripsAndCuts) {
     char small[4];
     copyCString(small, sizeof(small), "abcdef");
     EXPECT_STREQ(small, "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A host's stream as some hosts write them: each read hands out at most
+// `piece` bytes, the end answers with `endAnswer`, and a read may claim
+// more bytes than it was asked for.
+class ScriptedStream final : public IBStream {
+public:
+    ScriptedStream(std::vector<std::uint8_t> bytes, int32 piece, tresult endAnswer, int32 overclaim = 0)
+        : data(std::move(bytes)), piece(piece), endAnswer(endAnswer), overclaim(overclaim) {}
+    tresult queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        const auto left = static_cast<int32>(data.size() - at);
+        const int32 n = std::min({numBytes, piece, left});
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at), n, static_cast<std::uint8_t*>(buffer));
+        at += static_cast<std::size_t>(n);
+        if (numBytesRead != nullptr) *numBytesRead = n + (n > 0 ? overclaim : 0);
+        return n == 0 ? endAnswer : kResultOk;
+    }
+    tresult write(void*, int32 numBytes, int32* written) override {
+        if (written != nullptr) *written = std::min(numBytes, piece);
+        return kResultOk;
+    }
+    tresult seek(int64, int32, int64*) override { return kNotImplemented; }
+    tresult tell(int64*) override { return kNotImplemented; }
+
+private:
+    std::vector<std::uint8_t> data;
+    std::size_t at = 0;
+    int32 piece;
+    tresult endAnswer;
+    int32 overclaim;
+};
+
+TEST(StreamIO, ReadsWholeStreamsAndRefusesWhatAStreamCannotHaveRead) {
+    std::vector<std::uint8_t> bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    const struct {
+        const char* what;
+        int32 piece;
+        tresult endAnswer;
+        int32 overclaim;
+        std::size_t limit;
+        bool ok;
+        std::size_t got;
+    } cases[] = {
+        {"one read", 1 << 20, kResultOk, 0, 1 << 20, true, bytes.size()},
+        {"small pieces", 333, kResultOk, 0, 1 << 20, true, bytes.size()},
+        {"the end as kResultFalse", 4096, kResultFalse, 0, 1 << 20, true, bytes.size()},
+        {"longer than the limit", 4096, kResultOk, 0, 1000, true, 1000},
+        {"more bytes claimed than asked for", 1 << 20, kResultOk, 1, 1 << 20, false, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedStream stream(bytes, c.piece, c.endAnswer, c.overclaim);
+        std::vector<std::uint8_t> out{1, 2, 3};
+        EXPECT_EQ(readStream(&stream, c.limit, out), c.ok) << c.what;
+        ASSERT_EQ(out.size(), c.got) << c.what;
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin())) << c.what;
+    }
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(readStream(nullptr, 10, out));
+}
+
+TEST(StreamIO, WritesEverythingOrSaysItCouldNot) {
+    const std::vector<std::uint8_t> bytes(5000, 0x41);
+    ScriptedStream pieces({}, 700, kResultOk);
+    EXPECT_TRUE(writeStream(&pieces, bytes)) << "a stream taking pieces is written to the end";
+    ScriptedStream none({}, 0, kResultOk);
+    EXPECT_FALSE(writeStream(&none, bytes)) << "a stream that takes nothing";
+    EXPECT_FALSE(writeStream(nullptr, bytes));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ tresult HostMemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead
     if (numBytesRead != nullptr) *numBytesRead = 0;
     if (numBytes < 0 || (buffer == nullptr && numBytes > 0)) return kInvalidArgument;
     const std::size_t left = position < data.size() ? data.size() - position : 0;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+    std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+    if (readLimit > 0) n = std::min(n, readLimit);
     if (n > 0) std::memcpy(buffer, data.data() + position, n);
     position += n;
     if (numBytesRead != nullptr) *numBytesRead = static_cast<int32>(n);

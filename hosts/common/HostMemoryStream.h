@@ -1,6 +1,7 @@
 // A state stream in memory, as a host hands one to getState and setState:
 // reads and writes at a position that seek and tell move; a write past the
-// end grows the stream, up to kMaxSize.
+// end grows the stream, up to kMaxSize. A read limit makes it hand out at
+// most that many bytes per read, as some hosts' file streams do.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +29,12 @@ public:
     Steinberg::tresult tell(Steinberg::int64* pos) override;
 
     const std::vector<std::uint8_t>& bytes() const noexcept { return data; }
+    void setReadLimit(std::size_t bytesPerRead) noexcept { readLimit = bytesPerRead; }
 
 private:
     std::vector<std::uint8_t> data;
     std::size_t position = 0;
+    std::size_t readLimit = 0;  // 0: none
 };
 
 }  // namespace vl::host

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,8 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
         };
         if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
         } else if (arg == "--print-events") {
             out.printEvents = true;
         } else if (arg == "--verbose") {
@@ -66,14 +69,28 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
     return true;
 }
 
-std::string HostOptions::defaultBundlePath() {
-    std::string beside = executableDirectory();
-    if (!beside.empty()) {
-        beside += std::string("/") + kBundleName;
-        if (isDirectory(beside)) return beside;
+std::vector<std::string> HostOptions::bundleSearchPath() {
+    std::vector<std::string> places;
+    const std::string exeDir = executableDirectory();
+    if (!exeDir.empty()) {
+        places.push_back(exeDir);
+        const std::size_t slash = exeDir.find_last_of('/');
+        if (slash != std::string::npos && exeDir.compare(slash, std::string::npos, "/bin") == 0)
+            places.push_back(exeDir.substr(0, slash) + "/lib/vst3");
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.vst3/" + kBundleName;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        places.push_back(std::string(home) + "/.vst3");
+    for (const char* system : {"/usr/local/lib/vst3", "/usr/lib/vst3"})
+        if (std::find(places.begin(), places.end(), system) == places.end()) places.emplace_back(system);
+    return places;
+}
+
+std::string HostOptions::defaultBundlePath() {
+    for (const std::string& place : bundleSearchPath()) {
+        const std::string bundle = place + "/" + kBundleName;
+        if (isDirectory(bundle)) return bundle;
+    }
+    return {};
 }
 
 const char* HostOptions::helpText() noexcept {
@@ -110,12 +127,15 @@ const char* HostOptions::helpText() noexcept {
            "                   there yet is connected when it appears\n"
            "  --print-events   print the events also when playing through JACK\n"
            "  --state FILE     keep the settings in FILE instead\n"
-           "  --bundle PATH    the plug-in bundle to load; by default vela.blocks.vst3\n"
-           "                   beside this program, else ~/.vst3/vela.blocks.vst3\n"
+           "  --bundle PATH    the plug-in bundle to load; by default the first\n"
+           "                   vela.blocks.vst3 beside this program, in PREFIX/lib/vst3\n"
+           "                   when this program is PREFIX/bin/vela-blocks, in ~/.vst3,\n"
+           "                   /usr/local/lib/vst3 or /usr/lib/vst3\n"
            "  --no-editor      headless: open no window, only process (for scripts and\n"
            "                   for machines without a display)\n"
            "  --verbose        show the graphics library's warnings too\n"
            "  -h, --help       show this text and exit\n"
+           "  --version        print the version and exit\n"
            "\n"
            "Closing the window, Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal closed) or\n"
            "SIGQUIT ends vela-blocks: every note that sounds gets its note-off first. So\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vl::host {
 
@@ -13,12 +14,17 @@ struct HostOptions {
     bool verbose = false;  // the graphics library's warnings on standard error
     bool editor = true;
     bool help = false;
+    bool version = false;
 
     // False with a one-line reason for an unknown option or a missing value.
     static bool parse(int argc, char** argv, HostOptions& out, std::string& error);
     static const char* helpText() noexcept;
-    // The bundle beside the executable, else ~/.vst3/vela.blocks.vst3; the
-    // first that exists, or the last tried.
+    // Where the bundle is looked for without --bundle, in order: beside the
+    // executable (a build tree), <prefix>/lib/vst3 when the executable is
+    // <prefix>/bin/vela-blocks (an install), ~/.vst3, /usr/local/lib/vst3
+    // and /usr/lib/vst3 (the places Linux VST 3 hosts search).
+    static std::vector<std::string> bundleSearchPath();
+    // The first vela.blocks.vst3 in those places; empty when none has one.
     static std::string defaultBundlePath();
 };
 

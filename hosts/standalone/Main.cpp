@@ -1,6 +1,7 @@
 // vela-blocks: the plug-in on its own, without a DAW.
 #include <cstdio>
 
+#include "BuildVersion.h"
 #include "HostOptions.h"
 #include "StandaloneHost.h"
 
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(vl::host::HostOptions::helpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("vela-blocks %s\n", vl::kVersion);
         return 0;
     }
     try {

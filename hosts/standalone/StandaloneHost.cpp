@@ -48,6 +48,12 @@ int StandaloneHost::run() {
 int StandaloneHost::setUp() {
     if (const int status = openStateFile(); status != 0) return status;
     bundle = options.bundlePath.empty() ? HostOptions::defaultBundlePath() : options.bundlePath;
+    if (bundle.empty()) {
+        std::string places;
+        for (const std::string& place : HostOptions::bundleSearchPath()) places += (places.empty() ? "" : ", ") + place;
+        report("found no vela.blocks.vst3 in " + places + " (--bundle PATH names one)");
+        return kExitUsage;
+    }
     std::string error;
     module = PluginModule::load(bundle, error);
     if (!module) {

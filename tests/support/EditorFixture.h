@@ -152,7 +152,7 @@ protected:
     static sf::Vector2f worldOf(const ScaleBlock& scale, const MainNoteBlock& noteBlock, int box, sf::Vector2f local) {
         const NoteChordBlock& chordBox = *noteBlock.getComponents().chordBoxes[static_cast<std::size_t>(box)];
         return (scale.getTransform() * noteBlock.getTransform() * chordBox.getTransform())
-            .transformPoint(chordBox.components.boxRect.getPosition() + local);
+            .transformPoint(chordBox.getComponents().boxRect.getPosition() + local);
     }
     // Every chord box whose point at box-local `local` is on screen, within
     // `area` (pixels), and found there by its note block's hit test.

@@ -100,6 +100,13 @@ public:
         XSendEvent(display, w, False, NoEventMask, &close);
         XSync(display, False);
     }
+    // What a window manager does when the user clicks a window: the
+    // keyboard's input goes to it, and to the window under the pointer
+    // inside it.
+    void focus(unsigned long w) {
+        XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    }
     // Another client destroys the window, as a misbehaving program might.
     void destroy(unsigned long w) {
         XDestroyWindow(display, w);

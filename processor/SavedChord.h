@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "processor/MidiNote.h"
+#include "MidiNote.h"
 
 namespace vl {
 
@@ -11,6 +11,8 @@ namespace vl {
 struct SavedChord {
     std::string label;
     std::vector<MidiNote> notes;
+
+    friend bool operator==(const SavedChord&, const SavedChord&) = default;
 };
 
 }  // namespace vl

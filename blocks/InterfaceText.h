@@ -1,0 +1,21 @@
+// The blocks' texts: made in the interface font, filled from ASCII, measured
+// by their glyph advances.
+#pragma once
+
+#include <string_view>
+
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/System/String.hpp>
+
+namespace vl {
+
+// A text in the interface font with character size 30 and no string, as
+// every block creates them before styling.
+sf::Text makeInterfaceText();
+// The bytes of `text` as characters one by one (the compiled-in texts are ASCII).
+sf::String toSfString(std::string_view text);
+// Sum of the glyph advances of the text's string at its character size, with
+// the font's kerning between neighbours.
+float advanceWidth(const sf::Text& text);
+
+}  // namespace vl

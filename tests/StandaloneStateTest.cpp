@@ -1,0 +1,136 @@
+// The standalone's state file: where a run keeps it, what a first run
+// leaves there, and what becomes of a file the plug-in cannot take.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/StandaloneCommand.h"
+#include "support/StateFiles.h"
+
+namespace vl::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where a run keeps its state, by the environment and --state; each row
+// ends its run another way, and every way saves.
+struct StatePlaceCase {
+    const char* name;
+    std::function<std::map<std::string, std::string>(const std::filesystem::path& dir)> env;
+    std::function<std::vector<std::string>(const std::filesystem::path& dir)> args;
+    const char* file;  // below the test's directory
+    int ending;        // the signal that ends the run
+};
+
+class StatePlaceTest : public ::testing::TestWithParam<StatePlaceCase> {};
+
+// A first run starts from the defaults and leaves, at its end, exactly the
+// bytes of a fresh controller's state, and nothing else beside them.
+TEST_P(StatePlaceTest, AFirstRunLeavesTheDefaultState) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    StatePlugin fresh;
+    ASSERT_TRUE(fresh.ok());
+    const Bytes defaults = fresh.controllerState();
+    ASSERT_FALSE(defaults.empty()) << "the controller gives no state";
+
+    std::map<std::string, std::string> env = GetParam().env(dir.path());
+    env.merge(withoutJack());
+    std::vector<std::string> args{"--no-editor"};
+    for (const std::string& a : GetParam().args(dir.path())) args.push_back(a);
+    ChildProcess host(hostCommand(args), env);
+    ASSERT_TRUE(host.waitForOutput("playing through", 10s, true)) << host.err();
+    host.signal(GetParam().ending);
+    ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
+    EXPECT_EQ(foreignLines(host.err()), std::vector<std::string>{});
+
+    const std::filesystem::path file = dir.path() / GetParam().file;
+    EXPECT_EQ(readBytes(file), defaults) << file;
+    EXPECT_EQ(dir.files(), std::vector<std::string>{GetParam().file}) << "no temporary file, no other place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandaloneHost, StatePlaceTest,
+    ::testing::Values(
+        StatePlaceCase{"XdgConfigHome",
+                       [](const auto& d) {
+                           return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (d / "config").string()},
+                                                                     {"HOME", (d / "home").string()}};
+                       },
+                       [](const auto&) { return std::vector<std::string>{}; }, "config/vela-blocks/state", SIGTERM},
+        StatePlaceCase{
+            "HomeWithoutXdg",
+            [](const auto& d) {
+                return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", ""}, {"HOME", (d / "home").string()}};
+            },
+            [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state", SIGINT},
+        StatePlaceCase{"RelativeXdgIsIgnored",
+                       [](const auto& d) {
+                           return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", "relative/config"},
+                                                                     {"HOME", (d / "home").string()}};
+                       },
+                       [](const auto&) { return std::vector<std::string>{}; }, "home/.config/vela-blocks/state",
+                       SIGHUP},
+        StatePlaceCase{"StateOption",
+                       [](const auto& d) {
+                           return std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (d / "config").string()}};
+                       },
+                       [](const auto& d) {
+                           return std::vector<std::string>{"--state", (d / "mine").string()};
+                       },
+                       "mine", SIGQUIT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A state file the plug-in cannot take is reported with its name and the
+// reason, and left exactly as it was, also at the end of the run.
+struct CorruptCase {
+    const char* name;
+    std::function<Bytes(const Bytes& valid)> contents;
+    const char* reason;
+};
+
+class CorruptStateTest : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(CorruptStateTest, IsReportedAndKept) {
+    TempDirectory dir;
+    StatePlugin fresh;
+    ASSERT_TRUE(fresh.ok());
+    const Bytes bad = GetParam().contents(fresh.controllerState());
+    const std::filesystem::path file = dir.path() / "state";
+    writeBytes(file, bad);
+
+    ChildProcess host(hostCommand({"--no-editor", "--state", file.string()}), withoutJack());
+    ASSERT_TRUE(host.waitForOutput("playing through", 10s, true)) << host.err();
+    host.signal(SIGINT);
+    ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
+    const std::string said = "cannot restore the state from " + file.string() + ": " + GetParam().reason;
+    EXPECT_NE(host.err().find(said), std::string::npos) << host.err();
+    EXPECT_NE(host.err().find("starting from the defaults, and the file is kept as it is"), std::string::npos);
+    EXPECT_NE(host.err().find("the settings are not saved: " + file.string()), std::string::npos) << host.err();
+    EXPECT_EQ(readBytes(file), bad);
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"state"});
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    StandaloneHost, CorruptStateTest,
+    ::testing::Values(
+        CorruptCase{"Empty", [](const Bytes&) { return Bytes{}; }, "the file is empty"},
+        CorruptCase{"Text", [](const Bytes&) { return text("my chords\n"); },
+                    "the plug-in does not take it as a state"},
+        CorruptCase{"HalfAState",
+                    [](const Bytes& valid) { return Bytes(valid.begin(), valid.begin() + valid.size() / 2); },
+                    "the plug-in does not take it as a state"},
+        CorruptCase{"TooLarge", [](const Bytes&) { return Bytes((16u << 20) + 1, ' '); }, "larger than 16 MiB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vl::test
