@@ -4,6 +4,7 @@
 #include <array>
 
 #include "blocks/ChordVoicing.h"
+#include "blocks/KeyTableBuilder.h"
 #include "controller/VSTController.h"
 #include "hosts/common/PluginInstance.h"
 #include "processor/LeadVoicing.h"
@@ -74,9 +75,20 @@ void buildLargest(benchmark::State& state, bool lead) {
 void BM_BuildChordVoicingOff(benchmark::State& state) { buildLargest(state, false); }
 void BM_BuildChordVoicingLead(benchmark::State& state) { buildLargest(state, true); }
 
+// The table of all 128 keys in chords mode, as the controller builds it
+// after a change that shapes it: 128 chords built as clicks build them.
+void BM_BuildKeyTableChords(benchmark::State& state) {
+    ConfigData config;
+    config.loadDefaults();
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.keyboardMode = static_cast<std::uint8_t>(KeyboardMode::chords);
+    for (auto _ : state) benchmark::DoNotOptimize(buildKeyTable(choices, config));
+}
+
 BENCHMARK(BM_EightNotesByHand);
 BENCHMARK(BM_BuildChordVoicingOff);
 BENCHMARK(BM_BuildChordVoicingLead);
+BENCHMARK(BM_BuildKeyTableChords);
 BENCHMARK(BM_BuildChordNotesLargest);
 BENCHMARK(BM_SendNotesThroughHost);
 

@@ -9,8 +9,14 @@
 // The floor is one editor tick (8 ms: the press waits for the next frame)
 // plus one block (5.3 ms: the chord waits for the next processing call) for
 // the median, and two ticks plus one block for the worst.
+//
+// From a key on midi_in to its chord on midi_out, with --keys chords: one
+// client plays the key into midi_in, another records midi_out, so the graph
+// runs key, host, recorder in one cycle. The chord must leave in the key's
+// period, at the key's frame: 0 frames late.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,6 +106,74 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
                 median, kTickMs + kBlockMs, worst, 2 * kTickMs + kBlockMs, latencies.front(), latencies.size());
 }
 BENCHMARK(BM_ClickToNoteOnThroughJack)->Iterations(kClicks)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KeyToChordThroughJack(benchmark::State& state) {
+    if (std::getenv("JACK_DEFAULT_SERVER") == nullptr) {
+        state.SkipWithError("needs a JACK server named by JACK_DEFAULT_SERVER (scripts/bench.sh starts one)");
+        return;
+    }
+    test::JackTestClient keyboard("vela-bench-keys");
+    test::JackTestClient recorder("vela-bench-chords");
+    if (!keyboard.ok() || !recorder.ok()) {
+        state.SkipWithError("needs the JACK server");
+        return;
+    }
+    // A state file of its own: --keys is kept with the settings, and the user's must not change.
+    const std::string stateFile = "/tmp/vela-bench-keys-" + std::to_string(getpid()) + ".state";
+    std::remove(stateFile.c_str());
+    test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--no-editor", "--keys", "chords", "--state",
+                             stateFile, "--connect", recorder.inPort()});
+    if (!host.waitForOutput("playing through JACK", 10s, true)) {
+        state.SkipWithError(("the host did not start: " + host.err()).c_str());
+        return;
+    }
+    const std::string marker = "JACK client '";
+    const std::size_t at = host.err().find(marker) + marker.size();
+    const std::string name = host.err().substr(at, host.err().find('\'', at) - at);
+    if (!keyboard.waitForPort(name + ":midi_in", 5s) || !keyboard.connect(keyboard.outPort(), name + ":midi_in")) {
+        state.SkipWithError("cannot connect to the host's midi_in");
+        return;
+    }
+    std::this_thread::sleep_for(50ms);
+    const std::uint32_t period = keyboard.bufferSize();
+
+    std::vector<double> lateFrames;
+    int samePeriod = 0;
+    for (auto _ : state) {
+        const std::size_t sentBefore = keyboard.sent().size();
+        const std::size_t before = recorder.received().size();
+        const std::uint32_t offset = static_cast<std::uint32_t>(lateFrames.size() * 37 % period);
+        keyboard.sendInOneBlock({{{0x90, 60, 100}, offset}});
+        if (!recorder.waitForMessages(before + 1, 2s)) {
+            state.SkipWithError(("no chord after a key: " + host.err()).c_str());
+            break;
+        }
+        while (keyboard.sent().size() == sentBefore) std::this_thread::sleep_for(1ms);
+        const test::MidiMessage key = keyboard.sent()[sentBefore];
+        const test::MidiMessage first = recorder.received()[before];
+        const double late = static_cast<double>(first.frame) - static_cast<double>(key.frame);
+        lateFrames.push_back(late);
+        if (first.frame / period == key.frame / period && late >= 0) ++samePeriod;
+        state.SetIterationTime(late / 48000.0);
+        std::this_thread::sleep_for(5ms);  // the whole chord is in
+        const std::size_t chord = recorder.received().size() - before;
+        keyboard.sendInOneBlock({{{0x80, 60, 0}, 0}});
+        recorder.waitForMessages(before + 2 * chord, 2s);
+    }
+    host.signal(SIGINT);
+    host.waitForExit(10s);
+    std::remove(stateFile.c_str());
+    if (lateFrames.empty()) return;
+    std::sort(lateFrames.begin(), lateFrames.end());
+    state.counters["median_frames_late"] = lateFrames[lateFrames.size() / 2];
+    state.counters["worst_frames_late"] = lateFrames.back();
+    state.counters["in_the_keys_period"] = static_cast<double>(samePeriod) / static_cast<double>(lateFrames.size());
+    std::printf(
+        "key to chord: median %.0f frames late, worst %.0f (target 0: the key's own period); %d of %zu "
+        "chords in the key's period\n",
+        lateFrames[lateFrames.size() / 2], lateFrames.back(), samePeriod, lateFrames.size());
+}
+BENCHMARK(BM_KeyToChordThroughJack)->Iterations(kClicks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vl::bench

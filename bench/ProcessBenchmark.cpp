@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "blocks/KeyTableBuilder.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
@@ -134,6 +135,48 @@ void BM_ProcessStrumInFlight(benchmark::State& state) {
         [&] { p.process(block.lastData()); });
 }
 
+// Sixteen keys, 60 to 75, pressed in one block in chords mode, with the
+// table of a fresh instance: every block's chord box 0 in C major, built as
+// the controller builds it. Their note-offs follow in an untimed block.
+void BM_ProcessKeys16Chords(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    ConfigData config;
+    config.loadDefaults();
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.keyboardMode = static_cast<std::uint8_t>(KeyboardMode::chords);
+    const auto table = encodeKeyTable(buildKeyTable(choices, config));
+    auto message = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
+    message->setMessageID(kKeyTableMessageId);
+    message->getAttributes()->setBinary(kKeyTableMessageAttr, table.data(), static_cast<uint32>(table.size()));
+    plugin.point->notify(message.get());
+
+    host::ProcessBlock presses(kBlock, 256);
+    host::ProcessBlock lifts(kBlock, 256);
+    for (int k = 0; k < 16; ++k) {
+        Event e{};
+        e.sampleOffset = k * 16;
+        e.type = Event::kNoteOnEvent;
+        e.noteOn.pitch = static_cast<int16>(60 + k);
+        e.noteOn.velocity = 0.75f;
+        presses.input().addEvent(e);
+        e.type = Event::kNoteOffEvent;
+        e.noteOff.pitch = static_cast<int16>(60 + k);
+        lifts.input().addEvent(e);
+    }
+    IAudioProcessor& p = *plugin.instance->processor();
+    long notes = 0;
+    timed(
+        state,
+        [&] {
+            lifts.process(p, kBlock);
+            presses.prepare(kBlock);
+        },
+        [&] { p.process(presses.lastData()); });
+    for (const Event& e : presses.output().all()) notes += e.type == Event::kNoteOnEvent ? 1 : 0;
+    state.counters["note_ons"] = static_cast<double>(notes);
+}
+
 void BM_ProcessNothingPending(benchmark::State& state) { timeProcess(state, 0, 0); }
 void BM_ProcessPassThrough16(benchmark::State& state) { timeProcess(state, 16, 0); }
 void BM_ProcessChordChange8(benchmark::State& state) { timeProcess(state, 0, 8); }
@@ -143,6 +186,7 @@ BENCHMARK(BM_ProcessNothingPending)->UseManualTime();
 BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
 BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
 BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
+BENCHMARK(BM_ProcessKeys16Chords)->UseManualTime();
 
 }  // namespace
 }  // namespace vl::bench

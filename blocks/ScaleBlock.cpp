@@ -7,6 +7,7 @@
 #include "InterfaceText.h"
 #include "NoteNames.h"
 #include "config/ConfigData.h"
+#include "processor/KeyboardMode.h"
 
 namespace vl {
 namespace {
@@ -108,6 +109,8 @@ void ScaleBlock::updateStatusTexts() {
     status[kVelocityMinRow].setString(std::to_string(chosen.velocityMin) + ": velocity min");
     status[kVelocityMaxRow].setString(std::to_string(chosen.velocityMax) + ": velocity max");
     status[kVoicingRow].setString(toSfString(std::string(voicingName(chosen.voicing)) + ": [v]oicing"));
+    status[kKeyboardModeRow].setString(std::string(keyboardModeName(static_cast<KeyboardMode>(chosen.keyboardMode))) +
+                                       ": [k]eys");
     const PlaySettings play = playSettingsOf(chosen);
     status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " ms " +
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
@@ -161,6 +164,10 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             break;
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);
+            break;
+        case sf::Keyboard::K:
+            choices.setKeyboardMode(
+                static_cast<std::uint8_t>(nextKeyboardMode(static_cast<KeyboardMode>(chosen.keyboardMode))));
             break;
         default:
             return false;
@@ -235,9 +242,7 @@ void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
 void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (isStatusShown()) {
         target.setView(context.getFrameStats().uiView);
-        for (StatusRow row : {kScaleNameRow, kReorderRow, kTransposeRow, kOctaveRow, kVelocityMinRow, kVelocityMaxRow,
-                              kVoicingRow, kStrumRow, kHumanizeRow, kLastChordRow, kLayoutModeRow})
-            target.draw(status[row]);
+        for (StatusRow row : kStatusDrawOrder) target.draw(status[row]);
     }
     target.setView(context.getCameraState().view);
     const sf::Transform m = states.transform * getTransform();

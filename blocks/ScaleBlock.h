@@ -40,11 +40,16 @@ public:
         kVelocityMinRow,
         kVelocityMaxRow,
         kVoicingRow,
+        kKeyboardModeRow,
         kStrumRow,
         kHumanizeRow,
         kLastChordRow,
         kStatusRowCount
     };
+    // The order in which draw() draws the status rows.
+    static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
+        kScaleNameRow, kReorderRow,      kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow,
+        kVoicingRow,   kKeyboardModeRow, kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).

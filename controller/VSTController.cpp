@@ -4,6 +4,7 @@
 #include <new>
 
 #include "gui/LinuxX11TimerView.h"
+#include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
@@ -21,8 +22,18 @@ FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
     }
 }
 
-VSTController::VSTController() { context.getChoices().addObserver(&stateSender); }
-VSTController::~VSTController() { context.getChoices().removeObserver(&stateSender); }
+VSTController::VSTController()
+    : keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
+          return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                                   static_cast<uint32>(bytes.size()));
+      }) {
+    context.getChoices().addObserver(&stateSender);
+    context.getChoices().addObserver(&keyTables);
+}
+VSTController::~VSTController() {
+    context.getChoices().removeObserver(&keyTables);
+    context.getChoices().removeObserver(&stateSender);
+}
 
 void VSTController::StateSender::onChoicesChanged(const ChoiceModel& model) {
     owner->sendState();
@@ -99,10 +110,11 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
     const tresult result = EditController::connect(other);
-    // The processor holds the current choices and play settings from the start.
+    // The processor holds the current choices, key table and play settings from the start.
     messenger.forgetDelivered();
     if (result == kResultOk) {
         sendState();
+        keyTables.resend(context.getChoices());
         messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
     }
     return result;
@@ -113,9 +125,20 @@ tresult VSTController::disconnect(IConnectionPoint* other) {
     return EditController::disconnect(other);
 }
 
+tresult VSTController::receiveKeyboardMode(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    int64 mode = -1;
+    if (attributes == nullptr || attributes->getInt(kKeyboardModeMessageAttr, mode) != kResultOk) return kResultFalse;
+    if (mode < 0 || mode >= kKeyboardModeCount) return kResultFalse;
+    context.getChoices().setKeyboardMode(static_cast<std::uint8_t>(mode));
+    return kResultOk;
+}
+
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
     try {
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
+            return receiveKeyboardMode(*message);
         if (view != nullptr) {
             view->onHostMessage(message);
             return kResultOk;

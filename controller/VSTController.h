@@ -8,6 +8,7 @@
 #pragma once
 
 #include "IMidiMessenger.h"
+#include "KeyTableSender.h"
 #include "VSTStateContext.h"
 #include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
@@ -87,11 +88,14 @@ private:
     Steinberg::tresult restore(Steinberg::IBStream* state);
     // Sends the encoded choices to the connected processor.
     bool sendState() noexcept;
+    // A host's choice of the keyboard mode (the standalone's --keys).
+    Steinberg::tresult receiveKeyboardMode(Steinberg::Vst::IMessage& message);
 
     IVSTView* view = nullptr;  // not owned: the host holds the view
     MidiMessengerImpl messenger{this};
     VSTStateContext context;
     StateSender stateSender{this};
+    KeyTableSender keyTables;
     StateCheck restoreCheck;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockChoice.h"
+#include "KeyboardMode.h"
 #include "PlaySettings.h"
 #include "SavedChord.h"
 #include "config/ScaleShape.h"
@@ -27,9 +28,6 @@ inline constexpr std::uint8_t kVoicingModeCount = 7;
 inline constexpr std::uint8_t kVoicingModeLead = 6;
 inline constexpr std::uint8_t kMaxVelocity = 127;
 inline constexpr std::uint8_t kLayoutModeCount = 2;  // 0 vertical column, 1 block grid
-// 0 off: keys pass through; 1 chords: a key plays its block's selected
-// chord; 2 saved: white keys from C3 play the saved chords.
-inline constexpr std::uint8_t kKeyboardModeCount = 3;
 inline constexpr std::size_t kMaxSavedChords = 255;  // the bar counts its buttons in one byte
 inline constexpr std::size_t kMaxSavedChordNotes = 8;
 inline constexpr std::size_t kMaxSavedChordLabel = 128;  // bytes
@@ -57,7 +55,7 @@ struct ChoiceState {
     std::uint8_t velocityMax = 127;
     std::uint8_t layoutMode = 1;
     bool statusHidden = false;
-    std::uint8_t keyboardMode = 0;
+    std::uint8_t keyboardMode = 0;        // a KeyboardMode
     std::uint8_t strumMs = 0;             // 0..100 in steps of 5
     std::uint8_t strumDirection = 0;      // StrumDirection 0..3
     std::uint8_t humanizeMs = 0;          // 0..30 in steps of 5

@@ -5,13 +5,11 @@ namespace vl {
 void ChordHandover::publish(const MidiNote* notes, std::uint32_t count) noexcept {
     if (count > kMaxEnvelopeNotes) count = kMaxEnvelopeNotes;
     if (notes == nullptr) count = 0;
-    Chord& slot = slots[writeSlot];
+    Chord& slot = chords.writeSlot();
     for (std::uint32_t i = 0; i < count; ++i) slot.notes[i] = notes[i];
     slot.count = count;
     slot.sequence = ++lastSequence;
-    // Release: the slot's contents become visible with the index; acquire:
-    // the slot we get back has been let go by the reader.
-    writeSlot = middle.exchange(writeSlot | kFresh, std::memory_order_acq_rel) & kIndexMask;
+    chords.publish();
 }
 
 void ChordHandover::publishStop() noexcept {
@@ -19,10 +17,6 @@ void ChordHandover::publishStop() noexcept {
     stopMark.store(lastSequence, std::memory_order_release);
 }
 
-const ChordHandover::Chord* ChordHandover::take() noexcept {
-    if ((middle.load(std::memory_order_relaxed) & kFresh) == 0) return nullptr;
-    readSlot = middle.exchange(readSlot, std::memory_order_acq_rel) & kIndexMask;
-    return &slots[readSlot];
-}
+const ChordHandover::Chord* ChordHandover::take() noexcept { return chords.take(); }
 
 }  // namespace vl

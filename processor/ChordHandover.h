@@ -1,12 +1,9 @@
 // Lock-free hand-over of chords and stops from the message thread to the
 // audio thread.
 //
-// Chords travel through a triple buffer. The writer fills its private slot
-// and swaps it into the shared middle position, marked fresh; the reader
-// swaps a fresh middle slot with its own. Each slot is touched by one side
-// at a time, so the reader never sees a chord half written, and a chord
-// that is overwritten before the reader comes is simply never played: the
-// last chord published wins.
+// Chords travel through a triple buffer: the reader never sees a chord half
+// written, and a chord that is overwritten before the reader comes is
+// simply never played: the last chord published wins.
 //
 // Every chord carries a sequence number (1, 2, ...). A stop does not travel
 // as an event but as a mark: the sequence number of the last chord
@@ -22,6 +19,7 @@
 
 #include "MidiNote.h"
 #include "NoteMessages.h"
+#include "TripleBuffer.h"
 
 namespace vl {
 
@@ -46,14 +44,8 @@ public:
     std::uint64_t stoppedThrough() const noexcept { return stopMark.load(std::memory_order_acquire); }
 
 private:
-    static constexpr std::uint32_t kFresh = 4;
-    static constexpr std::uint32_t kIndexMask = 3;
-
-    std::array<Chord, 3> slots{};
-    std::uint32_t writeSlot = 0;     // owned by the writer
+    TripleBuffer<Chord> chords;
     std::uint64_t lastSequence = 0;  // owned by the writer
-    std::uint32_t readSlot = 1;      // owned by the reader
-    std::atomic<std::uint32_t> middle{2};
     std::atomic<std::uint64_t> stopMark{0};
 
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);

@@ -77,6 +77,14 @@ void VSTProcessor::receiveStop(IMessage& message) noexcept {
     handover.publishStop();
 }
 
+void VSTProcessor::receiveKeyTable(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(message, kKeyTableMessageAttr, data, size)) return;
+    KeyTable table;
+    if (decodeKeyTable(data, size, table)) keys.publish(table);
+}
+
 // Settings out of range change nothing: the chords keep the settings they had.
 void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
     const void* data = nullptr;
@@ -124,24 +132,19 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveNotes(*message);
         else if (std::strcmp(id, kStopMessageId) == 0)
             receiveStop(*message);
-        else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
-            receivePlaySettings(*message);
         else if (std::strcmp(id, kStateMessageId) == 0)
             receiveState(*message);
+        else if (std::strcmp(id, kKeyTableMessageId) == 0)
+            receiveKeyTable(*message);
+        else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
+            receivePlaySettings(*message);
     }
     return AudioEffect::notify(message);
 }
 
-tresult VSTProcessor::setActive(TBool state) {
-    if (state == 0) {
-        starter.clear();
-        releaseAfterDeactivation = notePlayer.soundingCount() > 0;
-    }
-    return AudioEffect::setActive(state);
-}
-
 tresult VSTProcessor::setState(IBStream* state) {
     handover.publishStop();
+    keys.requestRelease();
     if (state == nullptr) return kInvalidArgument;
     try {
         std::vector<std::uint8_t> bytes;
@@ -172,13 +175,30 @@ tresult VSTProcessor::getState(IBStream* state) {
     }
 }
 
-// Events from "Event In" go out unchanged: bus, offset, type and payload.
-void VSTProcessor::passThroughEvents(ProcessData& data) noexcept {
-    if (data.inputEvents == nullptr || data.outputEvents == nullptr) return;
+tresult VSTProcessor::setActive(TBool state) {
+    if (!state) {
+        keys.requestRelease();
+        endRequests.fetch_add(1, std::memory_order_acq_rel);
+    }
+    return AudioEffect::setActive(state);
+}
+
+tresult VSTProcessor::setProcessing(TBool state) {
+    if (!state) keys.requestRelease();
+    return AudioEffect::setProcessing(state);
+}
+
+// Events from "Event In" in their order: a key the key table maps plays or
+// releases its chord at its offset; every other event goes out unchanged
+// (bus, offset, type and payload).
+void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept {
+    if (data.inputEvents == nullptr) return;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
-        if (data.inputEvents->getEvent(i, e) == kResultOk) data.outputEvents->addEvent(e);
+        if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
+        startDue(out, e.sampleOffset);  // strummed notes due before it go first
+        if (!keys.route(e, notePlayer, out)) out.addEvent(e);
     }
 }
 
@@ -217,12 +237,15 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
 }
 
 void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
-    starter.startDue(offset, [&](std::uint32_t, const MidiNote& note, int32 at) { notePlayer.noteOn(out, note, at); });
+    starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
+        HeldChord* holder = tag == kMouseChordTag ? &mouseChord : keys.chordOf(tag);
+        if (holder != nullptr) holder->start(notePlayer, out, &note, 1, at);
+    });
 }
 
-void VSTProcessor::endEditorChord(IEventList& out, int32 offset) noexcept {
-    starter.cancel(kEditorChordTag);
-    notePlayer.stopAll(out, offset);
+void VSTProcessor::endMouseChord(IEventList& out, int32 offset) noexcept {
+    starter.cancel(kMouseChordTag);
+    mouseChord.release(notePlayer, out, offset);
 }
 
 bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
@@ -232,40 +255,51 @@ bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
     return stopped;
 }
 
-// Three stages: the note-offs of a stop that came after the sounding chord
-// (or of a transport stop, or of a deactivation), the passed-through input
-// events, then the old chord's note-offs and the new chord's notes due in
-// this block, its strum continuing in later blocks. A new chord that was
-// already stopped when it is taken (a tap shorter than the gap between two
-// blocks) is heard within this block: its notes due here start, the rest
-// are forgotten, and all end at the block's last sample.
+// The stages of a block, in time order: the note-offs of a stop that came
+// after the mouse's chord, what the keys must release (a requested release,
+// a new key table of another mode), the mouse's new chord at offset 0, the
+// input events at their offsets, keys among them, each after the strummed
+// notes due before it, the strummed notes due later, and last, at the block's
+// last sample, the release of a new mouse chord that was already stopped
+// when it was taken (a tap shorter than the gap between two blocks is still
+// heard). The mouse's chord and stop wait for a block with a process
+// context; the keys of a block cannot wait. A transport stop or a
+// deactivation first ends everything, started or not.
 void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
+    const bool timed = data.processContext != nullptr;
     // The mark is read after the take so that it is as fresh as the chord;
     // a stop that reaches it only later releases the chord at the start of
     // the next block instead.
-    const ChordHandover::Chord* chord = handover.take();
+    const ChordHandover::Chord* chord = timed ? handover.take() : nullptr;
     const std::uint64_t stoppedThrough = handover.stoppedThrough();
-    const bool endAll = transportStopped(*data.processContext) || releaseAfterDeactivation;
-    releaseAfterDeactivation = false;
-    if (soundingSequence <= stoppedThrough || endAll) endEditorChord(out, 0);
-    passThroughEvents(data);
+    const std::uint32_t ends = endRequests.load(std::memory_order_acquire);
+    const bool endAll = (timed && transportStopped(*data.processContext)) || ends != endsDone;
+    endsDone = ends;
+    if (endAll) {
+        endMouseChord(out, 0);
+        keys.releaseAll(notePlayer, out, 0);
+        starter.clear();
+    }
+    if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
+    keys.beginBlock(notePlayer, out);
     if (chord != nullptr) {
-        endEditorChord(out, 0);
-        starter.start(kEditorChordTag, chord->notes.data(), chord->count, 0,
-                      [&](const MidiNote& note, int32 at) { notePlayer.noteOn(out, note, at); });
+        endMouseChord(out, 0);
+        starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0,
+                      [&](const MidiNote& n, int32 at) { mouseChord.start(notePlayer, out, &n, 1, at); });
         soundingSequence = chord->sequence;
     }
+    routeInputEvents(data, out);
     startDue(out, data.numSamples);
-    if (chord != nullptr && chord->sequence <= stoppedThrough) endEditorChord(out, data.numSamples - 1);
+    if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, data.numSamples - 1);
 }
 
 tresult VSTProcessor::process(ProcessData& data) {
     if (data.numSamples <= 0) return kResultOk;
-    // Without a context no event is emitted, and without an output list none
-    // can be: pending chords and stops wait for a later call. The audio
-    // output is written in every block that has samples.
+    // Without an output list no event can be emitted: pending chords, stops
+    // and tables wait for a later call. The audio output is written in every
+    // block that has samples.
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
-    if (IEventList* out = data.outputEvents; out != nullptr && data.processContext != nullptr) emitNotes(data, *out);
+    if (IEventList* out = data.outputEvents; out != nullptr) emitNotes(data, *out);
     writeAudio(data);
     starter.endBlock(data.numSamples, notePlayer.soundingCount() > 0);
     samplePosition += data.numSamples;

@@ -1,13 +1,13 @@
 // The plug-in's audio component. It makes no sound: chords arrive from the
 // controller as note messages and leave as note events on "Event Out";
-// events on "Event In" pass through unchanged.
+// keys on "Event In" play the chords of the key table the controller sends,
+// and every other event passes through unchanged.
 //
 // Threads: notify runs where the host delivers messages (its main thread),
-// process on the audio thread. They share only the lock-free hand-over of
-// chords and stops.
+// process on the audio thread. They share only the lock-free hand-overs of
+// chords, stops, key tables and play settings.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "ChoiceState.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
+#include "KeyRouter.h"
 #include "NotePlayer.h"
 #include "PlaySettings.h"
 
@@ -31,24 +32,26 @@ public:
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note, stop, state and play-settings messages (a state is
-    // checked when a host asks for it); always ends with the base's notify.
+    // [main] Takes note, stop, state, key table and play-settings messages (a
+    // state is checked when a host asks for it); always ends with the base's
+    // notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
     // [main] Checks the whole stream with the state codec and keeps it
     // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
-    // way a sounding chord is released in the next process: a project being
-    // loaded must not leave the old one's chord hanging. A state kept brings
-    // its play settings with it.
+    // way a sounding chord, and whatever the keys hold, is released in the
+    // next process: a project being loaded must not leave the old one's
+    // chord hanging. A state kept brings its play settings with it.
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // [main] Writes the state the controller last sent when it passes the
     // check (else the one before), or one restored since; before any, a
     // fresh instance's state.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    // [main] Deactivation forgets every note not yet started; the notes that
-    // sound get their note-offs at the start of the next block processed.
+    // [main] Deactivation releases what the keys and the mouse hold, and
+    // forgets every note not yet started (in the next block).
     Steinberg::tresult setActive(Steinberg::TBool state) override;
-    // [audio] Pending stop, pass-through, chord take-over, the strum's due
-    // notes, audio copy or silence.
+    // [any] As deactivation; the base's answer.
+    Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    // [audio] The note stages, then the audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     // [any] The play settings the audio thread uses for the next chord.
@@ -65,36 +68,39 @@ public:
 private:
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
-    void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
+    void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
-    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
-    // Sends the note-ons due before `offset` of this block.
+    // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
-    // The editor's chord ends: unstarted notes are forgotten, started ones end at `offset`.
-    void endEditorChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Ends the mouse's chord: its unstarted notes never start, the others end at `offset`.
+    void endMouseChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Whether the host's transport has just stopped.
     bool transportStopped(const Steinberg::Vst::ProcessContext& context) noexcept;
-    static void passThroughEvents(Steinberg::Vst::ProcessData& data) noexcept;
+    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
+    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
+    // The mouse's chord among the chords the starter schedules (keys use 0..2047).
+    static constexpr std::uint32_t kMouseChordTag = 0x10000;
+
     NotePlayer notePlayer;
+    HeldChord mouseChord;  // the chord from the editor
     ChordHandover handover;
-    // [audio] The sequence number of the chord last started (0: none yet).
-    std::uint64_t soundingSequence = 0;
-
-    // The editor's chord among the chords the starter schedules.
-    static constexpr std::uint32_t kEditorChordTag = 0x10000;
-
+    ChordStarter starter;  // before the keys, which start their chords through it
+    KeyRouter keys{starter};
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
-    // [audio] unless noted.
-    ChordStarter starter;
-    std::int64_t samplePosition = 0;  // samples processed since creation
-    bool transportWasPlaying = false;
-    bool releaseAfterDeactivation = false;  // [main] sets it while processing is stopped
+    // [any] asks, [audio] answers: end everything (a deactivation).
+    std::atomic<std::uint32_t> endRequests{0};
+    std::uint32_t endsDone = 0;        // [audio]
+    std::int64_t samplePosition = 0;   // [audio] samples processed since creation
+    bool transportWasPlaying = false;  // [audio]
+    // [audio] The sequence number of the chord last started (0: none yet).
+    std::uint64_t soundingSequence = 0;
     // [main] The encoded choices, checked, as the controller sent them or a
     // host restored them; empty until the first. Never touched by process.
     std::vector<std::uint8_t> stateBytes;

@@ -95,11 +95,7 @@ void drawByParts(sf::RenderTarget& target, const MainNoteBlock& block, sf::Rende
 void drawByParts(sf::RenderTarget& target, const ScaleBlock& scale, IContext& context) {
     if (scale.isStatusShown()) {
         target.setView(context.getFrameStats().uiView);
-        for (ScaleBlock::StatusRow row :
-             {ScaleBlock::kScaleNameRow, ScaleBlock::kReorderRow, ScaleBlock::kTransposeRow, ScaleBlock::kOctaveRow,
-              ScaleBlock::kVelocityMinRow, ScaleBlock::kVelocityMaxRow, ScaleBlock::kVoicingRow, ScaleBlock::kStrumRow,
-              ScaleBlock::kHumanizeRow, ScaleBlock::kLastChordRow, ScaleBlock::kLayoutModeRow})
-            target.draw(scale.statusText(row));
+        for (ScaleBlock::StatusRow row : ScaleBlock::kStatusDrawOrder) target.draw(scale.statusText(row));
     }
     target.setView(context.getCameraState().view);
     sf::RenderStates states;

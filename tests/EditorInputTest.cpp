@@ -269,6 +269,46 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizedEditorTest, ::testing::Values(Size{1280, 
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// K turns keys into chords; a click on a chord box chooses what its block's
+// key then plays: the same pitches the click played.
+TEST_F(EditorInputTest, KAndAClickChooseWhatAKeyPlays) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    host::ProcessBlock block;
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const unsigned long child = object->childWindow();
+    const ChoiceModel& choices = context().getChoices();
+    tapKey(XK_k);
+    ASSERT_TRUE(loop->runUntil([&] { return choices.state().keyboardMode == 1; }, 2s)) << "K did nothing";
+
+    const sf::Vector2u size = object->drawingWindow()->getSize();
+    ChordBoxSpot spot;
+    for (const ChordBoxSpot& s : chordBoxesOnScreen(view.get(), {25, 25}, {0, 0, int(size.x), int(size.y) - 120}))
+        if (s.box == 2) spot = s;
+    ASSERT_NE(spot.noteBlock, nullptr) << "no chord box 2 on screen";
+    const std::size_t degree = spot.noteBlock->getDegreeIndex();
+    IMidiMessenger* messenger = context().getMidiMessenger();
+    input.moveTo(child, spot.pixel.x, spot.pixel.y);
+    input.pressButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return messenger->isPlaying(); }, 2s)) << "the click played nothing";
+    block.process(*instance->processor(), 128);
+    std::vector<int> clicked;
+    for (const PlayedNote& n : noteOns(block.output().all())) clicked.push_back(n.pitch);
+    input.releaseButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return !messenger->isPlaying(); }, 2s));
+    block.process(*instance->processor(), 128);
+    EXPECT_EQ(choices.block(degree).chordBox, 2);
+
+    Vst::Event key = keyEvent(true, 60 + static_cast<int>(degree), 0);
+    block.input().addEvent(key);
+    block.process(*instance->processor(), 128);
+    std::vector<int> keyed;
+    for (const PlayedNote& n : noteOns(block.output().all())) keyed.push_back(n.pitch);
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_EQ(keyed, clicked);
+    window->remove();
+}
+
 TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());

@@ -18,11 +18,12 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 // Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
-// and the chord's size in its channel, so a mixed chord shows at once.
+// and its place in the chord in its channel (one note per channel and
+// pitch sounds once), so a mixed chord shows at once.
 std::vector<MidiNote> signedChord(int k) {
     const int count = 1 + k % 8;
     std::vector<MidiNote> notes;
-    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, count));
+    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, i));
     return notes;
 }
 
@@ -63,17 +64,17 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
             if (e.type == Event::kNoteOnEvent) ons.push_back(e);
         if (!ons.empty()) {
             ++blocksWithChord;
-            const int count = ons.front().noteOn.channel;
-            ASSERT_EQ(static_cast<int>(ons.size()), count) << "a chord lost or gained notes";
-            for (const Event& e : ons) {
+            const int count = static_cast<int>(ons.size());
+            for (int i = 0; i < count; ++i) {
+                const Event& e = ons[static_cast<std::size_t>(i)];
                 ASSERT_EQ(e.noteOn.pitch, ons.front().noteOn.pitch) << "notes of two chords mixed";
                 ASSERT_EQ(e.noteOn.velocity, ons.front().noteOn.velocity) << "notes of two chords mixed";
-                ASSERT_EQ(e.noteOn.channel, count);
+                ASSERT_EQ(e.noteOn.channel, i) << "a chord lost notes";
             }
             const int k =
                 ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
             ASSERT_GT(k, lastSeen) << "an older chord played after a newer one";
-            ASSERT_EQ(1 + k % 8, count);
+            ASSERT_EQ(1 + k % 8, count) << "a chord lost or gained notes";
             lastSeen = k;
         }
         if (finalPass) break;
@@ -185,6 +186,98 @@ TEST_F(BundleTest, ConcurrentRestoresReleaseEveryNoteOnce) {
     sender.join();
     EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last restore";
     EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
+}
+
+// Key tables arrive while keys play. Table g maps key 60 to 1 + g % 8 notes
+// 40, 45, 50, ... all at velocity 1 + g % 120; every fifth table is of the
+// saved mode and the next one of chords, so mode switches release held keys
+// too. Each block presses key 60 on one channel and lifts it on the channel
+// pressed four blocks before, so keys never share a pitch. A key's chord
+// must come whole from one table, and every note-on gets one note-off.
+TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    constexpr int kTables = 4000;
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};  // the audio side failed and stopped
+    std::atomic<int> blocksProcessed{0};
+    std::thread sender([&] {
+        for (int g = 0; g < kTables && !abandoned.load(); ++g) {
+            if (g % 2 == 0) {
+                const int before = blocksProcessed.load();
+                while (blocksProcessed.load() == before && !abandoned.load()) std::this_thread::yield();
+            }
+            std::vector<int> pitches;
+            for (int i = 0; i <= g % 8; ++i) pitches.push_back(40 + 5 * i);
+            KeyTable table = keyTable(g % 5 == 4 ? KeyboardMode::saved : KeyboardMode::chords, {{60, pitches}}, false);
+            for (auto& v : table.keys[60].velocities) v = static_cast<std::uint8_t>(1 + g % 120);
+            sendKeyTable(*point, table);
+        }
+        done.store(true);
+    });
+
+    // A failed assertion returns from the test: the sender is told and joined.
+    struct JoinOnExit {
+        std::thread& thread;
+        std::atomic<bool>& abandoned;
+        ~JoinOnExit() {
+            abandoned.store(true);
+            if (thread.joinable()) thread.join();
+        }
+    } joinOnExit{sender, abandoned};
+
+    host::ProcessBlock block(64, 256);
+    std::set<int> sounding;
+    int pressesHeard = 0;
+    bool finalPass = false;
+    for (int n = 0;; ++n) {
+        const bool finished = done.load();
+        block.input().clear();
+        Event down = keyEvent(true, 60, 3, n % 16);
+        Event up = keyEvent(false, 60, 20, (n + 12) % 16);
+        block.input().addEvent(down);
+        block.input().addEvent(up);
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
+        std::vector<Event> ons;
+        for (const Event& e : block.output().all()) {
+            // Passed through (no table yet): the input's own, id -1.
+            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId < 0) continue;
+            if (e.type == Event::kNoteOffEvent && e.noteOff.noteId < 0) continue;
+            if (e.type == Event::kNoteOnEvent) {
+                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
+                ASSERT_EQ(e.sampleOffset, 3);
+                ons.push_back(e);
+            } else if (e.type == Event::kNoteOffEvent) {
+                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+            }
+        }
+        if (!ons.empty()) {
+            ++pressesHeard;
+            const int velocity = static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
+            ASSERT_EQ(static_cast<int>(ons.size()), 1 + (velocity - 1) % 8) << "a chord lost or gained notes";
+            for (std::size_t i = 0; i < ons.size(); ++i) {
+                ASSERT_EQ(ons[i].noteOn.pitch, 40 + 5 * static_cast<int>(i)) << "notes of two tables mixed";
+                ASSERT_EQ(ons[i].noteOn.velocity, ons.front().noteOn.velocity) << "notes of two tables mixed";
+                ASSERT_EQ(ons[i].noteOn.channel, n % 16);
+            }
+        }
+        if (finalPass) break;
+        if (finished) finalPass = true;
+    }
+    block.input().clear();
+    for (int channel = 0; channel < 16; ++channel) {
+        Event up = keyEvent(false, 60, 0, channel);
+        block.input().addEvent(up);
+    }
+    block.process(*instance->processor(), 32);
+    for (const Event& e : block.output().all())
+        if (e.type == Event::kNoteOffEvent) sounding.erase(e.noteOff.noteId);
+    EXPECT_TRUE(sounding.empty()) << "notes left sounding after every key was lifted";
+    EXPECT_GT(pressesHeard, kTables / 10) << "the threads hardly interleaved";
 }
 
 // Play settings change between chords (strum times, directions, spreads,

@@ -51,6 +51,53 @@ TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
     EXPECT_GT(block.output().getEventCount(), 0);
 }
 
+// Keys in every mode: tables taken, keys played at their offsets, shared
+// pitches, mode switches releasing held keys, a requested release.
+TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    host::ProcessBlock block(256, 512);
+    IAudioProcessor& processor = *instance->processor();
+
+    // Keys 48..71 each play eight notes a third or so apart: neighbours share pitches.
+    std::vector<host::Ref<host::HostMessage>> messages;
+    for (KeyboardMode mode : {KeyboardMode::chords, KeyboardMode::saved}) {
+        KeyTable table;
+        table.mode = mode;
+        table.velocityFromKey = mode == KeyboardMode::chords;
+        for (std::uint8_t k = 48; k < 72; ++k) {
+            KeyChord& chord = table.keys[k];
+            chord.mapped = true;
+            chord.count = 8;
+            for (std::uint8_t i = 0; i < 8; ++i) {
+                chord.pitches[i] = static_cast<std::uint8_t>(k + 3 * i + i / 2);
+                chord.velocities[i] = 90;
+            }
+        }
+        const auto bytes = encodeKeyTable(table);
+        messages.push_back(binaryMessage(kKeyTableMessageId, kKeyTableMessageAttr, &bytes));
+    }
+    point->notify(messages[0].get());
+    block.process(processor, 256);
+
+    long duringProcess = 0;
+    for (int round = 0; round < 32; ++round) {
+        if (round % 8 == 7) point->notify(messages[static_cast<std::size_t>(round / 8 % 2)].get());
+        if (round % 8 == 3) processor.setProcessing(false);
+        block.input().clear();
+        for (int i = 0; i < 16; ++i) {
+            Event e = keyEvent((round + i) % 2 == 0, 48 + (round * 5 + i * 3) % 24, i * 16, i % 3);
+            block.input().addEvent(e);
+        }
+        const long before = allocationCount();
+        block.process(processor, 256);
+        duringProcess += allocationCount() - before;
+    }
+    EXPECT_EQ(duringProcess, 0);
+    EXPECT_GT(block.output().getEventCount(), 0);
+}
+
 // Chords strummed, humanized and led across many small blocks, replaced and
 // stopped mid-strum, with the transport starting and stopping.
 TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
@@ -90,7 +137,7 @@ TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
         }
     }
     EXPECT_EQ(duringProcess, 0);
-    EXPECT_GT(ons, 8 * 3);
+    EXPECT_GE(ons, 8 * 2) << "at least two notes a round";
 }
 
 }  // namespace

@@ -13,24 +13,12 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class ProcessorTest : public RunningInstanceTest {
+class ProcessorTest : public ProcessorPointTest {
 protected:
-    void SetUp() override {
-        RunningInstanceTest::SetUp();
-        point = host::queryRef<IConnectionPoint>(instance->component());
-        ASSERT_TRUE(point);
-    }
-    void TearDown() override {
-        point.reset();
-        RunningInstanceTest::TearDown();
-    }
-
     std::vector<NoteEvent> run(int samples = 256) {
         EXPECT_EQ(block.process(*instance->processor(), samples), kResultOk);
         return noteEvents(block.output().all());
     }
-
-    host::Ref<IConnectionPoint> point;
 };
 
 TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {
@@ -246,7 +234,11 @@ TEST_F(ProcessorTest, WorkWaitsForABlockWithContextSamplesAndAnOutputList) {
     EXPECT_EQ(run(), (std::vector{off(60, 0)}));
 }
 
-TEST_F(ProcessorTest, InputEventsPassThroughBetweenStopAndChord) {
+// The output list is in time order: the stop and the chord at offset 0, then
+// the input events at theirs. (The passed-through events once came between
+// the stop and the chord, so a host that sorts by offset could see a key's
+// note-off before the note-on of the same pitch.)
+TEST_F(ProcessorTest, InputEventsPassThroughAfterTheStopAndChordAtOffsetZero) {
     sendChord(*point, {note(60)});
     run();
     sendStop(*point);
@@ -267,11 +259,11 @@ TEST_F(ProcessorTest, InputEventsPassThroughBetweenStopAndChord) {
     cc.midiCCOut.value = 99;
     block.input().addEvent(cc);
 
-    EXPECT_EQ(run(), (std::vector{off(60, 0), on(40, -1, 17), on(64, 1)}));
+    EXPECT_EQ(run(), (std::vector{off(60, 0), on(64, 1), on(40, -1, 17)}));
     const auto& events = block.output().all();
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(std::memcmp(&events[1], &in, sizeof(Event)), 0);
-    EXPECT_EQ(std::memcmp(&events[2], &cc, sizeof(Event)), 0);
+    EXPECT_EQ(std::memcmp(&events[2], &in, sizeof(Event)), 0);
+    EXPECT_EQ(std::memcmp(&events[3], &cc, sizeof(Event)), 0);
 }
 
 // A host need not clear its output buffers: without an input channel to

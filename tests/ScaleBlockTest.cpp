@@ -26,17 +26,12 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},
-        {ScaleBlock::kLayoutModeRow, "block [tab]"},
-        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
-        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
-        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
-        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
-        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
-        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
-        {ScaleBlock::kStrumRow, "0 ms up: strum [y uj]"},
-        {ScaleBlock::kHumanizeRow, "0 ms: humanize [po]"},
-        {ScaleBlock::kLastChordRow, ""},
+        {ScaleBlock::kScaleNameRow, "Major [c]"},           {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},       {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"}, {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},      {ScaleBlock::kStrumRow, "0 ms up: strum [y uj]"},
+        {ScaleBlock::kHumanizeRow, "0 ms: humanize [po]"},  {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
         EXPECT_EQ(row(r), text);
@@ -114,6 +109,13 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     EXPECT_EQ(velocity.getMinVelocity(), 0);
     EXPECT_TRUE(down(sf::Keyboard::Down));
     EXPECT_EQ(row(ScaleBlock::kVelocityMaxRow), "126: velocity max");
+
+    // K: off, chords, saved, off, ... in the choices and the status column.
+    for (const char* mode : {"chords", "saved", "off"}) {
+        EXPECT_TRUE(up(sf::Keyboard::K));
+        EXPECT_EQ(row(ScaleBlock::kKeyboardModeRow), std::string(mode) + ": [k]eys");
+        EXPECT_STREQ(keyboardModeName(static_cast<KeyboardMode>(context.getChoices().state().keyboardMode)), mode);
+    }
 
     // Presses of the release keys and other keys go on to others.
     EXPECT_FALSE(down(sf::Keyboard::T));

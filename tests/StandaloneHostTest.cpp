@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     StandaloneHost, UsageTest,
     ::testing::Values(UsageCase{"UnknownOption", {"--no-editor", "--loud"}, "unknown option '--loud'"},
                       UsageCase{"OptionWithoutValue", {"--connect"}, "--connect needs a value"},
+                      UsageCase{"UnknownKeyboardMode", {"--keys", "melody"}, "--keys takes off, chords or saved"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"},
@@ -64,8 +66,8 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
     for (const char* text :
-         {"midi_out", "midi_in", "--connect PORT", "--print-events", "--bundle PATH", "--no-editor", "--verbose",
-          "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state", "256 frames at 48 kHz",
+         {"midi_out", "midi_in", "--connect PORT", "--keys MODE", "--print-events", "--bundle PATH", "--no-editor",
+          "--verbose", "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state", "256 frames at 48 kHz",
           "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
@@ -174,6 +176,41 @@ TEST_F(JackHostTest, NotesIntoMidiInComeOutOfMidiOutUnchanged) {
                   "note-on ch=0 pitch=60 vel=0.79 id=-1", "poly-pressure ch=3 pitch=60 pressure=0.25 id=-1",
                   "note-on ch=15 pitch=127 vel=1.00 id=-1", "note-off ch=0 pitch=60 vel=0.50 id=-1",
                   "note-off ch=15 pitch=127 vel=0.00 id=-1"}));
+}
+
+// With --keys chords a key into midi_in leaves midi_out as the chord of its
+// note block (C major, the blocks as a new instance has them), at the key's
+// offset and velocity; its note-off ends the chord.
+TEST_F(JackHostTest, KeysPlayChordsFromMidiIn) {
+    // A state file of its own: the run starts from the defaults and keeps the user's file alone.
+    const std::string state = "/tmp/vela-keys-test-" + std::to_string(getpid()) + ".state";
+    std::remove(state.c_str());
+    startHost({"--keys", "chords", "--state", state, "--connect", client->inPort()});
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    client->sendInOneBlock({{midi(0x90, 60, 100), 10}});
+    ASSERT_TRUE(client->waitForMessages(3, 5s)) << client->received().size() << " messages; " << host->err();
+    std::this_thread::sleep_for(20ms);
+    client->sendInOneBlock({{midi(0x80, 60, 0), 4}});
+    ASSERT_TRUE(client->waitForMessages(6, 5s)) << client->received().size() << " messages; " << host->err();
+    EXPECT_EQ(client->received(), (std::vector<MidiMessage>{{midi(0x90, 60, 100), 10},
+                                                            {midi(0x90, 64, 100), 10},
+                                                            {midi(0x90, 67, 100), 10},
+                                                            {midi(0x80, 60, 100), 4},
+                                                            {midi(0x80, 64, 100), 4},
+                                                            {midi(0x80, 67, 100), 4}}));
+    host.reset();
+    std::remove(state.c_str());
+}
+
+TEST(StandaloneHost, KeysWithoutAServerSayTheyHaveNothingToListenTo) {
+    const std::string state = "/tmp/vela-keys-test-" + std::to_string(getpid()) + ".state";
+    ChildProcess host(hostCommand({"--no-editor", "--keys", "chords", "--state", state}), withoutJack());
+    ASSERT_TRUE(host.waitForOutput("internal clock", 10s, true)) << host.err();
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.waitForExit(10s), 0) << host.err();
+    EXPECT_NE(host.err().find("--keys chords has nothing to listen to"), std::string::npos) << host.err();
+    std::remove(state.c_str());
 }
 
 // Notes that sound when the host is told to end get their note-offs on

@@ -40,9 +40,21 @@ protected:
         BundleTest::TearDown();
     }
 
-    // Processes blocks until `until` samples have passed since the first block.
+    // A key event on "Event In" at an absolute position (queued in order).
+    void keyAt(std::int64_t at, bool down, int pitch, int channel = 0) {
+        keys.emplace_back(at, keyEvent(down, pitch, 0, channel));
+    }
+    // Processes blocks until `until` samples have passed since the first
+    // block, each with the queued key events that fall in it.
     void runTo(std::int64_t until) {
         while (position < until) {
+            block.input().clear();
+            while (!keys.empty() && keys.front().first < position + blockSize) {
+                Event e = keys.front().second;
+                e.sampleOffset = static_cast<int32>(std::max<std::int64_t>(0, keys.front().first - position));
+                block.input().addEvent(e);
+                keys.erase(keys.begin());
+            }
             ASSERT_EQ(block.process(*instance->processor(), blockSize), kResultOk);
             for (const NoteEvent& e : noteEvents(block.output().all()))
                 captured.push_back({e, position + e.sampleOffset});
@@ -68,6 +80,7 @@ protected:
     int blockSize = 256;
     std::int64_t position = 0;
     std::vector<Timed> captured;
+    std::vector<std::pair<std::int64_t, Event>> keys;
 };
 
 struct StrumCase {
@@ -228,6 +241,68 @@ TEST_P(StrumRelease, DeactivationEndsEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, StrumRelease, ::testing::Values(32, 256, 4096));
+
+// Keys strum as the mouse's chords do, from the key's own offset, and a
+// key's note-off ends exactly what it started: key 60 (60 64 67 72) down at
+// 37 and up at 2000 starts 60 and 64 (37 and 1477), ends both at 2000, and
+// never starts 67 or 72.
+TEST_P(StrumRelease, AKeyStrumsFromItsOffsetAndItsReleaseCancelsTheRest) {
+    start(GetParam());
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {60, 64, 67, 72}}}));
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    keyAt(37, true, 60, 2);
+    keyAt(2000, false, 60, 2);
+    runTo(8 * k30ms);
+    std::vector<std::pair<int, std::int64_t>> started;
+    std::vector<std::pair<int, std::int64_t>> ended;
+    for (const Timed& t : ons()) started.emplace_back(t.event.pitch, t.at);
+    for (const Timed& t : offs()) ended.emplace_back(t.event.pitch, t.at);
+    EXPECT_EQ(started, (std::vector<std::pair<int, std::int64_t>>{{60, 37}, {64, 37 + k30ms}}));
+    EXPECT_EQ(ended, (std::vector<std::pair<int, std::int64_t>>{{60, 2000}, {64, 2000}}));
+}
+
+// A pitch the mouse's chord holds and a strumming key shares keeps
+// sounding when the key lets go before or after reaching it; it ends with
+// its last holder, the mouse's stop.
+TEST_P(StrumRelease, ASharedPitchEndsWithItsLastHolder) {
+    start(GetParam());
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {60, 64, 67}}}));
+    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+    sendChord(*point, {note(64)});
+    keyAt(100, true, 60);
+    keyAt(2000, false, 60);  // 60 and 64 started, 67 not
+    runTo(8 * k30ms);
+    std::vector<int> started;
+    std::vector<int> ended;
+    for (const Timed& t : ons()) started.push_back(t.event.pitch);
+    for (const Timed& t : offs()) ended.push_back(t.event.pitch);
+    EXPECT_EQ(started, (std::vector<int>{64, 60})) << "64 sounds once, for both holders";
+    EXPECT_EQ(ended, (std::vector<int>{60}));
+    sendStop(*point);
+    runTo(position + GetParam());
+    ASSERT_EQ(offs().size(), 2u);
+    EXPECT_EQ(offs().back().event.pitch, 64);
+}
+
+// The lead placement follows every chord in the order it sounds, from keys
+// and from the mouse alike.
+TEST_F(StrumTest, LeadFollowsKeysAndTheMouseAlike) {
+    start(256);
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {72, 76, 79}}, {65, {77, 81, 84}}}));
+    sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, 0, true});
+    keyAt(0, true, 60);
+    keyAt(100, false, 60);
+    keyAt(300, true, 65);
+    keyAt(400, false, 65);
+    runTo(512);
+    sendChord(*point, {note(67), note(71), note(74)});
+    runTo(1024);
+    std::vector<int> started;
+    for (const Timed& t : ons()) started.push_back(t.event.pitch);
+    // As built; F from 72 76 79 costs 0+1+2 at 72 77 81; G from there costs
+    // 6 at 71 74 79 and at 74 79 83, the lower wins.
+    EXPECT_EQ(started, (std::vector<int>{72, 76, 79, 72, 77, 81, 71, 74, 79}));
+}
 
 // Every spread: each note's delay from its chord's start lies in 0..spread.
 TEST_F(StrumTest, HumanizeDelaysEveryNoteInsideTheSpread) {

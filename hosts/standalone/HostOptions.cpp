@@ -61,6 +61,14 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             if (!value(out.bundlePath)) return false;
         } else if (arg == "--connect") {
             if (!value(out.connectPort)) return false;
+        } else if (arg == "--keys") {
+            std::string mode;
+            if (!value(mode)) return false;
+            if (!parseKeyboardMode(mode.c_str(), out.keys)) {
+                error = "--keys takes off, chords or saved, not '" + mode + "'";
+                return false;
+            }
+            out.keysChosen = true;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -125,6 +133,10 @@ const char* HostOptions::helpText() noexcept {
            "  --connect PORT   connect 'midi_out' to this JACK port, e.g. a synthesizer's\n"
            "                   MIDI input ('jack_lsp' lists the ports); a port that is not\n"
            "                   there yet is connected when it appears\n"
+           "  --keys MODE      what the keys of a keyboard on 'midi_in' play: off (they\n"
+           "                   pass through), chords (each key plays the chord of its\n"
+           "                   note block, rooted on the key) or saved (white keys from\n"
+           "                   C3 up play the saved chords); needs a JACK server\n"
            "  --print-events   print the events also when playing through JACK\n"
            "  --state FILE     keep the settings in FILE instead\n"
            "  --bundle PATH    the plug-in bundle to load; by default the first\n"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "processor/KeyboardMode.h"
+
 namespace vl::host {
 
 struct HostOptions {
@@ -11,6 +13,8 @@ struct HostOptions {
     std::string connectPort;  // JACK port that midi_out is connected to
     std::string statePath;    // empty: StateFile::defaultPath()
     bool printEvents = false;
+    bool keysChosen = false;  // --keys was given
+    KeyboardMode keys = KeyboardMode::off;
     bool verbose = false;  // the graphics library's warnings on standard error
     bool editor = true;
     bool help = false;

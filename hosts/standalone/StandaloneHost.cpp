@@ -8,6 +8,8 @@
 #include "ClockBackend.h"
 #include "SignalForwarder.h"
 #include "hosts/common/GlDriverPin.h"
+#include "hosts/common/HostMessage.h"
+#include "vst3/vst/IConnectionPoint.h"
 
 namespace vl::host {
 
@@ -70,6 +72,10 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     restoreState();
+    if (options.keysChosen && !chooseKeyboardMode()) {
+        report("the plug-in refused --keys " + std::string(keyboardModeName(options.keys)));
+        return kExitFailed;
+    }
     engine = std::make_unique<AudioEngine>(*instance->processor());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
@@ -145,6 +151,9 @@ int StandaloneHost::startAudio() {
             std::string(options.connectPort.empty() ? " with --connect SYNTH:PORT ('jack_lsp' lists the ports)"
                                                     : " (--connect " + options.connectPort + " was not used)"));
     }
+    if (options.keysChosen && error == JackBackend::kNoServer)
+        report("--keys " + std::string(keyboardModeName(options.keys)) +
+               " has nothing to listen to without a JACK server: keys come in only on its midi_in");
     return startBackend(std::make_unique<ClockBackend>(*engine), true) ? 0 : kExitFailed;
 }
 
@@ -170,6 +179,15 @@ int StandaloneHost::openEditor() {
     host::pinGlDriver();
 #endif
     return 0;
+}
+
+bool StandaloneHost::chooseKeyboardMode() {
+    auto controller = queryRef<Steinberg::Vst::IConnectionPoint>(instance->controller());
+    if (!controller) return false;
+    auto message = Ref<HostMessage>::adopt(new HostMessage);
+    message->setMessageID(kKeyboardModeMessageId);
+    message->getAttributes()->setInt(kKeyboardModeMessageAttr, static_cast<Steinberg::int64>(options.keys));
+    return controller->notify(message.get()) == Steinberg::kResultOk;
 }
 
 bool StandaloneHost::startBackend(std::unique_ptr<IAudioBackend> next, bool printing) {

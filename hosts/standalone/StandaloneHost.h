@@ -49,6 +49,8 @@ private:
     void saveState();
     int startAudio();
     int openEditor();
+    // Tells the plug-in the keyboard mode of --keys; false when it refused.
+    bool chooseKeyboardMode();
     bool startBackend(std::unique_ptr<IAudioBackend> backend, bool printing);
     bool startJack(std::unique_ptr<JackBackend> jack);
     void fallBackToClock();

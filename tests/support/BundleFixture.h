@@ -10,6 +10,7 @@
 #include "hosts/common/PluginModule.h"
 #include "hosts/common/ProcessBlock.h"
 #include "vst3/helpers/FObject.h"
+#include "vst3/vst/IConnectionPoint.h"
 
 namespace vl::test {
 
@@ -55,6 +56,23 @@ protected:
 
     std::unique_ptr<host::PluginInstance> instance;
     host::ProcessBlock block;
+};
+
+// A running instance and its processor's connection point, to which the
+// tests send messages directly as the controller would.
+class ProcessorPointTest : public RunningInstanceTest {
+protected:
+    void SetUp() override {
+        RunningInstanceTest::SetUp();
+        point = host::queryRef<Steinberg::Vst::IConnectionPoint>(instance->component());
+        ASSERT_TRUE(point);
+    }
+    void TearDown() override {
+        point.reset();
+        RunningInstanceTest::TearDown();
+    }
+
+    host::Ref<Steinberg::Vst::IConnectionPoint> point;
 };
 
 // The plug-in's own object behind an interface pointer from the bundle, when

@@ -85,6 +85,11 @@ public:
         std::lock_guard lock(mutex);
         return incoming;
     }
+    // What has been played so far, each with the absolute frame it was played at.
+    std::vector<MidiMessage> sent() {
+        std::lock_guard lock(mutex);
+        return played;
+    }
     // Waits until at least `count` messages have arrived.
     bool waitForMessages(std::size_t count, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -122,8 +127,10 @@ private:
         incoming.insert(incoming.end(), arriving.begin(), arriving.end());
         arriving.clear();
         if (!outgoing.empty()) {
-            for (const MidiMessage& m : outgoing.front())
+            for (const MidiMessage& m : outgoing.front()) {
                 jack_midi_event_write(outBuffer, m.offset, m.bytes.data(), m.bytes.size());
+                played.push_back({m.bytes, m.offset, start + m.offset, now});
+            }
             outgoing.pop_front();
         }
     }
@@ -135,6 +142,7 @@ private:
     std::mutex mutex;
     std::deque<std::vector<MidiMessage>> outgoing;
     std::vector<MidiMessage> incoming;
+    std::vector<MidiMessage> played;
     std::vector<MidiMessage> arriving;  // the process thread's alone
 };
 

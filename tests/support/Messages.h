@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/common/HostMessage.h"
+#include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/PlaySettings.h"
 #include "vst3/vst/IConnectionPoint.h"
@@ -49,6 +50,49 @@ inline Steinberg::tresult sendPlaySettings(Steinberg::Vst::IConnectionPoint& to,
 inline Steinberg::tresult sendStop(Steinberg::Vst::IConnectionPoint& to) {
     const std::vector<std::uint8_t> one{0x5A};
     return to.notify(binaryMessage(kStopMessageId, kStopMessageAttr, &one).get());
+}
+
+inline Steinberg::tresult sendKeyTable(Steinberg::Vst::IConnectionPoint& to, const KeyTable& table) {
+    const auto bytes = encodeKeyTable(table);
+    return to.notify(binaryMessage(kKeyTableMessageId, kKeyTableMessageAttr, &bytes).get());
+}
+
+// A table of `mode` in which each listed key plays the listed pitches, at
+// velocity 90 unless the notes take the key's.
+inline KeyTable keyTable(KeyboardMode mode, const std::vector<std::pair<int, std::vector<int>>>& keys,
+                         bool velocityFromKey = true) {
+    KeyTable table;
+    table.mode = mode;
+    table.velocityFromKey = velocityFromKey;
+    for (const auto& [key, pitches] : keys) {
+        KeyChord& chord = table.keys.at(static_cast<std::size_t>(key));
+        chord.mapped = true;
+        for (int p : pitches) {
+            chord.pitches.at(chord.count) = static_cast<std::uint8_t>(p);
+            chord.velocities.at(chord.count++) = 90;
+        }
+    }
+    return table;
+}
+
+// A key's note-on or note-off as a host delivers it on "Event In".
+inline Steinberg::Vst::Event keyEvent(bool on, int pitch, int offset, int channel = 0, float velocity = 100 / 127.0f) {
+    Steinberg::Vst::Event e{};
+    e.sampleOffset = offset;
+    if (on) {
+        e.type = Steinberg::Vst::Event::kNoteOnEvent;
+        e.noteOn.channel = static_cast<Steinberg::int16>(channel);
+        e.noteOn.pitch = static_cast<Steinberg::int16>(pitch);
+        e.noteOn.velocity = velocity;
+        e.noteOn.noteId = -1;
+    } else {
+        e.type = Steinberg::Vst::Event::kNoteOffEvent;
+        e.noteOff.channel = static_cast<Steinberg::int16>(channel);
+        e.noteOff.pitch = static_cast<Steinberg::int16>(pitch);
+        e.noteOff.velocity = velocity;
+        e.noteOff.noteId = -1;
+    }
+    return e;
 }
 
 }  // namespace vl::test

@@ -1,0 +1,77 @@
+#include "KeyTableBuilder.h"
+
+#include <array>
+
+#include "controller/VoicingSettings.h"
+
+#include "ChordVoicing.h"
+
+namespace vl {
+namespace {
+
+void fill(KeyChord& key, const std::vector<MidiNote>& notes) {
+    key.mapped = true;
+    key.count = 0;
+    for (const MidiNote& n : notes) {
+        if (key.count == kMaxEnvelopeNotes) break;
+        if (n.pitch > 127) continue;
+        key.pitches[key.count] = n.pitch;
+        key.velocities[key.count] = n.velocity > 127 ? 127 : n.velocity;
+        ++key.count;
+    }
+}
+
+void buildChordKeys(KeyTable& table, const ChoiceState& choices, const ConfigData& config) {
+    // Velocities are drawn from a source of its own and then replaced.
+    VoicingSettings placed{choices.octave, choices.transpose, choices.voicing, RandomVelocityRange(0)};
+    const int transpose = choices.transpose;
+    for (int key = 0; key < static_cast<int>(kKeyCount); ++key) {
+        const int degree = ((key - transpose) % 12 + 12) % 12;
+        if (static_cast<std::size_t>(degree) >= config.layout.size() ||
+            static_cast<std::size_t>(degree) >= choices.blocks.size())
+            continue;
+        const BlockChoice& choice = choices.blocks[static_cast<std::size_t>(degree)];
+        if (choice.group >= config.chordGroups.size()) continue;
+        const std::vector<ChordStackEntry>& stack = config.chordGroups[choice.group].chordStack;
+        if (stack.empty()) continue;
+        const ChordStackEntry& entry = stack[choice.chordBox < stack.size() ? choice.chordBox : 0];
+        // A click roots the block's chord on degree + transpose + 60 plus the
+        // octave setting; the key's root is the key plus the octave setting.
+        // The difference is a whole number of octaves.
+        const int octaves = (key - 60 - degree - transpose) / 12;
+        placed.octave = static_cast<std::int8_t>(choices.octave + octaves);
+        fill(table.keys[static_cast<std::size_t>(key)],
+             buildChordNotes(placed, static_cast<std::uint8_t>(degree), choice.inversion, entry, config));
+    }
+}
+
+void buildSavedKeys(KeyTable& table, const std::vector<SavedChord>& saved) {
+    for (int key = kFirstSavedChordKey; key < static_cast<int>(kKeyCount); ++key) {
+        const int index = savedChordIndexOfKey(static_cast<std::uint8_t>(key));
+        if (index < 0 || static_cast<std::size_t>(index) >= saved.size()) continue;
+        fill(table.keys[static_cast<std::size_t>(key)], saved[static_cast<std::size_t>(index)].notes);
+    }
+}
+
+}  // namespace
+
+int savedChordIndexOfKey(std::uint8_t key) noexcept {
+    // Place of each pitch class among the white keys of its octave; -1 for black.
+    static constexpr std::array<int, 12> kWhitePlace{0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6};
+    if (key < kFirstSavedChordKey) return -1;
+    const int above = key - kFirstSavedChordKey;  // C3 starts an octave
+    const int place = kWhitePlace[static_cast<std::size_t>(above % 12)];
+    return place < 0 ? -1 : above / 12 * 7 + place;
+}
+
+KeyTable buildKeyTable(const ChoiceState& choices, const ConfigData& config) {
+    KeyTable table;
+    if (choices.keyboardMode >= kKeyboardModeCount) return table;  // off
+    table.mode = static_cast<KeyboardMode>(choices.keyboardMode);
+    table.velocityFromKey = table.mode == KeyboardMode::chords;
+    if (table.mode == KeyboardMode::chords) buildChordKeys(table, choices, config);
+    if (table.mode == KeyboardMode::saved) buildSavedKeys(table, choices.savedChords);
+    return table;
+}
+
+}  // namespace vl

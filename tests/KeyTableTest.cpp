@@ -1,0 +1,235 @@
+// What the keys play as the user's choices shape it: the controller builds
+// the key table from its model and sends it, the processor plays it. Where a
+// chord is not written out by hand, the oracle is what a click on the same
+// chord box builds.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "blocks/ChordVoicing.h"
+#include "controller/VSTController.h"
+#include "support/BundleFixture.h"
+#include "support/EventMatchers.h"
+#include "support/Messages.h"
+#include "support/StateStreams.h"
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class KeyTableTest : public RunningInstanceTest {
+public:
+    void SetUp() override {
+        RunningInstanceTest::SetUp();
+        ASSERT_TRUE(instance->connect());
+        controller = pluginObject<VSTController>(instance->controller());
+        ASSERT_NE(controller, nullptr);
+    }
+
+    ChoiceModel& model() { return controller->getChoices(); }
+    const ConfigData& config() { return controller->getContext().getConfig(); }
+
+    // The pitches key `key` plays (on channel 0, velocity 100), lifted again
+    // in the next block; empty when it passes through instead.
+    std::vector<int> play(int key) {
+        Event down = keyEvent(true, key, 0);
+        block.input().addEvent(down);
+        block.process(*instance->processor(), 128);
+        block.input().clear();
+        std::vector<int> pitches;
+        for (const Event& e : block.output().all())
+            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId >= 0) pitches.push_back(e.noteOn.pitch);
+        Event up = keyEvent(false, key, 0);
+        block.input().addEvent(up);
+        block.process(*instance->processor(), 128);
+        block.input().clear();
+        return pitches;
+    }
+
+    // The pitches a click on chord box `box` of block `degree` builds now,
+    // each moved by `shift` semitones.
+    std::vector<int> click(int degree, int box, int shift = 0) {
+        const BlockChoice& b = model().block(static_cast<std::size_t>(degree));
+        const ChordStackEntry& entry = config().chordGroups.at(b.group).chordStack.at(static_cast<std::size_t>(box));
+        const ChoiceState& s = model().state();
+        VoicingSettings settings{s.octave, s.transpose, s.voicing, RandomVelocityRange(1)};
+        std::vector<int> pitches;
+        for (const MidiNote& n :
+             buildChordNotes(settings, static_cast<std::uint8_t>(degree), b.inversion, entry, config()))
+            pitches.push_back(n.pitch + shift);
+        return pitches;
+    }
+
+    VSTController* controller = nullptr;
+};
+
+// Hand-made chords of C major, and how the key places them.
+TEST_F(KeyTableTest, InChordsModeKeysPlayTheirBlocksChordRootedOnTheKey) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    EXPECT_EQ(play(60), (std::vector{60, 64, 67}));
+    EXPECT_EQ(play(62), (std::vector{62, 65, 69})) << "D minor";
+    EXPECT_EQ(play(72), (std::vector{72, 76, 79})) << "an octave higher";
+    EXPECT_EQ(play(48), (std::vector{48, 52, 55})) << "an octave lower";
+    EXPECT_EQ(play(61), click(1, 0)) << "the Db block's chord";
+    EXPECT_EQ(play(73), click(1, 0, 12));
+}
+
+// A choice changed through the model, then a key and the chord it must play.
+struct ChoiceCase {
+    const char* name;
+    std::function<void(KeyTableTest&)> choose;
+    int key;
+    std::function<std::vector<int>(KeyTableTest&)> expected;
+    bool differs = true;  // the chord differs from the key's before the choice
+};
+
+class KeyChoiceTest : public KeyTableTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(KeyChoiceTest, ShapesTheKeysChord) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    const std::vector<int> before = play(GetParam().key);
+    GetParam().choose(*this);
+    const std::vector<int> after = play(GetParam().key);
+    EXPECT_EQ(after, GetParam().expected(*this));
+    if (GetParam().differs) {
+        EXPECT_NE(after, before) << "the choice changed nothing the key plays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyTableTest, KeyChoiceTest,
+    ::testing::Values(
+        // Transpose 2: the tonic is D, C4 is position 10, and a click there
+        // roots its chord on C5; the key roots it on C4 (the chord is a major
+        // triad as before). C#4 is position 11, rooted on C#4.
+        ChoiceCase{"TransposeKeepsTheRootOnTheKey", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 60,
+                   [](KeyTableTest& t) { return t.click(10, 0, -12); }, false},
+        ChoiceCase{"TransposeOnAnotherKey", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 61,
+                   [](KeyTableTest& t) { return t.click(11, 0, -12); }},
+        ChoiceCase{"TransposeOnTheTonic", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setTranspose(2)); }, 62,
+                   [](KeyTableTest& t) { return t.click(0, 0); }},
+        ChoiceCase{"OctaveSetting", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setOctave(1)); }, 60,
+                   [](KeyTableTest&) {
+                       return std::vector{72, 76, 79};
+                   }},
+        ChoiceCase{"Inversion", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setInversion(0, 1)); }, 60,
+                   [](KeyTableTest&) {
+                       return std::vector{64, 67, 72};
+                   }},
+        ChoiceCase{"VoicingDrop2", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setVoicing(3)); }, 60,
+                   [](KeyTableTest&) {
+                       return std::vector{60, 52, 67};
+                   }},
+        ChoiceCase{"AnotherChordBox", [](KeyTableTest& t) { ASSERT_TRUE(t.model().setChordBox(0, 3)); }, 60,
+                   [](KeyTableTest& t) { return t.click(0, 3); }},
+        ChoiceCase{"AnotherGroup", [](KeyTableTest& t) { ASSERT_TRUE(t.model().stepGroup(2, 1)); }, 50,
+                   [](KeyTableTest& t) { return t.click(2, 0, -12); }},
+        // As the editor's C key switches: the configuration, then the choices.
+        ChoiceCase{"AnotherScale", [](KeyTableTest& t) { ASSERT_TRUE(t.controller->getContext().selectScale(1)); }, 64,
+                   [](KeyTableTest& t) { return t.click(4, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyTableTest, EveryNoteTakesTheKeysVelocityAndChannel) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    Event down = keyEvent(true, 64, 9, 5, 33 / 127.0f);
+    block.input().addEvent(down);
+    block.process(*instance->processor(), 128);
+    const auto& events = block.output().all();
+    ASSERT_EQ(events.size(), 3u);
+    for (const Event& e : events) {
+        EXPECT_FLOAT_EQ(e.noteOn.velocity, 33 / 127.0f);
+        EXPECT_EQ(e.noteOn.channel, 5);
+        EXPECT_EQ(e.sampleOffset, 9);
+    }
+}
+
+TEST_F(KeyTableTest, InSavedModeWhiteKeysFromC3PlayTheSavedChordsInBarOrder) {
+    const std::vector<std::vector<MidiNote>> saved{
+        {note(50, 70), note(54, 71)}, {note(60, 80), note(64, 81), note(67, 82)}, {note(41, 90)}};
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        ASSERT_TRUE(model().addSavedChord("s" + std::to_string(i), saved[i]));
+    ASSERT_TRUE(model().setKeyboardMode(2));
+
+    const std::pair<int, int> keys[] = {{48, 0}, {50, 1}, {52, 2}};  // C3, D3, E3
+    for (const auto& [key, index] : keys) {
+        SCOPED_TRACE(key);
+        Event down = keyEvent(true, key, 0, 2);
+        block.input().addEvent(down);
+        block.process(*instance->processor(), 128);
+        block.input().clear();
+        const auto& events = block.output().all();
+        const auto& chord = saved[static_cast<std::size_t>(index)];
+        ASSERT_EQ(events.size(), chord.size());
+        for (std::size_t i = 0; i < chord.size(); ++i) {
+            EXPECT_EQ(events[i].noteOn.pitch, chord[i].pitch);
+            EXPECT_FLOAT_EQ(events[i].noteOn.velocity, chord[i].velocity / 127.0f) << "as it was saved";
+            EXPECT_EQ(events[i].noteOn.channel, 2);
+        }
+    }
+    // A black key, the white key past the bar, a key below C3: through, unchanged.
+    for (int key : {49, 53, 47}) {
+        SCOPED_TRACE(key);
+        Event down = keyEvent(true, key, 4);
+        block.input().addEvent(down);
+        block.process(*instance->processor(), 128);
+        block.input().clear();
+        ASSERT_EQ(block.output().all().size(), 1u);
+        EXPECT_EQ(std::memcmp(&block.output().all()[0], &down, sizeof(Event)), 0);
+    }
+}
+
+TEST_F(KeyTableTest, InOffModeKeysPassThrough) {
+    Event down = keyEvent(true, 60, 4);
+    block.input().addEvent(down);
+    block.process(*instance->processor(), 128);
+    ASSERT_EQ(block.output().all().size(), 1u);
+    EXPECT_EQ(std::memcmp(&block.output().all()[0], &down, sizeof(Event)), 0);
+}
+
+// Switching the mode in the model, or a host restoring a state into the
+// component, releases what the keys hold; their note-offs are then ignored.
+struct ModelRelease {
+    const char* name;
+    std::function<void(KeyTableTest&, host::PluginInstance&)> trigger;
+};
+
+class KeyReleaseTest : public KeyTableTest, public ::testing::WithParamInterface<ModelRelease> {};
+
+TEST_P(KeyReleaseTest, EndsWhatTheKeysHold) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    Event down = keyEvent(true, 60, 0);
+    block.input().addEvent(down);
+    block.process(*instance->processor(), 128);
+    block.input().clear();
+    ASSERT_EQ(noteEvents(block.output().all()), (std::vector{on(60, 0), on(64, 1), on(67, 2)}));
+    GetParam().trigger(*this, *instance);
+    block.process(*instance->processor(), 128);
+    EXPECT_EQ(noteEvents(block.output().all()), (std::vector{off(60, 0), off(64, 1), off(67, 2)}));
+    Event up = keyEvent(false, 60, 0);
+    block.input().addEvent(up);
+    block.process(*instance->processor(), 128);
+    EXPECT_TRUE(block.output().all().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTableTest, KeyReleaseTest,
+                         ::testing::Values(ModelRelease{"SavedMode",
+                                                        [](KeyTableTest& t, host::PluginInstance&) {
+                                                            ASSERT_TRUE(t.model().setKeyboardMode(2));
+                                                        }},
+                                           ModelRelease{"OffMode",
+                                                        [](KeyTableTest& t, host::PluginInstance&) {
+                                                            ASSERT_TRUE(t.model().setKeyboardMode(0));
+                                                        }},
+                                           ModelRelease{"ComponentStateRestored",
+                                                        [](KeyTableTest&, host::PluginInstance& plugin) {
+                                                            const Bytes state = savedState(*plugin.component());
+                                                            EXPECT_EQ(restore(*plugin.component(), *plugin.controller(),
+                                                                              StateEntry::kComponentSetState, state),
+                                                                      kResultOk);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vl::test

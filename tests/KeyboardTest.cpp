@@ -1,0 +1,466 @@
+// Keys on "Event In" as the processor plays them from the key table it was
+// sent: at the key's offset, shared pitches counted per channel and pitch,
+// every key's note-off ending exactly what it started, nothing left behind.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
+#include "support/BundleFixture.h"
+#include "support/EventMatchers.h"
+#include "support/Messages.h"
+
+namespace vl::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class KeyboardTest : public ProcessorPointTest {
+protected:
+    void add(Event e) { block.input().addEvent(e); }
+    void press(int pitch, int offset, int channel = 0) { add(keyEvent(true, pitch, offset, channel)); }
+    void lift(int pitch, int offset, int channel = 0) { add(keyEvent(false, pitch, offset, channel)); }
+    // One block of 256 samples with the queued input events; they are used up.
+    std::vector<NoteEvent> run() {
+        EXPECT_EQ(block.process(*instance->processor(), 256), kResultOk);
+        block.input().clear();
+        return noteEvents(block.output().all());
+    }
+    const std::vector<Event>& events() { return block.output().all(); }
+};
+
+// The C major triad on 60, the D minor on 62, the E minor on 64.
+KeyTable triads(KeyboardMode mode = KeyboardMode::chords) {
+    return keyTable(mode, {{60, {60, 64, 67}}, {62, {62, 65, 69}}, {64, {64, 67, 71}}});
+}
+
+TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
+    sendKeyTable(*point, triads());
+    add(keyEvent(true, 60, 37, 3, 100 / 127.0f));
+    EXPECT_EQ(run(), (std::vector{on(60, 0, 37), on(64, 1, 37), on(67, 2, 37)}));
+    for (const Event& e : events()) {
+        EXPECT_EQ(e.noteOn.channel, 3);
+        EXPECT_FLOAT_EQ(e.noteOn.velocity, 100 / 127.0f);
+    }
+    EXPECT_TRUE(run().empty());
+    add(keyEvent(false, 60, 90, 3));
+    EXPECT_EQ(run(), (std::vector{off(60, 0, 90), off(64, 1, 90), off(67, 2, 90)}));
+    EXPECT_EQ(events()[0].noteOff.channel, 3);
+    EXPECT_FLOAT_EQ(events()[0].noteOff.velocity, 100 / 127.0f);
+}
+
+// A mouse chord waits for a block with a process context; the keys of a
+// block cannot wait, so they play in it.
+TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
+    sendKeyTable(*point, triads());
+    sendChord(*point, {note(72)});
+    block.setContextPresent(false);
+    press(60, 5);
+    EXPECT_EQ(run(), (std::vector{on(60, 0, 5), on(64, 1, 5), on(67, 2, 5)}));
+    block.setContextPresent(true);
+    EXPECT_EQ(run(), (std::vector{on(72, 3)}));
+}
+
+TEST_F(KeyboardTest, NotesKeepTheirOwnVelocityUnlessTheyTakeTheKeys) {
+    sendKeyTable(*point, keyTable(KeyboardMode::saved, {{48, {50, 54}}}, /*velocityFromKey=*/false));
+    add(keyEvent(true, 48, 0, 0, 20 / 127.0f));
+    run();
+    ASSERT_EQ(events().size(), 2u);
+    for (const Event& e : events()) EXPECT_FLOAT_EQ(e.noteOn.velocity, 90 / 127.0f);
+}
+
+// What passes through unchanged, byte for byte: every event while the mode is
+// off, a key the table does not map, any event that is no note-on or note-off,
+// and a key no MIDI message can name.
+struct PassCase {
+    const char* name;
+    KeyboardMode mode;
+    Event event;
+};
+
+Event polyPressure(int pitch) {
+    Event e{};
+    e.sampleOffset = 12;
+    e.type = Event::kPolyPressureEvent;
+    e.polyPressure.pitch = static_cast<int16>(pitch);
+    e.polyPressure.pressure = 0.25f;
+    e.polyPressure.noteId = -1;
+    return e;
+}
+
+class PassThroughTest : public KeyboardTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassThroughTest, LeavesUnchanged) {
+    sendKeyTable(*point, triads(GetParam().mode));
+    Event e = GetParam().event;
+    block.input().addEvent(e);
+    run();
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(std::memcmp(&events()[0], &e, sizeof(Event)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardTest, PassThroughTest,
+                         ::testing::Values(PassCase{"OffModeKeyDown", KeyboardMode::off, keyEvent(true, 60, 5)},
+                                           PassCase{"OffModeKeyUp", KeyboardMode::off, keyEvent(false, 60, 5)},
+                                           PassCase{"UnmappedKeyDown", KeyboardMode::chords, keyEvent(true, 61, 7)},
+                                           PassCase{"UnmappedKeyUp", KeyboardMode::saved, keyEvent(false, 61, 7)},
+                                           PassCase{"PressureOnAMappedKey", KeyboardMode::chords, polyPressure(60)},
+                                           PassCase{"ChannelBeyondSixteen", KeyboardMode::chords,
+                                                    keyEvent(true, 60, 3, 16)},
+                                           PassCase{"NegativePitch", KeyboardMode::chords, keyEvent(true, -1, 3)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Blocks of key presses ('p'), key lifts ('l'), mouse chords ('c') and stops
+// ('s'), each block with the note events it must emit. Keys use the triads
+// table: 60 = {60, 64, 67}, 62 = {62, 65, 69}, 64 = {64, 67, 71}.
+struct Action {
+    char kind;
+    std::vector<int> pitches;  // the key, or the mouse chord's notes
+    int offset = 0;
+};
+
+struct Script {
+    const char* name;
+    std::vector<std::pair<std::vector<Action>, std::vector<NoteEvent>>> blocks;
+};
+
+class SharedPitchTest : public KeyboardTest, public ::testing::WithParamInterface<Script> {};
+
+TEST_P(SharedPitchTest, SoundsOnceAndEndsWithItsLastHolder) {
+    sendKeyTable(*point, triads());
+    int n = 0;
+    for (const auto& [actions, expected] : GetParam().blocks) {
+        for (const Action& a : actions) {
+            if (a.kind == 'p') press(a.pitches.at(0), a.offset);
+            if (a.kind == 'l') lift(a.pitches.at(0), a.offset);
+            if (a.kind == 'c') {
+                std::vector<MidiNote> notes;
+                for (int p : a.pitches) notes.push_back(note(p));
+                sendChord(*point, notes);
+            }
+            if (a.kind == 's') sendStop(*point);
+        }
+        EXPECT_EQ(run(), expected) << "block " << n++;
+    }
+    EXPECT_TRUE(run().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, SharedPitchTest,
+    ::testing::Values(
+        Script{"TwoKeys",
+               {{{{'p', {60}, 10}, {'p', {64}, 20}}, {on(60, 0, 10), on(64, 1, 10), on(67, 2, 10), on(71, 3, 20)}},
+                {{{'l', {60}, 30}}, {off(60, 0, 30)}},
+                {{{'l', {64}, 5}}, {off(64, 1, 5), off(67, 2, 5), off(71, 3, 5)}}}},
+        Script{"KeyJoinsTheMouseChord",
+               {{{{'c', {64}}}, {on(64, 0)}},
+                {{{'p', {60}, 10}}, {on(60, 1, 10), on(67, 2, 10)}},
+                {{{'s', {}}}, {}},
+                {{{'l', {60}, 7}}, {off(60, 1, 7), off(64, 0, 7), off(67, 2, 7)}}}},
+        Script{"MouseJoinsAHeldKey",
+               {{{{'p', {60}, 10}}, {on(60, 0, 10), on(64, 1, 10), on(67, 2, 10)}},
+                {{{'c', {64, 72}}}, {on(72, 3)}},
+                {{{'l', {60}, 40}}, {off(60, 0, 40), off(67, 2, 40)}},
+                {{{'s', {}}}, {off(64, 1), off(72, 3)}}}},
+        Script{"MouseChordChangesAroundAHeldKey",
+               {{{{'p', {60}, 10}}, {on(60, 0, 10), on(64, 1, 10), on(67, 2, 10)}},
+                {{{'c', {60}}}, {}},
+                {{{'c', {62}}}, {on(62, 3)}},
+                {{{'l', {60}, 1}}, {off(60, 0, 1), off(64, 1, 1), off(67, 2, 1)}},
+                {{{'s', {}}}, {off(62, 3)}}}},
+        // In time order within one block: the tap's chord at 0, the key
+        // sharing its pitch, the tap's release at the last sample.
+        Script{"TapAndKeyInOneBlock",
+               {{{{'c', {64}}, {'s', {}}, {'p', {60}, 10}, {'l', {60}, 20}},
+                 {on(64, 0), on(60, 1, 10), on(67, 2, 10), off(60, 1, 20), off(67, 2, 20), off(64, 0, 255)}}}},
+        Script{"KeyStruckAgainRestarts",
+               {{{{'p', {60}, 10}, {'p', {60}, 20}},
+                 {on(60, 0, 10), on(64, 1, 10), on(67, 2, 10), off(60, 0, 20), off(64, 1, 20), off(67, 2, 20),
+                  on(60, 3, 20), on(64, 4, 20), on(67, 5, 20)}},
+                {{{'l', {60}, 0}, {'l', {60}, 9}}, {off(60, 3), off(64, 4), off(67, 5)}}}},
+        Script{"LiftOfAKeyNeverPressedIsIgnored",
+               {{{{'l', {60}, 4}}, {}},
+                {{{'p', {62}, 4}, {'l', {60}, 8}}, {on(62, 0, 4), on(65, 1, 4), on(69, 2, 4)}},
+                {{{'l', {62}, 0}}, {off(62, 0), off(65, 1), off(69, 2)}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, AKeyEndsWhatItStartedAfterTheTableChanged) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    EXPECT_EQ(run(), (std::vector{on(60, 0), on(64, 1), on(67, 2)}));
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {62, 65}}}));
+    EXPECT_TRUE(run().empty()) << "a new table of the same mode releases nothing";
+    lift(60, 3);
+    EXPECT_EQ(run(), (std::vector{off(60, 0, 3), off(64, 1, 3), off(67, 2, 3)}));
+    press(60, 0);
+    EXPECT_EQ(run(), (std::vector{on(62, 3), on(65, 4)}));
+}
+
+TEST_F(KeyboardTest, AKeyThatPassedThroughEndsThroughWhateverTheTableSaysNow) {
+    for (KeyboardMode first : {KeyboardMode::off, KeyboardMode::chords}) {
+        SCOPED_TRACE(keyboardModeName(first));
+        sendKeyTable(*point, keyTable(first, {}));
+        press(60, 5);
+        EXPECT_EQ(run(), (std::vector{on(60, -1, 5)}));
+        sendKeyTable(*point, triads());
+        lift(60, 6);
+        EXPECT_EQ(run(), (std::vector{off(60, -1, 6)})) << "the synthesizer would keep the key's note";
+    }
+}
+
+// What releases every chord a key holds, at offset 0 of the next block,
+// after which the keys' note-offs are ignored. A new table of the same mode
+// is no such thing.
+struct ReleaseCase {
+    const char* name;
+    std::function<void(KeyboardTest&)> trigger;
+    bool releases;
+};
+
+class ReleaseTest : public KeyboardTest, public ::testing::WithParamInterface<ReleaseCase> {
+public:
+    host::PluginInstance& plugin() { return *instance; }
+    IConnectionPoint& connection() { return *point; }
+};
+
+TEST_P(ReleaseTest, EndsWhatTheKeysHold) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    press(62, 0, 1);
+    run();
+    GetParam().trigger(*this);
+    const std::vector<NoteEvent> released{off(60, 0), off(64, 1), off(67, 2), off(62, 3), off(65, 4), off(69, 5)};
+    EXPECT_EQ(run(), GetParam().releases ? released : std::vector<NoteEvent>{});
+    lift(60, 9);
+    lift(62, 9, 1);
+    const auto after = run();
+    if (GetParam().releases) {
+        EXPECT_TRUE(after.empty());
+    } else {
+        EXPECT_EQ(after.size(), 6u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, ReleaseTest,
+    ::testing::Values(
+        ReleaseCase{"ModeSwitchToSaved",
+                    [](KeyboardTest& t) {
+                        sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads(KeyboardMode::saved));
+                    },
+                    true},
+        ReleaseCase{
+            "ModeSwitchToOff",
+            [](KeyboardTest& t) { sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads(KeyboardMode::off)); },
+            true},
+        ReleaseCase{"ProcessingStopped",
+                    [](KeyboardTest& t) {
+                        auto& p = *static_cast<ReleaseTest&>(t).plugin().processor();
+                        p.setProcessing(false);
+                        p.setProcessing(true);
+                    },
+                    true},
+        ReleaseCase{"Deactivated",
+                    [](KeyboardTest& t) {
+                        auto& plugin = static_cast<ReleaseTest&>(t).plugin();
+                        plugin.stopProcessing();
+                        ASSERT_TRUE(plugin.startProcessing(48000.0, 512));
+                    },
+                    true},
+        ReleaseCase{"SameModeTable",
+                    [](KeyboardTest& t) { sendKeyTable(static_cast<ReleaseTest&>(t).connection(), triads()); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, ARefusedNoteOnIsNotReleased) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    block.output().rejectAddNumber(1);
+    EXPECT_EQ(run(), (std::vector{on(60, 0), on(67, 2)}));
+    lift(60, 0);
+    EXPECT_EQ(run(), (std::vector{off(60, 0), off(67, 2)}));
+}
+
+// A table message that breaks any rule of its format changes nothing: the
+// table before it stays, and so do the chords the keys hold.
+struct TableDamage {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+};
+
+class KeyTableMessageTest : public KeyboardTest, public ::testing::WithParamInterface<TableDamage> {};
+
+TEST_P(KeyTableMessageTest, IsIgnored) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    run();
+    // A saved table: were it taken, it would release key 60 and remap 62.
+    auto bytes = encodeKeyTable(keyTable(KeyboardMode::saved, {{62, {40}}}));
+    GetParam().damage(bytes);
+    point->notify(binaryMessage(kKeyTableMessageId, kKeyTableMessageAttr, &bytes).get());
+    EXPECT_TRUE(run().empty());
+    press(62, 0);
+    EXPECT_EQ(run(), (std::vector{on(62, 3), on(65, 4), on(69, 5)}));
+}
+
+constexpr std::size_t kKey62 = kKeyTableHeaderSize + 62 * kKeyEntrySize;
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, KeyTableMessageTest,
+    ::testing::Values(
+        TableDamage{"Empty", [](auto& b) { b.clear(); }}, TableDamage{"OneByteShort", [](auto& b) { b.pop_back(); }},
+        TableDamage{"OneByteLong", [](auto& b) { b.push_back(0); }},
+        TableDamage{"MagicSwapped", [](auto& b) { std::swap(b[0], b[1]); }},
+        TableDamage{"LaterVersion", [](auto& b) { b[2] = 2; }}, TableDamage{"UnknownMode", [](auto& b) { b[3] = 3; }},
+        TableDamage{"UnknownFlag", [](auto& b) { b[4] = 2; }},
+        TableDamage{"MappedNotABoolean", [](auto& b) { b[kKey62] = 2; }},
+        TableDamage{"NineNotes", [](auto& b) { b[kKey62 + 1] = 9; }},
+        TableDamage{"NotesOnAnUnmappedKey", [](auto& b) { b[kKeyTableHeaderSize + 61 * kKeyEntrySize + 1] = 1; }},
+        TableDamage{"PitchAbove127", [](auto& b) { b[kKey62 + 2] = 128; }},
+        TableDamage{"VelocityAbove127", [](auto& b) { b[kKey62 + 2 + kMaxEnvelopeNotes] = 200; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, ATableMessageWithoutItsAttributeIsIgnored) {
+    sendKeyTable(*point, triads());
+    point->notify(binaryMessage(kKeyTableMessageId, kKeyTableMessageAttr, nullptr).get());
+    press(60, 0);
+    EXPECT_EQ(run().size(), 3u);
+}
+
+// A seeded storm of keys: random offsets, channels and pitches, note-ons
+// repeated and note-offs without note-on, tables of every mode with chords
+// sharing pitches, mouse chords and stops, processing restarts. Every
+// note-on the plug-in starts gets exactly one note-off, one channel and
+// pitch never sounds twice at once, and once every key is up and the mouse
+// stopped nothing sounds.
+class KeyStorm {
+public:
+    explicit KeyStorm(std::uint32_t seed) : random(seed) {}
+
+    KeyTable table() {
+        KeyTable t;
+        t.mode = static_cast<KeyboardMode>(pick(0, 2));
+        t.velocityFromKey = pick(0, 1) == 1;
+        for (KeyChord& key : t.keys) {
+            key.mapped = pick(0, 9) > 1;
+            if (!key.mapped) continue;
+            key.count = static_cast<std::uint8_t>(pick(0, 8));
+            for (std::uint8_t i = 0; i < key.count; ++i) {
+                key.pitches[i] = static_cast<std::uint8_t>(pick(0, 4) == 0 ? pick(0, 127) : pick(55, 70));
+                key.velocities[i] = static_cast<std::uint8_t>(pick(0, 127));
+            }
+        }
+        return t;
+    }
+    Event key(std::int32_t blockSize) {
+        const bool down = pick(0, 1) == 1;
+        const int channel = pick(0, 50) == 0 ? 16 : pick(0, 3);
+        const int pitch = pick(0, 3) == 0 ? pick(0, 127) : pick(55, 66);
+        Event e = keyEvent(down, pitch, pick(0, blockSize - 1), channel, static_cast<float>(pick(0, 127)) / 127.0f);
+        return e;
+    }
+    std::vector<MidiNote> chord() {
+        std::vector<MidiNote> notes(static_cast<std::size_t>(pick(0, 8)));
+        for (MidiNote& n : notes) n = note(pick(55, 70), pick(1, 127), pick(0, 3));
+        return notes;
+    }
+    PlaySettings playSettings() {
+        return PlaySettings{static_cast<std::uint8_t>(5 * pick(0, 20)), static_cast<StrumDirection>(pick(0, 3)),
+                            static_cast<std::uint8_t>(5 * pick(0, 6)), pick(0, 1) == 1};
+    }
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+private:
+    std::mt19937 random;
+};
+
+// Follows the plug-in's own notes (ids 0 and up) through the output.
+class SoundingNotes {
+public:
+    void take(const std::vector<Event>& events) {
+        for (const Event& e : events) {
+            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId >= 0) {
+                ASSERT_TRUE(e.noteOn.channel >= 0 && e.noteOn.channel < 16) << e.noteOn.channel;
+                ASSERT_TRUE(e.noteOn.pitch >= 0 && e.noteOn.pitch < 128) << e.noteOn.pitch;
+                const int key = e.noteOn.channel * 128 + e.noteOn.pitch;
+                ASSERT_TRUE(keys.insert(key).second) << "channel and pitch started twice: " << key;
+                ASSERT_TRUE(byId.emplace(e.noteOn.noteId, key).second) << "note id started twice";
+                ++started;
+            } else if (e.type == Event::kNoteOffEvent && e.noteOff.noteId >= 0) {
+                const auto it = byId.find(e.noteOff.noteId);
+                ASSERT_NE(it, byId.end()) << "a note-off without its note-on, id " << e.noteOff.noteId;
+                ASSERT_EQ(it->second, e.noteOff.channel * 128 + e.noteOff.pitch) << "note-off on another note";
+                keys.erase(it->second);
+                byId.erase(it);
+            }
+        }
+    }
+    bool silent() const { return byId.empty(); }
+    long started = 0;
+
+private:
+    std::set<int> keys;
+    std::map<int, int> byId;
+};
+
+// The storm, with play settings changing among it when `strums` is set:
+// chords then strum across blocks, with humanized timing and lead placement.
+void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums);
+
+TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
+    stormOfKeys(*point, *instance->processor(), false);
+}
+
+TEST_F(KeyboardTest, RandomKeysWithStrumsLeaveNothingSoundingAndEndEveryNoteOnce) {
+    stormOfKeys(*point, *instance->processor(), true);
+}
+
+void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums) {
+    KeyStorm storm(20261224);
+    SoundingNotes sounding;
+    host::ProcessBlock big(256, 1024);
+    auto process = [&](std::int32_t samples) {
+        ASSERT_EQ(big.process(processor, samples), kResultOk);
+        big.input().clear();
+        sounding.take(big.output().all());
+    };
+
+    long keyEvents = 0;
+    while (keyEvents < 100000) {
+        const int roll = storm.pick(0, 99);
+        if (roll < 3) sendKeyTable(point, storm.table());
+        if (roll == 3) sendChord(point, storm.chord());
+        if (roll == 4) sendStop(point);
+        if (roll == 6 && strums) sendPlaySettings(point, storm.playSettings());
+        if (roll == 5) {
+            processor.setProcessing(false);
+            processor.setProcessing(true);
+        }
+        const std::int32_t samples = storm.pick(1, 256);
+        std::vector<Event> keys;
+        for (int n = storm.pick(0, 8); n > 0; --n) keys.push_back(storm.key(samples));
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
+        for (Event& e : keys) big.input().addEvent(e);
+        keyEvents += static_cast<long>(keys.size());
+        process(samples);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Every key up, on every channel, and the mouse's chord stopped.
+    for (int channel = 0; channel < 4; ++channel) {
+        for (int pitch = 0; pitch < 128; ++pitch) {
+            Event up = keyEvent(false, pitch, 0, channel);
+            big.input().addEvent(up);
+        }
+        process(256);
+    }
+    sendStop(point);
+    process(256);
+    EXPECT_TRUE(sounding.silent()) << "notes left sounding";
+    EXPECT_GT(sounding.started, 10000) << "the storm hardly played";
+}
+
+}  // namespace
+}  // namespace vl::test
