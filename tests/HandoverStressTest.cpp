@@ -17,6 +17,16 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// A failed assertion returns from a test: its sender is told and joined.
+struct JoinOnExit {
+    std::thread& thread;
+    std::atomic<bool>& abandoned;
+    ~JoinOnExit() {
+        abandoned.store(true);
+        if (thread.joinable()) thread.join();
+    }
+};
+
 // Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
 // and its place in the chord in its channel (one note per channel and
 // pitch sounds once), so a mixed chord shows at once.
@@ -218,15 +228,7 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
         done.store(true);
     });
 
-    // A failed assertion returns from the test: the sender is told and joined.
-    struct JoinOnExit {
-        std::thread& thread;
-        std::atomic<bool>& abandoned;
-        ~JoinOnExit() {
-            abandoned.store(true);
-            if (thread.joinable()) thread.join();
-        }
-    } joinOnExit{sender, abandoned};
+    JoinOnExit joinOnExit{sender, abandoned};
 
     host::ProcessBlock block(64, 256);
     std::set<int> sounding;
@@ -291,19 +293,21 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
     constexpr int kChords = 3000;
 
     std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};
     std::atomic<int> blocksProcessed{0};
     std::thread sender([&] {
-        for (int k = 0; k < kChords; ++k) {
+        for (int k = 0; k < kChords && !abandoned.load(); ++k) {
             sendPlaySettings(*point, PlaySettings{static_cast<std::uint8_t>(k % 3), static_cast<StrumDirection>(k % 4),
                                                   static_cast<std::uint8_t>(k % 2), k % 5 == 0});
             sendChord(*point, {note(40 + k % 40), note(60 + k % 20), note(90 + k % 30)});
             const int before = blocksProcessed.load();
-            while (blocksProcessed.load() < before + k % 4) std::this_thread::yield();
+            while (blocksProcessed.load() < before + k % 4 && !abandoned.load()) std::this_thread::yield();
             if (k % 3 != 2) sendStop(*point);
         }
         sendStop(*point);
         done.store(true);
     });
+    JoinOnExit joinOnExit{sender, abandoned};
 
     host::ProcessBlock block(64, 64);
     std::set<int> sounding;
@@ -329,7 +333,6 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
         // After the last stop: 4 ms of blocks (2 ms strum, 1 ms spread) without an event.
         if (finished && quietBlocks > 6) break;
     }
-    sender.join();
     EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
     EXPECT_GT(noteOns, kChords) << "the threads hardly interleaved";
 }
