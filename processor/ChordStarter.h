@@ -4,11 +4,11 @@
 //
 // The previous chord is kept here, on the audio side, because only the
 // processor sees every chord in the order it sounds. It is forgotten after
-// 4 s in which nothing sounded or waited: the next chord then sounds as
-// built.
+// 4 s in which nothing sounded or waited, and while lead is off: the next
+// chord then sounds as built.
 //
-// Each chord carries a tag chosen by the caller; the notes are handed back
-// through the caller's function, with the tag, when they start.
+// Each chord carries a tag chosen by the caller; scheduled notes are handed
+// back through the caller's function, with the tag, when they start.
 //
 // [audio] Everything but construction; nothing allocates, locks or throws.
 #pragma once
@@ -36,29 +36,34 @@ public:
         position = blockStart;
         settings = blockSettings;
         sampleRate = rate;
+        atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
     }
 
-    // Starts a chord at `offset` in this block. `emit`(note, offset) is
-    // called for every note that starts at once; the others wait in the
-    // scheduler for startDue.
-    template <typename Emit>
-    void start(std::uint32_t tag, const MidiNote* notes, std::uint32_t count, std::int32_t offset,
-               Emit&& emit) noexcept {
-        std::array<MidiNote, kMaxEnvelopeNotes> placed;
+    // The notes of a chord to start at once.
+    struct Now {
+        const MidiNote* notes;
+        std::uint32_t count;
+    };
+    // Starts a chord at `offset` in this block: places it (into `placed`
+    // when lead is on), then either gives back its notes (at most 8) to
+    // start at once at `offset`, or schedules them for startDue and gives
+    // back none. Without lead nothing is copied: the chord goes as it came.
+    Now start(std::uint32_t tag, const MidiNote* notes, std::uint32_t count, std::int32_t offset,
+              std::array<MidiNote, kMaxEnvelopeNotes>& placed) noexcept {
         count = std::min(count, kMaxEnvelopeNotes);
         if (settings.lead) {
             count = placeNearest(lastChord.data(), lastChordCount, notes, count, placed.data());
             notes = placed.data();
+            if (count > 0) {
+                lastChordCount = count;
+                lastChord = placed;
+            }
+        } else {
+            lastChordCount = 0;  // lead starts afresh when it is switched on
         }
-        if (count > 0) {
-            lastChordCount = count;
-            std::copy_n(notes, count, lastChord.begin());
-        }
-        if (NoteScheduler::startsAtOnce(settings, sampleRate)) {
-            for (std::uint32_t i = 0; i < count; ++i) emit(notes[i], offset);
-            return;
-        }
+        if (atOnce) return {notes, count};
         scheduler.schedule(tag, notes, count, position + offset, settings, sampleRate);
+        return {notes, 0};
     }
 
     // Calls emit(tag, note, offset) for every note due before `offset` of
@@ -66,6 +71,7 @@ public:
     // not emit starts at the block's first sample.
     template <typename Emit>
     void startDue(std::int32_t offset, Emit&& emit) noexcept {
+        if (scheduler.empty()) return;
         scheduler.releaseDue(position + offset, [&](const MidiNote& note, std::int64_t due, std::uint32_t tag) {
             emit(tag, note, static_cast<std::int32_t>(due > position ? due - position : 0));
         });
@@ -92,6 +98,7 @@ private:
     PlaySettings settings;
     std::int64_t position = 0;
     double sampleRate = 0.0;
+    bool atOnce = true;  // the block's settings delay no note
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
     std::int64_t quietSamples = 0;

@@ -65,8 +65,10 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
         notes[i].pitch = key.pitches[i];
         notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
     }
-    starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, event.sampleOffset,
-                  [&](const MidiNote& n, std::int32_t at) { hold.chord.start(player, out, &n, 1, at); });
+    std::array<MidiNote, kMaxEnvelopeNotes> placed;
+    const ChordStarter::Now now =
+        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, event.sampleOffset, placed);
+    hold.chord.start(player, out, now.notes, now.count, event.sampleOffset);
     hold.pressed = true;
     return true;
 }

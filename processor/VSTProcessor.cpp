@@ -284,8 +284,9 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     keys.beginBlock(notePlayer, out);
     if (chord != nullptr) {
         endMouseChord(out, 0);
-        starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0,
-                      [&](const MidiNote& n, int32 at) { mouseChord.start(notePlayer, out, &n, 1, at); });
+        std::array<MidiNote, kMaxEnvelopeNotes> placed;
+        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0, placed);
+        mouseChord.start(notePlayer, out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
     routeInputEvents(data, out);

@@ -232,6 +232,7 @@ TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
     ChoiceModel& choices = controller->getChoices();
     choices.setStrumMs(30);
     choices.setStrumDirection(static_cast<std::uint8_t>(StrumDirection::kDown));
+    choices.setVoicing(kVoicingLead);  // the first chord sounds as built
     MidiNote n;
     std::vector<MidiNote> chord;
     for (int p : {60, 64, 67}) {
@@ -245,7 +246,6 @@ TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
     EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{67, 0}, {64, 1440}, {60, 2880}}));
 
     choices.setStrumMs(0);
-    choices.setVoicing(kVoicingLead);
     std::vector<MidiNote> f;
     for (int p : {65, 69, 72}) {
         n.pitch = static_cast<std::uint8_t>(p);

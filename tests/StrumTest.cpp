@@ -402,6 +402,14 @@ TEST_F(StrumTest, LeadPlacesChordsAfterTheFirstAndAfterAPause) {
     EXPECT_EQ(play({note(72), note(76), note(79)}, 4 * 48000 + 512), (std::vector<int>{60, 64, 67}));
     // 4 s of quiet: as built again.
     EXPECT_EQ(play({note(72), note(76), note(79)}, 512), (std::vector<int>{72, 76, 79}));
+    EXPECT_EQ(play({note(77), note(81), note(84)}, 512), (std::vector<int>{72, 77, 81}));
+    // Lead off, then on again: the first chord with it on sounds as built.
+    sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, 0, false});
+    EXPECT_EQ(play({note(60), note(64), note(67)}, 512), (std::vector<int>{60, 64, 67}));
+    sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, 0, true});
+    EXPECT_EQ(play({note(77), note(81), note(84)}, 512), (std::vector<int>{77, 81, 84}));
+    EXPECT_EQ(play({note(67), note(71), note(74)}, 512), (std::vector<int>{74, 79, 83}))
+        << "74 79 83 and 79 83 86 both move 6: the lower";
 }
 
 }  // namespace
