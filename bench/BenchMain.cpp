@@ -2,23 +2,30 @@
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    vl::bench::RatioReporter reporter({
-        {"BM_ProcessNothingPending/manual_time", "BM_CopyStereoBlock/manual_time", 1.0},
-        {"BM_ProcessPassThrough16/manual_time", "BM_CopyStereoBlock/manual_time", 0.0},
-        {"BM_ProcessChordChange8/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
-        {"BM_ProcessStrumInFlight/manual_time", "BM_CopyStereoBlock/manual_time", 2.0},
-        {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 4.0},
-        {"BM_LoadDefaults", "BM_ParseDefaultDocuments", 0.0},
-        {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},
-        {"BM_BuildChordNotesLargest", "BM_EightNotesByHand", 0.0},
-        {"BM_BuildChordVoicingLead", "BM_BuildChordVoicingOff", 3.0},
-        {"BM_SendNotesThroughHost", "BM_EightNotesByHand", 0.0},
-        {"BM_BuildKeyTableChords", "BM_BuildChordNotesLargest", 0.0},
-        {"BM_BuildScaleBlock", "BM_ParseMajorScaleDocument", 0.0},
-        {"BM_DrawScaleBlockAndBar", "BM_ClearAndDisplayTexture", 0.0},
-        {"BM_EditorRunFrame", "BM_ClearAndDisplayEditorWindow", 4.0},
-        {"BM_StateSaveAndRestore", "BM_ParseStateJsonAlone", 2.0},
-    });
+    vl::bench::RatioReporter reporter(
+        {
+            {"BM_ProcessNothingPending/manual_time", "BM_CopyStereoBlock/manual_time", 1.0},
+            {"BM_ProcessPassThrough16/manual_time", "BM_CopyStereoBlock/manual_time", 0.0},
+            {"BM_ProcessChordChange8/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
+            {"BM_ProcessControllers64/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
+            {"BM_ProcessStrumInFlight/manual_time", "BM_CopyStereoBlock/manual_time", 2.0},
+            {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 4.0},
+            {"BM_LoadDefaults", "BM_ParseDefaultDocuments", 0.0},
+            {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},
+            {"BM_BuildChordNotesLargest", "BM_EightNotesByHand", 0.0},
+            {"BM_BuildChordVoicingLead", "BM_BuildChordVoicingOff", 3.0},
+            {"BM_SendNotesThroughHost", "BM_EightNotesByHand", 0.0},
+            {"BM_BuildKeyTableChords", "BM_BuildChordNotesLargest", 0.0},
+            {"BM_BuildScaleBlock", "BM_ParseMajorScaleDocument", 0.0},
+            {"BM_DrawScaleBlockAndBar", "BM_ClearAndDisplayTexture", 0.0},
+            {"BM_EditorRunFrame", "BM_ClearAndDisplayEditorWindow", 4.0},
+            {"BM_StateSaveAndRestore", "BM_ParseStateJsonAlone", 2.0},
+        },
+        {
+            // An idle open editor: under 2 % of one core for the whole process.
+            {"BM_EditorIdleCpu/120/iterations:1", "process_cpu_per_s", 0.02},
+            {"BM_EditorIdleCpu/60/iterations:1", "process_cpu_per_s", 0.02},
+        });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

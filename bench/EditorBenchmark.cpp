@@ -55,7 +55,9 @@ struct OpenEditor {
     }
 
     sf::RenderWindow& target() { return *view->drawingWindow(); }
+    // A whole frame: the driver draws one even though nothing changed.
     void frame() {
+        view->sceneDriver().invalidate();
         view->sceneDriver().runFrame(target(), noInput);
         glFinish();
     }
@@ -87,9 +89,10 @@ double seconds(clockid_t clock) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The editor open and idle for two seconds of wall time at the frame rate
+// The editor open and idle for two seconds of wall time at the tick rate
 // given: the CPU seconds per wall second of this (the UI) thread, and of the
-// whole process (the software renderer draws in threads of its own).
+// whole process (the software renderer draws in threads of its own), and
+// the frames drawn meanwhile (none: nothing changes).
 void BM_EditorIdleCpu(benchmark::State& state) {
     OpenEditor editor;
     std::string error;
@@ -98,6 +101,7 @@ void BM_EditorIdleCpu(benchmark::State& state) {
     editor.loop->runFor(200ms);
     for (auto _ : state) {
         const std::uint64_t framesBefore = editor.loop->timerCallbacks();
+        const std::uint64_t drawnBefore = editor.view->sceneDriver().framesDrawn();
         const double wall = seconds(CLOCK_MONOTONIC);
         const double thread = seconds(CLOCK_THREAD_CPUTIME_ID);
         const double process = seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -105,7 +109,8 @@ void BM_EditorIdleCpu(benchmark::State& state) {
         const double elapsed = seconds(CLOCK_MONOTONIC) - wall;
         state.counters["ui_thread_cpu_per_s"] = (seconds(CLOCK_THREAD_CPUTIME_ID) - thread) / elapsed;
         state.counters["process_cpu_per_s"] = (seconds(CLOCK_PROCESS_CPUTIME_ID) - process) / elapsed;
-        state.counters["frames_per_s"] = static_cast<double>(editor.loop->timerCallbacks() - framesBefore) / elapsed;
+        state.counters["ticks_per_s"] = static_cast<double>(editor.loop->timerCallbacks() - framesBefore) / elapsed;
+        state.counters["frames_drawn"] = static_cast<double>(editor.view->sceneDriver().framesDrawn() - drawnBefore);
     }
 }
 

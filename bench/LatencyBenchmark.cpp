@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/FirstEditorLayout.h"
 #include "hosts/common/XTestInput.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/JackTestClient.h"
@@ -55,6 +56,8 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
         return;
     }
     const double sampleRate = 48000.0;
+    // The settings folder scripts/bench.sh gives it holds nothing yet: the
+    // editor opens as new, with the grid where the click below expects it.
     test::ChildProcess host({VELA_HOST_PATH, "--bundle", VELA_BUNDLE_PATH, "--connect", client.inPort()});
     const auto [window, editor] = host.waitForOutput("playing through JACK", 10s, true)
                                       ? screen.waitForEditor("vela.blocks", 10s)
@@ -63,7 +66,9 @@ void BM_ClickToNoteOnThroughJack(benchmark::State& state) {
         state.SkipWithError(("the host's editor did not appear: " + host.err()).c_str());
         return;
     }
-    input.moveTo(window, 640 - 25, 384 - 25);
+    // Chord box 0 of the first note block, where the new editor shows it.
+    const sf::Vector2i box = host::firstEditorChordBoxPixel(1280, 768, 0, 0);
+    input.moveTo(window, box.x, box.y);
     const auto pointerIn = Clock::now() + 2s;
     while (screen.underPointer(window) != editor && Clock::now() < pointerIn) std::this_thread::sleep_for(5ms);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks/KeyTableBuilder.h"
+#include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
@@ -135,6 +136,35 @@ void BM_ProcessStrumInFlight(benchmark::State& state) {
         [&] { p.process(block.lastData()); });
 }
 
+// 64 controller changes in one block, as a keyboard's modulation wheel,
+// expression pedal, channel pressure and pitch bend moving together send
+// them: 16 points each, spread over the block. Two sets of values take
+// turns, so every change differs from the one before and is sent on.
+void BM_ProcessControllers64(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::MidiControllerMap map;
+    map.read(*plugin.instance->controller());
+    host::ProcessBlock block(kBlock, 128);
+    IAudioProcessor& p = *plugin.instance->processor();
+    const int controls[] = {1, 11, kAfterTouch, kPitchBend};
+    int turn = 0;
+    timed(
+        state,
+        [&] {
+            block.parameters().clear();
+            for (int q = 0; q < 4; ++q) {
+                const ParamID id = map.find(0, controls[q]);
+                const double max = controls[q] == kPitchBend ? 16383.0 : 127.0;
+                for (int i = 0; i < 16; ++i) block.parameters().add(id, i * 16 + q * 4, ((i * 5 + turn) % 128) / max);
+            }
+            turn ^= 1;
+            block.prepare(kBlock);
+        },
+        [&] { p.process(block.lastData()); });
+    if (block.output().getEventCount() != 64) state.SkipWithError("not every change was sent on");
+}
+
 // Sixteen keys, 60 to 75, pressed in one block in chords mode, with the
 // table of a fresh instance: every block's chord box 0 in C major, built as
 // the controller builds it. Their note-offs follow in an untimed block.
@@ -186,6 +216,7 @@ BENCHMARK(BM_ProcessNothingPending)->UseManualTime();
 BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
 BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
 BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
+BENCHMARK(BM_ProcessControllers64)->UseManualTime();
 BENCHMARK(BM_ProcessKeys16Chords)->UseManualTime();
 
 }  // namespace

@@ -17,14 +17,25 @@ struct Ratio {
     double target;  // the ratio should stay below this; 0 = no target
 };
 
+// A counter of one benchmark that should stay below a target.
+struct CounterTarget {
+    std::string benchmark;
+    std::string counter;
+    double target;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<Ratio> ratios) : ratios(std::move(ratios)) {}
+    explicit RatioReporter(std::vector<Ratio> ratios, std::vector<CounterTarget> counterTargets = {})
+        : ratios(std::move(ratios)), counterTargets(std::move(counterTargets)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            for (const auto& [name, counter] : run.counters)
+                counters[run.benchmark_name() + " " + name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -42,11 +53,19 @@ public:
             else
                 std::printf("%-44s %-30s %8.2f %8s\n", r.measured.c_str(), r.baseline.c_str(), ratio, "-");
         }
+        for (const CounterTarget& t : counterTargets) {
+            const auto c = counters.find(t.benchmark + " " + t.counter);
+            if (c == counters.end()) continue;
+            std::printf("%-44s %-30s %8.4f %7s%.3g %s\n", t.benchmark.c_str(), t.counter.c_str(), c->second, "< ",
+                        t.target, c->second < t.target ? "met" : "MISSED");
+        }
     }
 
 private:
     std::vector<Ratio> ratios;
+    std::vector<CounterTarget> counterTargets;
     std::map<std::string, double> times;
+    std::map<std::string, double> counters;
 };
 
 }  // namespace vl::bench

@@ -5,6 +5,7 @@
 namespace vl {
 
 void EditorContext::takeHover(IHoverable& element) {
+    if (hoveredElement != &element) getFrameStats().changed();
     if (hoveredElement != nullptr) hoveredElement->setHovered(false);
     hoveredElement = &element;
     element.setHovered(true);
@@ -14,6 +15,7 @@ void EditorContext::clearHover() {
     if (hoveredElement == nullptr) return;
     hoveredElement->setHovered(false);
     hoveredElement = nullptr;
+    getFrameStats().changed();
 }
 
 void EditorContext::forgetHover(const IHoverable& element) noexcept {

@@ -1,5 +1,8 @@
 #include "InterfaceText.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SFML/Graphics/Font.hpp>
 
 #include "InterfaceFont.h"
@@ -28,6 +31,19 @@ float advanceWidth(const sf::Text& text) {
         previous = c;
     }
     return width;
+}
+
+void setScreenTextSize(sf::Text& text, unsigned size, float contentScale) {
+    const float scale = contentScale > 0.0f ? contentScale : 1.0f;
+    const float pixels = std::max(1.0f, std::round(static_cast<float>(size) * scale));
+    text.setCharacterSize(static_cast<unsigned>(pixels));
+    text.setScale(static_cast<float>(size) / pixels, static_cast<float>(size) / pixels);
+}
+
+void shrinkToWidth(sf::Text& text, float width, unsigned smallest) {
+    const float factor = text.getScale().x;
+    while (text.getCharacterSize() > smallest && text.getLocalBounds().width * factor > width)
+        text.setCharacterSize(text.getCharacterSize() - 1);
 }
 
 }  // namespace vl

@@ -17,5 +17,13 @@ sf::String toSfString(std::string_view text);
 // Sum of the glyph advances of the text's string at its character size, with
 // the font's kerning between neighbours.
 float advanceWidth(const sf::Text& text);
+// A text drawn in the screen view at `size` logical units, sharp at
+// `contentScale` pixels per unit: its glyphs are made at the pixel size and
+// drawn scaled back.
+void setScreenTextSize(sf::Text& text, unsigned size, float contentScale);
+// Makes the text's character size smaller, a step at a time down to
+// `smallest`, until every line of it is at most `width` wide (drawn, with
+// the text's scale). Never larger than it was.
+void shrinkToWidth(sf::Text& text, float width, unsigned smallest);
 
 }  // namespace vl

@@ -13,6 +13,11 @@
 #include "controller/IContext.h"
 
 namespace vl {
+namespace {
+
+constexpr unsigned kSmallestLabelSize = 6;
+
+}  // namespace
 
 NoteChordBlock::NoteChordBlock(EditorContext& context, std::uint8_t boxIndex, std::uint8_t layer)
     : context(&context), boxIndex(boxIndex), layer(layer) {
@@ -37,6 +42,8 @@ void NoteChordBlock::applyStyle() {
     components.labelText.setCharacterSize(style.fontSize);
     components.labelText.setFillColor(style.fontColor);
     components.labelText.setString(toSfString(stackEntry().label));
+    // A long name is drawn smaller rather than over the next box.
+    shrinkToWidth(components.labelText, sizes.chordBoxWidth - 2.0f, kSmallestLabelSize);
 }
 
 void NoteChordBlock::showGroup(std::uint8_t group) {

@@ -1,5 +1,7 @@
 #include "SavedChordBar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "InterfaceColours.h"
@@ -19,18 +21,25 @@ SavedChordBar::SavedChordBar(IContext& context) : context(&context) {}
 void SavedChordBar::update(const sf::RenderTarget& target) {
     const std::uint64_t revision = context->getChoices().savedChordsRevision();
     const sf::Vector2u size = target.getSize();
-    if (revision == seenRevision && size == seenSize) return;
+    const float scale = context->getFrameStats().contentScale;
+    if (revision == seenRevision && size == seenSize && scale == seenScale) return;
     seenRevision = revision;
     seenSize = size;
+    seenScale = scale;
     rebuild();
 }
 
+sf::Vector2f SavedChordBar::logicalSize() const noexcept {
+    const float scale = seenScale > 0.0f ? seenScale : 1.0f;
+    return {static_cast<float>(seenSize.x) / scale, static_cast<float>(seenSize.y) / scale};
+}
+
 void SavedChordBar::rebuild() {
+    if (selected != nullptr) context->getFrameStats().changed();
     selected = nullptr;
     while (!buttons.empty()) buttons.pop_back();
 
     const std::vector<SavedChord>& chords = context->getChoices().state().savedChords;
-    const float top = static_cast<float>(seenSize.y) - kRowAboveBottom;
     buttons.reserve(chords.size());
     for (std::size_t i = 0; i < chords.size(); ++i) {
         auto button = std::make_unique<SavedChordButton>();
@@ -38,14 +47,53 @@ void SavedChordBar::rebuild() {
         button->rect.setOutlineColor(kCyan);
         button->rect.setOutlineThickness(1.0f);
         button->rect.setFillColor(sf::Color::Transparent);
-        button->rect.setPosition(kButtonStride * static_cast<float>(i), top);
         button->caption.setFont(interfaceFont());
         button->caption.setString(toSfString(chords[i].label));  // byte by byte, whatever the locale
-        button->caption.setCharacterSize(kCaptionSize);
+        setScreenTextSize(button->caption, kCaptionSize, seenScale);
+        shrinkToWidth(button->caption, kButtonWidth - 2.0f, kSmallestCaptionSize);
         button->caption.setFillColor(kCyan);
-        button->caption.setPosition(button->rect.getPosition());
         buttons.push_back(std::move(button));
     }
+    const sf::Vector2f size = logicalSize();
+    perRow = std::max(1, static_cast<int>(std::floor((size.x + 1.0f) / kButtonStride)));
+    rows = static_cast<int>((buttons.size() + static_cast<std::size_t>(perRow) - 1) / static_cast<std::size_t>(perRow));
+    shownRows = std::min(rows, std::max(1, static_cast<int>(std::floor(size.y * kMostOfTheHeight / kRowStride))));
+    // A chord just saved is shown: the rows scroll to the last one.
+    if (buttons.size() > seenCount) firstRow = rows - shownRows;
+    seenCount = buttons.size();
+    place();
+}
+
+void SavedChordBar::place() {
+    firstRow = std::clamp(firstRow, 0, std::max(0, rows - shownRows));
+    const float top = logicalSize().y - kRowAboveBottom - kRowStride * static_cast<float>(shownRows - 1);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SavedChordButton& button = *buttons[i];
+        const int row = static_cast<int>(i / static_cast<std::size_t>(perRow));
+        const int column = static_cast<int>(i % static_cast<std::size_t>(perRow));
+        button.shown = row >= firstRow && row < firstRow + shownRows;
+        button.rect.setPosition(kButtonStride * static_cast<float>(column),
+                                top + kRowStride * static_cast<float>(row - firstRow));
+        button.caption.setPosition(button.rect.getPosition());
+    }
+}
+
+bool SavedChordBar::scrollRows(int delta) {
+    const int before = firstRow;
+    firstRow = std::clamp(firstRow + delta, 0, std::max(0, rows - shownRows));
+    if (firstRow == before) return false;
+    clearHover();
+    place();
+    context->getFrameStats().changed();
+    return true;
+}
+
+bool SavedChordBar::covers(const sf::RenderTarget& target, sf::Vector2i pixel) const {
+    if (shownRows == 0) return false;
+    const sf::Vector2f world = target.mapPixelToCoords(pixel, context->getFrameStats().uiView);
+    const sf::Vector2f local = getInverseTransform().transformPoint(world);
+    return local.y >= logicalSize().y - height() && local.y < logicalSize().y && local.x >= 0.0f &&
+           local.x < logicalSize().x;
 }
 
 int SavedChordBar::buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) const {
@@ -53,7 +101,7 @@ int SavedChordBar::buttonAt(const sf::RenderTarget& target, sf::Vector2i pixel) 
     const sf::Vector2f local = getInverseTransform().transformPoint(world);
     const std::size_t live = context->getChoices().state().savedChords.size();
     for (std::size_t i = 0; i < buttons.size() && i < live; ++i) {
-        if (buttons[i]->rect.getGlobalBounds().contains(local)) return static_cast<int>(i);
+        if (buttons[i]->shown && buttons[i]->rect.getGlobalBounds().contains(local)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -63,6 +111,14 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
         const int hit = buttonAt(target, {event.mouseMove.x, event.mouseMove.y});
         if (hit < 0) return false;
         select(buttons[static_cast<std::size_t>(hit)].get());
+        return true;
+    }
+    if (event.type == sf::Event::MouseWheelScrolled) {
+        if (event.mouseWheelScroll.wheel != sf::Mouse::VerticalWheel || rows <= shownRows) return false;
+        if (!covers(target, {event.mouseWheelScroll.x, event.mouseWheelScroll.y})) return false;
+        // Away from the user shows the rows above.
+        const float delta = event.mouseWheelScroll.delta;
+        if (delta != 0.0f) scrollRows(delta > 0.0f ? -1 : 1);
         return true;
     }
     if (event.type != sf::Event::MouseButtonPressed) return false;
@@ -90,11 +146,14 @@ void SavedChordBar::select(SavedChordButton* button) {
     if (selected) selected->rect.setFillColor(sf::Color::Transparent);
     selected = button;
     if (selected) selected->rect.setFillColor(kSelectedFill);
+    context->getFrameStats().changed();
 }
 
 void SavedChordBar::clearHover() {
-    if (selected) selected->rect.setFillColor(sf::Color::Transparent);
+    if (selected == nullptr) return;
+    selected->rect.setFillColor(sf::Color::Transparent);
     selected = nullptr;
+    context->getFrameStats().changed();
 }
 
 void SavedChordBar::draw(sf::RenderTarget& target, sf::RenderStates states) const {
@@ -102,6 +161,7 @@ void SavedChordBar::draw(sf::RenderTarget& target, sf::RenderStates states) cons
     target.setView(context->getFrameStats().uiView);
     states.transform *= getTransform();
     for (const auto& button : buttons) {
+        if (!button->shown) continue;
         target.draw(button->rect, states);
         target.draw(button->caption, states);
     }

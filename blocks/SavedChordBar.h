@@ -17,25 +17,33 @@ namespace vl {
 class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
-// top-left corner.
+// top-left corner. Buttons in rows scrolled out of the bar are not shown.
 struct SavedChordButton {
     sf::RectangleShape rect;
     sf::Text caption;
+    bool shown = true;
 };
 
-// [main] The row of saved chords along the bottom edge of the window. The
-// chords live in the context's choices; the bar only shows them, rebuilding
-// its buttons when the list or the window size changes. It is drawn and
-// hit-tested in the context's screen view, so panning and zooming the grid
-// leave it in place. A left click plays a button's chord as saved, a middle
-// click deletes it.
+// [main] The rows of saved chords along the bottom edge of the window,
+// oldest at the top left, as many to a row as the width holds. The bar
+// grows upwards by a row at a time to at most a share of the window's
+// height; the wheel over it scrolls the rows beyond that. The chords live in
+// the context's choices; the bar only shows them, rebuilding its buttons
+// when the list, the window size or the content scale changes. It is drawn
+// and hit-tested in the context's screen view (logical units), so panning
+// and zooming the grid leave it in place. A left click plays a button's
+// chord as saved, a middle click deletes it. A caption too wide for its
+// button is drawn smaller.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
     static constexpr float kButtonHeight = 50.0f;
     static constexpr float kButtonStride = 76.0f;    // one unit between neighbours
-    static constexpr float kRowAboveBottom = 51.0f;  // top of the row above the window's bottom edge
+    static constexpr float kRowAboveBottom = 51.0f;  // top of the lowest row above the window's bottom edge
+    static constexpr float kRowStride = 51.0f;       // one unit between rows
+    static constexpr float kMostOfTheHeight = 0.4f;  // the bar's rows take at most this share of the height
     static constexpr unsigned kCaptionSize = 14;
+    static constexpr unsigned kSmallestCaptionSize = 6;
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.
@@ -53,6 +61,16 @@ public:
     // Moves the highlight to `button` (one of the bar's own, or null).
     void select(SavedChordButton* button);
     void clearHover();
+    // Shows the rows `rows` further down (negative: up), within the rows
+    // there are; answers whether the shown rows changed.
+    bool scrollRows(int rows);
+    // Whether `pixel` lies on the bar's rows, mapped as buttonAt maps.
+    bool covers(const sf::RenderTarget& target, sf::Vector2i pixel) const;
+
+    // The height of the shown rows in logical units; 0 without saved chords.
+    float height() const noexcept { return static_cast<float>(shownRows) * kRowStride; }
+    int rowCount() const noexcept { return rows; }
+    int firstShownRow() const noexcept { return firstRow; }
 
     // The index of the button under `pixel`, mapped through the context's
     // screen view, or -1. Buttons whose chord has since left the list (another
@@ -66,9 +84,19 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    // Puts every button in its row and column, and shows the rows from `firstRow` on.
+    void place();
+    sf::Vector2f logicalSize() const noexcept;
+
     IContext* context;
     std::uint64_t seenRevision = 0;
     sf::Vector2u seenSize{0, 0};
+    float seenScale = 1.0f;
+    std::size_t seenCount = 0;  // chords shown by the last rebuild
+    int perRow = 1;
+    int rows = 0;
+    int shownRows = 0;
+    int firstRow = 0;
     std::vector<std::unique_ptr<SavedChordButton>> buttons;
     SavedChordButton* selected = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "InterfaceColours.h"
 #include "InterfaceText.h"
 #include "NoteNames.h"
+#include "Rectangles.h"
 #include "config/ConfigData.h"
 #include "processor/KeyboardMode.h"
 
@@ -111,17 +112,31 @@ void ScaleBlock::updateStatusTexts() {
     status[kVoicingRow].setString(toSfString(std::string(voicingName(chosen.voicing)) + ": [v]oicing"));
     status[kKeyboardModeRow].setString(std::string(keyboardModeName(static_cast<KeyboardMode>(chosen.keyboardMode))) +
                                        ": [k]eys");
+    status[kFitRow].setString("fit [home]");
+    textScale = context.getFrameStats().contentScale;
     const PlaySettings play = playSettingsOf(chosen);
-    status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " ms " +
+    // Times in ms: the column is narrow.
+    status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " " +
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
-                                           ": strum [y uj]"));
-    status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + " ms: humanize [po]");
+                                           ": strum [yuj]"));
+    status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + ": humanize [po]");
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
-        text.setCharacterSize(14);
-        text.setPosition(0.0f, 25.0f * static_cast<float>(row));
+        setScreenTextSize(text, kStatusTextSize, textScale);
+        text.setPosition(0.0f, kStatusRowStep * static_cast<float>(row));
     }
+}
+
+void ScaleBlock::update() {
+    if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+}
+
+sf::FloatRect ScaleBlock::gridBounds() const {
+    if (blocks.empty()) return {};
+    sf::FloatRect bounds = blocks.front()->drawnBounds(getTransform());
+    for (const auto& block : blocks) bounds = unite(bounds, block->drawnBounds(getTransform()));
+    return bounds;
 }
 
 bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {

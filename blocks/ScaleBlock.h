@@ -24,6 +24,10 @@ class EditorContext;
 // of status texts in the screen view, the keyboard controls that change the
 // settings, and the text of the last chord played.
 //
+// The status texts are drawn in the screen view (logical units) within a
+// column of kStatusColumnWidth at the left edge, sharp at the context's
+// content scale.
+//
 // [main] It keeps no choice of its own: the settings, the block order,
 // whether the status column shows and each block's group and inversion
 // live in the context's choices, so a new scale block (after a scale switch
@@ -41,6 +45,7 @@ public:
         kVelocityMaxRow,
         kVoicingRow,
         kKeyboardModeRow,
+        kFitRow,
         kStrumRow,
         kHumanizeRow,
         kLastChordRow,
@@ -48,8 +53,14 @@ public:
     };
     // The order in which draw() draws the status rows.
     static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
-        kScaleNameRow, kReorderRow,      kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow,
-        kVoicingRow,   kKeyboardModeRow, kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
+        kScaleNameRow,    kReorderRow, kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow, kVoicingRow,
+        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
+
+    // Logical units at the left edge that the status texts take when shown:
+    // the widest row, a chord of eight notes included, fits.
+    static constexpr float kStatusColumnWidth = 200.0f;
+    static constexpr unsigned kStatusTextSize = 14;
+    static constexpr float kStatusRowStep = 25.0f;
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).
@@ -66,6 +77,12 @@ public:
     // the choices when they changed since the last call (the scene calls it
     // every frame; the block's own keys call it at once).
     void followChoices();
+
+    // Follows a change of the context's content scale (the status texts'
+    // pixel size); once per frame, before drawing.
+    void update();
+    // What the note blocks draw, in world units: the area a fitted camera shows.
+    sf::FloatRect gridBounds() const;
 
     const std::vector<std::unique_ptr<MainNoteBlock>>& noteBlocks() const noexcept { return blocks; }
     const sf::Text& statusText(StatusRow row) const noexcept { return status[row]; }
@@ -90,6 +107,7 @@ private:
     std::array<sf::Text, kStatusRowCount> status;
     std::uint64_t seenRevision = 0;                  // of the choices the blocks and texts show
     std::int8_t shownTranspose = 0;                  // what the note names were written for
+    float textScale = 0.0f;                          // the content scale the status texts were sized for
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
     mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()

@@ -99,6 +99,8 @@ bool ValueBox::handleEvent(const sf::RenderTarget& target, const sf::Event& even
         }
         case sf::Event::MouseMoved: {
             const int part = partAt(target, {event.mouseMove.x, event.mouseMove.y}, parent);
+            // Another button of the same box changes its highlight.
+            if (part != components.hoveredPart) context->getFrameStats().changed();
             components.hoveredPart = part;
             if (part == 2) return false;
             context->takeHover(components);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
 
@@ -16,11 +17,29 @@ struct CameraState {
     sf::Vector2i lastMousePosition{0, 0};  // where the last pan step ended, in pixels
     sf::View view;                         // the grid is drawn through it
     bool initialized = false;              // set by the first scene; never cleared
+    // The view follows the fit of the grid to the window (fitTo) while the
+    // choices say so; a pan or a zoom ends it here first.
+    bool followsFit = true;
 
     // [main] The camera view shows `width` x `height` pixels at the current
     // zoom, around the same centre: reopening or resizing keeps the zoom.
     void fitToWindow(float width, float height) {
         view.setSize(std::max(1.0f, width) * zoom, std::max(1.0f, height) * zoom);
+    }
+    // [main] One zoom for both axes and a centre that put `world` (the
+    // grid's bounds) in the middle of `free` (pixels of a window of
+    // `windowSize` pixels), as large as fits, the zoom within `least` to
+    // `most`. An empty `free` or `world` leaves the camera as it is.
+    void fitTo(const sf::FloatRect& world, sf::Vector2f windowSize, const sf::FloatRect& free, float least,
+               float most) {
+        if (!(free.width >= 1.0f && free.height >= 1.0f && world.width > 0.0f && world.height > 0.0f)) return;
+        zoom = std::clamp(std::max(world.width / free.width, world.height / free.height), least, most);
+        const sf::Vector2f window{std::max(1.0f, windowSize.x), std::max(1.0f, windowSize.y)};
+        view.setSize(window * zoom);
+        // The world's centre lands on the free area's centre.
+        const sf::Vector2f worldCentre{world.left + world.width / 2.0f, world.top + world.height / 2.0f};
+        const sf::Vector2f freeCentre{free.left + free.width / 2.0f, free.top + free.height / 2.0f};
+        view.setCenter(worldCentre - (freeCentre - window / 2.0f) * zoom);
     }
 };
 

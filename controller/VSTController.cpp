@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "gui/LinuxX11TimerView.h"
+#include "HiddenMidiParameters.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/StateCodec.h"
@@ -14,16 +14,16 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-FUnknown* VSTController::createInstance(void* /*context*/) noexcept {
+FUnknown* VSTController::createInstance(EditorMaker makeEditor) noexcept {
     try {
-        return static_cast<IEditController*>(new VSTController);
+        return static_cast<IEditController*>(new VSTController(makeEditor));
     } catch (...) {
         return nullptr;  // the documents failed to load, or memory ran out
     }
 }
 
-VSTController::VSTController()
-    : keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
+VSTController::VSTController(EditorMaker makeEditor)
+    : makeEditor(makeEditor), keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
           return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
                                    static_cast<uint32>(bytes.size()));
       }) {
@@ -181,23 +181,77 @@ tresult VSTController::getState(IBStream* state) {
     }
 }
 
-// There are no parameters: the string stays empty and the answer says so.
-tresult VSTController::getParamStringByValue(ParamID /*id*/, ParamValue /*valueNormalized*/, String128 string) {
-    if (string != nullptr) string[0] = 0;
-    return kResultFalse;
+int32 VSTController::getParameterCount() { return EditController::getParameterCount() + HiddenMidiParameters::kCount; }
+
+tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    const int32 own = EditController::getParameterCount();
+    if (paramIndex < own) return EditController::getParameterInfo(paramIndex, info);
+    return HiddenMidiParameters::info(paramIndex - own, info) ? kResultTrue : kResultFalse;
+}
+
+tresult VSTController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+    if (const MidiControlParameter* p = MidiControlParameters::find(id))
+        return HiddenMidiParameters::toString(*p, valueNormalized, string) ? kResultTrue : kResultFalse;
+    return EditController::getParamStringByValue(id, valueNormalized, string);
+}
+
+tresult VSTController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    if (const MidiControlParameter* p = MidiControlParameters::find(id))
+        return HiddenMidiParameters::fromString(*p, string, valueNormalized) ? kResultTrue : kResultFalse;
+    return EditController::getParamValueByString(id, string, valueNormalized);
+}
+
+ParamValue VSTController::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (const MidiControlParameter* p = MidiControlParameters::find(id))
+        return HiddenMidiParameters::toPlain(*p, valueNormalized);
+    return EditController::normalizedParamToPlain(id, valueNormalized);
+}
+
+ParamValue VSTController::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (const MidiControlParameter* p = MidiControlParameters::find(id))
+        return HiddenMidiParameters::toNormalized(*p, plainValue);
+    return EditController::plainParamToNormalized(id, plainValue);
+}
+
+ParamValue VSTController::getParamNormalized(ParamID id) {
+    if (const MidiControlParameter* p = MidiControlParameters::find(id)) return p->defaultNormalized;
+    return EditController::getParamNormalized(id);
+}
+
+// A value in range is taken (a host mirrors what it delivered) and not
+// kept: what the controller reports, a host saves and restores, and only
+// the defaults come back from the processor as nothing.
+tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
+    if (MidiControlParameters::find(id) != nullptr) return value >= 0.0 && value <= 1.0 ? kResultTrue : kResultFalse;
+    return EditController::setParamNormalized(id, value);
+}
+
+tresult VSTController::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
+                                                   ParamID& id) {
+    if (busIndex != 0 || channel < 0 || channel >= MidiControlParameters::kChannels || midiControllerNumber < 0 ||
+        midiControllerNumber >= MidiControlParameters::kControls)
+        return kResultFalse;
+    id = MidiControlParameters::idOf(channel, midiControllerNumber);
+    return kResultTrue;
+}
+
+tresult VSTController::queryInterface(const TUID queryIid, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    VL_QUERY_INTERFACE(queryIid, obj, IMidiMapping)
+    return EditController::queryInterface(queryIid, obj);
 }
 
 // The editor, at its initial size. The view holds a reference to this
 // controller until its scene is gone and tells it when it is removed or
 // destroyed, so the view pointer kept here never dangles.
 IPlugView* VSTController::createView(FIDString name) {
-    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0) return nullptr;
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || makeEditor == nullptr) return nullptr;
     try {
-        auto* editor = new LinuxX11TimerView(
+        IVSTView* editor = makeEditor(
             context, ViewRect{0, 0, 1280, 768}, [this](IVSTView* gone) { viewRemoved(gone); },
             static_cast<IEditController*>(this));
-        view = editor;
-        return static_cast<IVSTView*>(editor);
+        if (editor != nullptr) view = editor;
+        return editor;
     } catch (...) {
         return nullptr;
     }

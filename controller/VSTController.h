@@ -1,21 +1,26 @@
-// The plug-in's edit controller. It has no parameters; it owns the editor's
-// context with the user's choices, creates the editor view, sends the
-// chords chosen in the editor to the processor through its connection, and
-// sends the encoded choices there whenever they change, so the component's
-// saved state holds them too. Its own state is the same encoding.
+// The plug-in's edit controller. It owns the editor's context with the
+// user's choices, creates the editor view, sends the chords chosen in the
+// editor to the processor through its connection, and sends the encoded
+// choices there whenever they change, so the component's saved state holds
+// them too. Its own state is the same encoding. Its only parameters are the
+// hidden MIDI parameters, which it maps to the MIDI controllers
+// (IMidiMapping) so that a host hands them to the processor; their values
+// are in neither state.
 //
 // [main] Every operation runs on the host's main thread.
 #pragma once
 
+#include "EditorMaker.h"
 #include "IMidiMessenger.h"
+#include "IVSTView.h"
 #include "KeyTableSender.h"
 #include "VSTStateContext.h"
-#include "gui/IVSTView.h"
 #include "vst3/helpers/EditController.h"
+#include "vst3/vst/IMidiMapping.h"
 
 namespace vl {
 
-class VSTController : public Steinberg::Vst::EditController {
+class VSTController : public Steinberg::Vst::EditController, public Steinberg::Vst::IMidiMapping {
 public:
     // Sends chords and stops through the owner's connection.
     class MidiMessengerImpl final : public IMidiMessenger {
@@ -45,7 +50,8 @@ public:
     };
 
     // Raises the documents' load errors (the create function turns them into no instance).
-    VSTController();
+    // `makeEditor` makes the editor view; without one there is none.
+    explicit VSTController(EditorMaker makeEditor = nullptr);
     ~VSTController() override;
 
     Steinberg::tresult connect(Steinberg::Vst::IConnectionPoint* other) override;
@@ -59,10 +65,29 @@ public:
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // Writes the encoded choices.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
-                                             Steinberg::Vst::String128 string) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
+    // The parameters: the base's (none today), then the hidden MIDI ones.
+    Steinberg::int32 getParameterCount() override;
+    Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                             Steinberg::Vst::String128 string) override;
+    Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                             Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue plainValue) override;
+    // A MIDI parameter always reports its default; a value set is not kept.
+    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+
+    // IMidiMapping: bus 0, channels 0..15, controllers 0..129, each to its parameter.
+    Steinberg::tresult getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                   Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                   Steinberg::Vst::ParamID& id) override;
+
+    Steinberg::tresult queryInterface(const Steinberg::TUID queryIid, void** obj) override;
     VL_REFCOUNT_METHODS(EditController)
     VL_OBJ_METHODS(VSTController, EditController)
 
@@ -73,8 +98,9 @@ public:
                                   Steinberg::Vst::IAttributeList::AttrID attributeId, const void* data,
                                   Steinberg::uint32 size);
 
-    // The factory's create function: a new controller as its IEditController, or null.
-    static Steinberg::FUnknown* createInstance(void* context) noexcept;
+    // A new controller as its IEditController, or null: the body of the
+    // factory's create function, which names the editor maker.
+    static Steinberg::FUnknown* createInstance(EditorMaker makeEditor) noexcept;
 
     IContext& getContext() noexcept { return context; }
     ChoiceModel& getChoices() noexcept { return context.getChoices(); }
@@ -91,6 +117,7 @@ private:
     // A host's choice of the keyboard mode (the standalone's --keys).
     Steinberg::tresult receiveKeyboardMode(Steinberg::Vst::IMessage& message);
 
+    const EditorMaker makeEditor;
     IVSTView* view = nullptr;  // not owned: the host holds the view
     MidiMessengerImpl messenger{this};
     VSTStateContext context;

@@ -34,6 +34,7 @@ bool handleCameraEvent(CameraState& camera, const sf::RenderTarget& target, cons
             const sf::Vector2i delta = camera.lastMousePosition - position;
             view.move(static_cast<float>(delta.x) * unitsPerPixel.x, static_cast<float>(delta.y) * unitsPerPixel.y);
             camera.lastMousePosition = position;
+            camera.followsFit = false;
             return true;
         }
         case sf::Event::MouseWheelScrolled: {
@@ -48,6 +49,7 @@ bool handleCameraEvent(CameraState& camera, const sf::RenderTarget& target, cons
             const sf::Vector2f after = target.mapPixelToCoords(pixel, view);
             view.move(before - after);
             camera.zoom = newZoom;
+            camera.followsFit = factor == 1.0f && camera.followsFit;
             return true;
         }
         default:

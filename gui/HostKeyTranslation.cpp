@@ -104,6 +104,8 @@ bool editorActsOnKey(sf::Keyboard::Key key) noexcept {
         case Key::L:
         // scale switch
         case Key::C:
+        // the whole grid fitted into the window
+        case Key::Home:
             return true;
         default:
             return false;

@@ -3,6 +3,8 @@
 #include <SFML/Window/Context.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -106,6 +108,8 @@ LinuxX11TimerView::~LinuxX11TimerView() {
         connection = nullptr;
         if (runLoop != nullptr) runLoop->release();
         runLoop = nullptr;
+        if (frame != nullptr) frame->release();
+        frame = nullptr;
         if (removedCallback) removedCallback(this);
     } catch (...) {
     }
@@ -118,6 +122,7 @@ tresult LinuxX11TimerView::queryInterface(const TUID queryIid, void** obj) {
     VL_QUERY_INTERFACE(queryIid, obj, IPlugView)
     VL_QUERY_INTERFACE(queryIid, obj, IPlugFrame)
     VL_QUERY_INTERFACE(queryIid, obj, Linux::ITimerHandler)
+    VL_QUERY_INTERFACE(queryIid, obj, IPlugViewContentScaleSupport)
     return FObject::queryInterface(queryIid, obj);
 }
 
@@ -237,6 +242,7 @@ bool LinuxX11TimerView::createDrawingWindow(Display* sfml) {
         window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     window->clear(sf::Color(0, 0, 0, 255));
     window->display();
+    driver.setContentScale(scale);
     driver.createScene(*window);
     return true;
 }
@@ -287,6 +293,8 @@ void LinuxX11TimerView::pumpX11Events() {
         XEvent event;
         std::memset(&event, 0, sizeof event);
         XNextEvent(connection, &event);
+        // The window lost (part of) its picture: the next tick draws it again.
+        if ((event.type == Expose || event.type == MapNotify) && event.xany.window == child) driver.invalidate();
         const std::optional<sf::Event> translated = translateX11Event(event, child);
         if (!translated) continue;
         if (translated->type == sf::Event::Closed) {
@@ -314,9 +322,17 @@ void LinuxX11TimerView::onTimer() {
             }
         }
         pumpX11Events();
+        if (childGone || !windowLive()) {
+            unregisterTimer();
+            return;
+        }
+        // The events reach the scene without a request on the child; a tick
+        // that changed nothing shown ends here, without a round trip.
+        driver.takeEvents(*window, events);
+        if (!driver.frameWanted(*window)) return;
         // The host may have destroyed the parent without X having told this
         // connection yet: the frame runs only with the child held.
-        if (childGone || !windowLive() || !whileChildHeld([&] { driver.runFrame(*window, events); })) unregisterTimer();
+        if (!whileChildHeld([&] { driver.drawIfChanged(*window); })) unregisterTimer();
     } catch (...) {
     }
 }
@@ -386,13 +402,16 @@ tresult LinuxX11TimerView::onSize(ViewRect* newSize) {
 
 tresult LinuxX11TimerView::onFocus(TBool /*state*/) { return kResultOk; }
 
-tresult LinuxX11TimerView::setFrame(IPlugFrame* frame) {
+tresult LinuxX11TimerView::setFrame(IPlugFrame* newFrame) {
     try {
         if (runLoop != nullptr) {
             unregisterTimer();
             runLoop->release();
             runLoop = nullptr;
         }
+        if (newFrame != nullptr) newFrame->addRef();
+        if (frame != nullptr) frame->release();
+        frame = newFrame;
         if (frame == nullptr) return kResultFalse;
         runLoop = queryInterfaceOf<Linux::IRunLoop>(frame);
         if (runLoop == nullptr) return kResultFalse;
@@ -408,9 +427,48 @@ tresult LinuxX11TimerView::canResize() { return kResultTrue; }
 
 tresult LinuxX11TimerView::checkSizeConstraint(ViewRect* rect) {
     if (rect == nullptr) return kInvalidArgument;
-    rect->right = rect->left + sideBetween(rect->left, rect->right, maxDrawingSide());
-    rect->bottom = rect->top + sideBetween(rect->top, rect->bottom, maxDrawingSide());
+    const int largest = maxDrawingSide();
+    auto side = [this, largest](int32 low, int32 high, int32 smallest) {
+        const std::int64_t least = std::min<std::int64_t>(largest, std::lround(static_cast<float>(smallest) * scale));
+        const std::int64_t wanted = std::int64_t{high} - low;
+        return static_cast<int32>(std::clamp<std::int64_t>(wanted, least, largest));
+    };
+    const int32 width = side(rect->left, rect->right, kMinWidth);
+    const int32 height = side(rect->top, rect->bottom, kMinHeight);
+    // The far edges move; a left or top so large that they would overflow moves back.
+    rect->left = static_cast<int32>(std::min<std::int64_t>(rect->left, INT32_MAX - width));
+    rect->top = static_cast<int32>(std::min<std::int64_t>(rect->top, INT32_MAX - height));
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
     return kResultTrue;
+}
+
+tresult LinuxX11TimerView::setContentScaleFactor(ScaleFactor factor) {
+    if (!(factor >= kMinContentScale && factor <= kMaxContentScale)) return kInvalidArgument;
+    try {
+        const auto sized = [](float s) {
+            return ViewRect{0, 0, static_cast<int32>(std::lround(kDefaultWidth * s)),
+                            static_cast<int32>(std::lround(kDefaultHeight * s))};
+        };
+        const ViewRect before = sized(scale);
+        const bool atDefault = size.getWidth() == before.getWidth() && size.getHeight() == before.getHeight();
+        scale = factor;
+        driver.setContentScale(scale);
+        if (!atDefault) return kResultTrue;
+        ViewRect wanted = sized(scale);
+        wanted.left = size.left;
+        wanted.top = size.top;
+        wanted.right += size.left;
+        wanted.bottom += size.top;
+        // Before attached the view takes the size itself; after, the host decides.
+        if (!attachedToParent)
+            size = wanted;
+        else if (frame != nullptr)
+            frame->resizeView(static_cast<IPlugView*>(static_cast<IVSTView*>(this)), &wanted);
+        return kResultTrue;
+    } catch (...) {
+        return kResultFalse;
+    }
 }
 
 void LinuxX11TimerView::onHostMessage(Vst::IMessage* message) { driver.onHostMessage(message); }

@@ -6,10 +6,11 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/ContextSettings.hpp>
 
-#include "IVSTView.h"
 #include "QueueEventQueue.h"
 #include "SceneDriver.h"
 #include "controller/IContext.h"
+#include "controller/IVSTView.h"
+#include "vst3/gui/IPlugViewContentScaleSupport.h"
 #include "vst3/gui/IRunLoop.h"
 #include "vst3/helpers/FObject.h"
 
@@ -36,12 +37,20 @@ namespace vl {
 class LinuxX11TimerView final : public Steinberg::FObject,
                                 public IVSTView,
                                 public Steinberg::IPlugFrame,
-                                public Steinberg::Linux::ITimerHandler {
+                                public Steinberg::Linux::ITimerHandler,
+                                public Steinberg::IPlugViewContentScaleSupport {
 public:
     using RemovedCallback = std::function<void(IVSTView*)>;
 
     static constexpr Steinberg::int32 kDefaultFramerate = 120;
     static constexpr Steinberg::int32 kMaxFramerate = 240;
+    // The size the editor opens at, and the smallest it takes, at content scale 1.
+    static constexpr Steinberg::int32 kDefaultWidth = 1280;
+    static constexpr Steinberg::int32 kDefaultHeight = 768;
+    static constexpr Steinberg::int32 kMinWidth = 480;
+    static constexpr Steinberg::int32 kMinHeight = 320;
+    static constexpr float kMinContentScale = 0.25f;
+    static constexpr float kMaxContentScale = 8.0f;
     // The largest side of the drawing window, also where the GL context
     // could hold more; a smaller GL limit lowers it once the context exists.
     static constexpr int kMaxDrawingSide = 8192;
@@ -65,8 +74,17 @@ public:
     Steinberg::tresult onFocus(Steinberg::TBool state) override;
     Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult canResize() override;
-    // Limits each side to 1..maxDrawingSide(), keeping the left and top edges.
+    // Keeps the left and top edges and makes each side at least the minimum
+    // at the content scale (within maxDrawingSide()) and at most maxDrawingSide().
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
+
+    // IPlugViewContentScaleSupport: factors within kMinContentScale to
+    // kMaxContentScale (else kInvalidArgument, nothing changes). Texts, lines
+    // and hit tests follow; a view still at its default size asks the host's
+    // frame for the default size at the new factor (before attached it
+    // takes it at once).
+    Steinberg::tresult setContentScaleFactor(ScaleFactor factor) override;
+    float contentScale() const noexcept { return scale; }
 
     // IVSTView
     void onHostMessage(Steinberg::Vst::IMessage* message) override;
@@ -136,6 +154,8 @@ private:
     int glMaxSide = 0;       // the GL context's side limit, once known
     bool attachedToParent = false;
     Steinberg::Linux::IRunLoop* runLoop = nullptr;  // one counted reference
+    Steinberg::IPlugFrame* frame = nullptr;         // the host's frame, one counted reference
+    float scale = 1.0f;
     bool timerRegistered = false;
     Steinberg::int32 framesPerSecond = kDefaultFramerate;
 };

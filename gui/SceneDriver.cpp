@@ -16,20 +16,50 @@ bool isKnownKey(sf::Keyboard::Key code) noexcept { return code >= 0 && code < sf
 
 SceneDriver::SceneDriver(IContext& context) : context(&context) {}
 
-SceneDriver::~SceneDriver() = default;
+// Normally the scene's shutdown has stopped the listening already.
+SceneDriver::~SceneDriver() { listen(false); }
+
+void SceneDriver::listen(bool on) noexcept {
+    if (on == listening) return;
+    try {
+        if (on)
+            context->getChoices().addObserver(&listener);
+        else
+            context->getChoices().removeObserver(&listener);
+        listening = on;
+    } catch (...) {
+        // Not told of changes: the comparison of what is shown still runs.
+    }
+}
 
 void SceneDriver::followWindowSize(float width, float height) {
     width = std::max(1.0f, width);
     height = std::max(1.0f, height);
-    context->getFrameStats().uiView.reset(sf::FloatRect(0.0f, 0.0f, width, height));
+    windowSize = {width, height};
+    FrameStats& stats = context->getFrameStats();
+    stats.fitScreenView(width, height);
     CameraState& camera = context->getCameraState();
-    camera.zoom = context->getChoices().state().camera.zoom;  // also before a scene follows the choices
+    // Also before a scene follows the choices; a fitted camera is the scene's to fit.
+    if (const CameraChoice& chosen = context->getChoices().state().camera; !chosen.fitted)
+        camera.zoom = chosen.zoom / stats.contentScale;
     camera.fitToWindow(width, height);
 }
 
-void SceneDriver::createScene(sf::RenderWindow& window) {
+void SceneDriver::setContentScale(float scale) {
+    FrameStats& stats = context->getFrameStats();
+    if (!(scale > 0.0f) || scale == stats.contentScale) return;
+    // A zoom the user chose is kept per logical unit: the grid stays as
+    // large on the screen as the texts around it.
+    stats.contentScale = scale;
+    followWindowSize(windowSize.x, windowSize.y);
+    invalidate();
+}
+
+void SceneDriver::createScene(sf::RenderTarget& window) {
     current.reset();  // the old scene's blocks go before the new ones exist
+    invalidate();
     current = std::make_unique<VSTPluginScene>(*context);
+    listen(true);
     const sf::Vector2u size = window.getSize();
     followWindowSize(static_cast<float>(size.x), static_cast<float>(size.y));
     current->init(window);
@@ -59,9 +89,21 @@ void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
     }
 }
 
-bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
-    if (!window.isOpen()) return false;
+SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
+    const CameraState& camera = context->getCameraState();
+    const FrameStats& stats = context->getFrameStats();
+    return Shown{
+        camera.view.getCenter(), camera.view.getSize(), stats.uiView.getCenter(), stats.uiView.getSize(),
+        window.getSize(),        stats.contentScale,    stats.shownChanges,       context->getConfig().revision};
+}
 
+bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
+    takeEvents(window, events);
+    return drawIfChanged(window);
+}
+
+void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
+    if (!window.isOpen()) return;
     pressedByWindow.reset();
     releasedByWindow.reset();
     sf::Event event;
@@ -70,6 +112,9 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
             isKnownKey(event.key.code)) {
             (event.type == sf::Event::KeyPressed ? pressedByWindow : releasedByWindow).set(event.key.code);
         }
+        // Keys, buttons and the wheel may change anything; a move changes
+        // what the comparison below sees (a hover, a pan) or nothing.
+        if (event.type != sf::Event::MouseMoved) pictureLost = true;
         dispatch(window, event);
         if (!window.isOpen()) break;
     }
@@ -94,15 +139,28 @@ bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
                 continue;
             }
         }
-        if (window.isOpen()) dispatch(window, event);
+        if (!window.isOpen()) continue;
+        if (event.type != sf::Event::MouseMoved) pictureLost = true;
+        dispatch(window, event);
     }
-    if (!window.isOpen()) return true;
+}
+
+bool SceneDriver::frameWanted(const sf::RenderWindow& window) const {
+    return window.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(window)));
+}
+
+bool SceneDriver::drawIfChanged(sf::RenderWindow& window) {
+    if (!frameWanted(window)) return false;
 
     const sf::Time elapsed = frameClock.restart();
     if (current != nullptr) current->update(window, elapsed);
     window.clear(kClearColour);
     if (current != nullptr) current->draw(window);
     window.display();
+    // After the update: a refit it made is part of this frame.
+    lastShown = shown(window);
+    pictureLost = false;
+    ++frames;
     return true;
 }
 
@@ -115,6 +173,7 @@ void SceneDriver::queueHostKey(bool pressed, char16_t key, std::uint8_t virtualK
 void SceneDriver::onHostMessage(Steinberg::Vst::IMessage* /*message*/) noexcept {}
 
 void SceneDriver::shutdown(sf::RenderWindow& window) {
+    listen(false);
     if (current != nullptr) current->shutdown(window);
     current.reset();
 }

@@ -1,5 +1,7 @@
 #include "VSTPluginScene.h"
 
+#include <algorithm>
+
 #include "CameraGestures.h"
 
 #include "blocks/PointerPosition.h"
@@ -23,7 +25,8 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
     // A drag cut short by a closed editor must not go on panning in the next one.
     camera.dragging = false;
     if (!camera.initialized) {
-        context->getFrameStats().uiView = target.getDefaultView();
+        const sf::Vector2f size(target.getSize());
+        context->getFrameStats().fitScreenView(size.x, size.y);
         camera.view = target.getView();
         camera.initialized = true;
     }
@@ -33,8 +36,17 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
 void VSTPluginScene::followCamera(const sf::RenderTarget& target, bool always) {
     const CameraChoice& chosen = context->getChoices().state().camera;
     CameraState& camera = context->getCameraState();
-    if (!always && camera.view.getCenter() == sf::Vector2f(chosen.x, chosen.y) && camera.zoom == chosen.zoom) return;
-    camera.zoom = chosen.zoom;
+    camera.followsFit = chosen.fitted;
+    if (chosen.fitted) {
+        bar->update(target);
+        fitGrid(target);
+        return;
+    }
+    // The choices keep the zoom per logical unit, so that a chosen zoom
+    // shows the grid as large beside the texts at every content scale.
+    const float zoom = chosen.zoom / context->getFrameStats().contentScale;
+    if (!always && camera.view.getCenter() == sf::Vector2f(chosen.x, chosen.y) && camera.zoom == zoom) return;
+    camera.zoom = zoom;
     camera.view.setCenter(chosen.x, chosen.y);
     const sf::Vector2u size = target.getSize();
     camera.fitToWindow(static_cast<float>(size.x), static_cast<float>(size.y));
@@ -56,8 +68,26 @@ void VSTPluginScene::draw(sf::RenderTarget& target) {
 }
 
 void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
-    followChoices(target);
     bar->update(target);
+    if (scale) scale->update();
+    followChoices(target);
+}
+
+sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
+    const float scale = context->getFrameStats().contentScale;
+    const sf::Vector2f size(target.getSize());
+    const float left = (this->scale && this->scale->isStatusShown() ? ScaleBlock::kStatusColumnWidth : 0.0f) * scale;
+    // One row is kept for the bar even while it is empty: the first saved
+    // chord then does not move the grid under the pointer.
+    const float bottom = size.y - std::max(bar->height(), SavedChordBar::kRowStride) * scale;
+    const float margin = kFitMargin * scale;
+    return {left + margin, margin, size.x - left - 2.0f * margin, bottom - 2.0f * margin};
+}
+
+void VSTPluginScene::fitGrid(const sf::RenderTarget& target) {
+    if (!scale) return;
+    context->getCameraState().fitTo(scale->gridBounds(), sf::Vector2f(target.getSize()), fitArea(target), kMinZoom,
+                                    kMaxZoom);
 }
 
 void VSTPluginScene::buildScaleBlock() {
@@ -92,16 +122,35 @@ void VSTPluginScene::handleEvent(sf::RenderTarget& target, const sf::Event& even
     sf::Vector2i pixel;
     const bool pointer = pointerPosition(event, pixel);
     if (pointer) editor.trackPointer(pixel);
+    route(target, event, pointer, pixel);
+    // What the event changed (an arrangement, a bar row) refits a fitted
+    // grid at once: the next event meets it where the next frame shows it.
+    followCamera(target, false);
+}
+
+void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, bool pointer, sf::Vector2i pixel) {
     // A left release ends what a left press played, on the grid or the bar,
     // whatever takes the event and also when no scale block could be built.
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
         if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
     }
+    // The wheel over a bar with more rows than it shows scrolls the bar.
+    if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
     if (CameraState& camera = context->getCameraState(); handleCameraEvent(camera, target, event)) {
-        // The choices keep where the camera looks; a pan beyond their range snaps back.
+        // The choices keep where the camera looks once the user panned or
+        // zoomed (a press alone leaves a fitted camera fitted); a pan beyond
+        // their range snaps back.
+        if (camera.followsFit) return;
         const sf::Vector2f centre = camera.view.getCenter();
-        context->getChoices().setCamera({centre.x, centre.y, camera.zoom});
+        context->getChoices().setCamera(
+            {centre.x, centre.y, camera.zoom * context->getFrameStats().contentScale, false});
         followCamera(target, false);
+        return;
+    }
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Home) {
+        CameraChoice fitted = context->getChoices().state().camera;
+        fitted.fitted = true;
+        context->getChoices().setCamera(fitted);
         return;
     }
     if (event.type == sf::Event::KeyReleased && event.key.code == sf::Keyboard::C) {

@@ -13,8 +13,11 @@ class ScaleBlock;
 
 // The editor's scene: the scale block in world space, seen through the
 // context's camera, and the saved chord bar in screen space. A left release
-// stops the sounding chord first; then input goes to the camera, then the
-// scale switch (release of C), then the scale block, then the bar.
+// stops the sounding chord first; then input goes to the camera (after the
+// wheel over a bar with hidden rows), then the fit (Home) and the scale
+// switch (release of C), then the scale block, then the bar. While the
+// camera follows the fit, every update fits the whole grid into the window,
+// clear of the status column and the bar.
 //
 // [main] Every operation runs on the host's UI thread.
 class VSTPluginScene final : public IScene {
@@ -29,6 +32,16 @@ public:
     void draw(sf::RenderTarget& target) override;
     void update(sf::RenderTarget& target, sf::Time elapsed) override;
     void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
+
+    // The part of the window, in pixels, that a fitted grid lies in: the
+    // window less the status column (when shown), the bar (at least one
+    // row) and a margin.
+    sf::FloatRect fitArea(const sf::RenderTarget& target) const;
+    // Fits the camera's view of the grid into fitArea now (the choices are
+    // not changed: a fitted camera is worked out, never kept).
+    void fitGrid(const sf::RenderTarget& target);
+
+    static constexpr float kFitMargin = 12.0f;  // logical units around the fitted grid
 
     ScaleBlock* scaleBlock() const noexcept { return scale.get(); }
     EditorContext& editorContext() noexcept { return editor; }
@@ -46,9 +59,13 @@ private:
     // The configuration, the scale block and the camera in step with the
     // choices (another editor or a restored state may have changed them).
     void followChoices(const sf::RenderTarget& target);
-    // The camera's view at the chosen centre and zoom, for the target's size;
-    // `always` also when they seem unchanged.
+    // The camera's view for the target's size: the grid fitted while the
+    // choices say the camera follows the fit, else at the chosen centre and
+    // zoom; `always` also when those seem unchanged.
     void followCamera(const sf::RenderTarget& target, bool always);
+    // The event's way through the camera, the keys of the scene, the scale
+    // block and the bar.
+    void route(sf::RenderTarget& target, const sf::Event& event, bool pointer, sf::Vector2i pixel);
 
     IContext* context;
     EditorContext editor;  // before the blocks, which it may name; after them in destruction

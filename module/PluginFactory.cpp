@@ -1,9 +1,12 @@
 #include "PluginFactory.h"
 
+#include <functional>
 #include <new>
+#include <utility>
 
 #include "PluginIds.h"
 #include "controller/VSTController.h"
+#include "gui/LinuxX11TimerView.h"
 #include "processor/VSTProcessor.h"
 
 namespace vl {
@@ -29,6 +32,13 @@ const PClassInfo2& controllerClassInfo() {
     return info;
 }
 
+// The editor: an X11 child window in the host's, drawn on the host's run loop.
+IVSTView* makeEditor(IContext& context, const ViewRect& size, std::function<void(IVSTView*)> removed, FUnknown* owner) {
+    return new LinuxX11TimerView(context, size, std::move(removed), owner);
+}
+
+FUnknown* createController(void* /*context*/) noexcept { return VSTController::createInstance(&makeEditor); }
+
 }  // namespace
 
 IPluginFactory* getPluginFactory() {
@@ -41,7 +51,7 @@ IPluginFactory* getPluginFactory() {
     if (factory == nullptr) return nullptr;
     try {
         factory->registerClass(&processorClassInfo(), &VSTProcessor::createInstance);
-        factory->registerClass(&controllerClassInfo(), &VSTController::createInstance);
+        factory->registerClass(&controllerClassInfo(), &createController);
     } catch (...) {
         factory->release();
         return nullptr;

@@ -35,11 +35,15 @@ inline constexpr float kMinZoom = 0.05f;
 inline constexpr float kMaxZoom = 50.0f;
 inline constexpr float kMaxPan = 1.0e7f;  // view units either way from the origin
 
-// The grid's camera: the centre of the view and its zoom (view units per pixel).
+// The grid's camera: the centre of the view and its zoom (view units per
+// logical pixel, 1/96 inch), or, while `fitted`, the whole grid fitted
+// into the window whatever its size (x, y and zoom then keep the last pan
+// and zoom, unused). A pan or a zoom ends `fitted`; the Home key sets it.
 struct CameraChoice {
     float x = 0.0f;
     float y = 0.0f;
     float zoom = 1.0f;
+    bool fitted = true;
 
     friend bool operator==(const CameraChoice&, const CameraChoice&) = default;
 };

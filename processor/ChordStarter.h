@@ -77,6 +77,14 @@ public:
         });
     }
 
+    // The offset in this block of the next note due (0 for one overdue),
+    // or INT32_MAX when none waits.
+    std::int32_t nextDueOffset() const noexcept {
+        if (scheduler.empty()) return INT32_MAX;
+        const std::int64_t due = scheduler.at(0).due - position;
+        return due <= 0 ? 0 : due >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(due);
+    }
+
     // Forgets the unstarted notes of one chord, or of all.
     void cancel(std::uint32_t tag) noexcept { scheduler.cancel(tag); }
     void clear() noexcept { scheduler.clear(); }

@@ -102,21 +102,21 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
     return saved;
 }
 
-// The strum and the humanizing spread came later than the other fields: a
-// state without them plays as before, with neither. When present they are
-// checked like every field: times in whole steps of 5 ms within range.
-void readPlayChoices(const Json& root, ChoiceState& s) {
-    if (root.contains("strum")) {
-        const Json& strum = object(field(root, "strum"), "\"strum\"");
-        s.strumMs = integerField<std::uint8_t>(strum, "ms", 0, kMaxStrumMs);
-        s.strumDirection = integerField<std::uint8_t>(strum, "direction", 0, kStrumDirectionCount - 1);
-    }
-    if (root.contains("humanizeMs")) s.humanizeMs = integerField<std::uint8_t>(root, "humanizeMs", 0, kMaxHumanizeMs);
+// The strum and the humanizing spread came with version 3: required from
+// it on, checked like every field (times in whole steps of 5 ms within
+// range); a stream of an earlier version plays with neither.
+void readPlayChoices(const Json& root, std::uint32_t version, ChoiceState& s) {
+    if (version < 3) return;
+    const Json& strum = object(field(root, "strum"), "\"strum\"");
+    s.strumMs = integerField<std::uint8_t>(strum, "ms", 0, kMaxStrumMs);
+    s.strumDirection = integerField<std::uint8_t>(strum, "direction", 0, kStrumDirectionCount - 1);
+    s.humanizeMs = integerField<std::uint8_t>(root, "humanizeMs", 0, kMaxHumanizeMs);
     if (s.strumMs % kPlayStepMs != 0 || s.humanizeMs % kPlayStepMs != 0)
         throw Refusal{StateCheck::kOutOfRange, "the strum and humanize times go in steps of 5 ms"};
 }
 
-ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes) {
+// Every field of `version` (each version's fields read only from its streams on).
+ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vector<ScaleShape>& shapes) {
     object(root, "the state");
     ChoiceState s;
     if (shapes.empty()) throw Refusal{StateCheck::kOutOfRange, "no scale is known"};
@@ -141,7 +141,7 @@ ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes)
     if (!hidden.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"statusHidden\" is not true or false"};
     s.statusHidden = hidden.get<bool>();
     s.keyboardMode = integerField<std::uint8_t>(root, "keyboardMode", 0, kKeyboardModeCount - 1);
-    readPlayChoices(root, s);
+    readPlayChoices(root, version, s);
 
     const Json& saved = array(field(root, "savedChords"), "\"savedChords\"");
     if (saved.size() > kMaxSavedChords)
@@ -154,6 +154,15 @@ ChoiceState readChoices(const Json& root, const std::vector<ScaleShape>& shapes)
     s.camera.x = number(camera, "x", -kMaxPan, kMaxPan);
     s.camera.y = number(camera, "y", -kMaxPan, kMaxPan);
     s.camera.zoom = number(camera, "zoom", kMinZoom, kMaxZoom);
+    if (version >= 2) {
+        const Json& fitted = field(camera, "fitted");
+        if (!fitted.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"fitted\" is not true or false"};
+        s.camera.fitted = fitted.get<bool>();
+    } else {
+        // Version 1 says nothing of the fit: a camera still where a new one
+        // starts was never moved, and follows the fit.
+        s.camera.fitted = s.camera.x == 0.0f && s.camera.y == 0.0f && s.camera.zoom == 1.0f;
+    }
     return s;
 }
 
@@ -265,7 +274,8 @@ std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
     w.raw("},").key("humanizeMs").integer(s.humanizeMs).raw(",");
     writeSavedChords(w, s);
     w.raw(",").key("camera").raw("{").key("x").number(s.camera.x).raw(",").key("y").number(s.camera.y);
-    w.raw(",").key("zoom").number(s.camera.zoom).raw("}}");
+    w.raw(",").key("zoom").number(s.camera.zoom).raw(",").key("fitted").boolean(s.camera.fitted);
+    w.raw("}}");
 
     std::vector<std::uint8_t> bytes(kStateHeaderSize + text.size());
     std::memcpy(bytes.data(), kStateMagic, sizeof kStateMagic);
@@ -294,7 +304,7 @@ StateCheck decodeOrRaise(const std::uint8_t* bytes, std::size_t size, const std:
     const Json root = Json::parse(bytes + kStateHeaderSize, bytes + size, nullptr, false);
     if (root.is_discarded()) return {StateCheck::kMalformed, "the state's fields are not valid JSON"};
     try {
-        ChoiceState decoded = readChoices(root, shapes);
+        ChoiceState decoded = readChoices(root, version, shapes);
         out = std::move(decoded);
         return {};
     } catch (const Refusal& refusal) {

@@ -2,13 +2,16 @@
 // bytes it keeps and by the controller to save and restore its model:
 //
 //   offset 0   4 bytes    magic "VLBS"
-//   offset 4   uint32 LE  format version (1)
+//   offset 4   uint32 LE  format version (2: the camera's "fitted" came with
+//                         it; 3: the strum and the humanizing spread)
 //   offset 8   UTF-8 JSON object with the fields of ChoiceState
 //
-// A later version may add fields; it reads this version's streams with its
-// new fields at their defaults. A stream of a newer version than this code
-// knows is refused. The same bytes travel from controller to processor as
-// the state message whenever the model changes.
+// A later version may add fields: it raises kStateVersion, writes the new
+// fields always, and reads them only from streams of their version or
+// later, so this version's streams read back with them at their defaults.
+// A stream of a newer version than this code knows is refused. The same
+// bytes travel from controller to processor as the state message whenever
+// the model changes.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +28,7 @@ inline constexpr char kStateMessageId[] = "choiceStateId";
 inline constexpr char kStateMessageAttr[] = "choiceStateAttr";
 
 inline constexpr std::uint8_t kStateMagic[4] = {'V', 'L', 'B', 'S'};
-inline constexpr std::uint32_t kStateVersion = 1;
+inline constexpr std::uint32_t kStateVersion = 3;
 inline constexpr std::size_t kStateHeaderSize = 8;
 inline constexpr std::size_t kMaxStateSize = std::size_t{1} << 20;  // 1 MiB, header included
 

@@ -180,6 +180,7 @@ tresult VSTProcessor::setActive(TBool state) {
         keys.requestRelease();
         endRequests.fetch_add(1, std::memory_order_acq_rel);
     }
+    if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
 
@@ -188,16 +189,17 @@ tresult VSTProcessor::setProcessing(TBool state) {
     return AudioEffect::setProcessing(state);
 }
 
-// Events from "Event In" in their order: a key the key table maps plays or
-// releases its chord at its offset; every other event goes out unchanged
-// (bus, offset, type and payload).
+// Events from "Event In" in their order, each after the controllers due up
+// to its offset: a key the key table maps plays or releases its chord at its
+// offset; every other event goes out unchanged (bus, offset, type and
+// payload).
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept {
     if (data.inputEvents == nullptr) return;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        startDue(out, e.sampleOffset);  // strummed notes due before it go first
+        emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
         if (!keys.route(e, notePlayer, out)) out.addEvent(e);
     }
 }
@@ -234,6 +236,15 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
             }
         }
     }
+}
+
+void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
+    // Each strummed note after the controllers up to its offset.
+    for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
+        controls.emitUntil(out, due);
+        startDue(out, due + 1);
+    }
+    controls.emitUntil(out, offset);
 }
 
 void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
@@ -290,7 +301,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
         soundingSequence = chord->sequence;
     }
     routeInputEvents(data, out);
-    startDue(out, data.numSamples);
+    emitTimedUntil(out, data.numSamples);
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, data.numSamples - 1);
 }
 
@@ -300,7 +311,11 @@ tresult VSTProcessor::process(ProcessData& data) {
     // and tables wait for a later call. The audio output is written in every
     // block that has samples.
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
-    if (IEventList* out = data.outputEvents; out != nullptr) emitNotes(data, *out);
+    if (IEventList* out = data.outputEvents; out != nullptr) {
+        controls.begin(data.inputParameterChanges, data.numSamples);
+        emitNotes(data, *out);
+        controls.emitRest(*out);
+    }
     writeAudio(data);
     starter.endBlock(data.numSamples, notePlayer.soundingCount() > 0);
     samplePosition += data.numSamples;

@@ -1,7 +1,8 @@
 // The plug-in's audio component. It makes no sound: chords arrive from the
 // controller as note messages and leave as note events on "Event Out";
 // keys on "Event In" play the chords of the key table the controller sends,
-// and every other event passes through unchanged.
+// and every other event passes through unchanged, and so do the MIDI
+// controllers a host delivers as parameter changes.
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
@@ -17,6 +18,7 @@
 #include "ChordHandover.h"
 #include "ChordStarter.h"
 #include "KeyRouter.h"
+#include "MidiControlOutput.h"
 #include "NotePlayer.h"
 #include "PlaySettings.h"
 
@@ -47,11 +49,12 @@ public:
     // fresh instance's state.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] Deactivation releases what the keys and the mouse hold, and
-    // forgets every note not yet started (in the next block).
+    // forgets every note not yet started (in the next block); an activation
+    // starts with every controller value unseen.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
-    // [audio] The note stages, then the audio copy or silence.
+    // [audio] The note stages with the controllers, then the audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     // [any] The play settings the audio thread uses for the next chord.
@@ -74,6 +77,9 @@ private:
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
+    // Strummed notes due before `offset` of this block and the controllers
+    // up to it, in time order.
+    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Ends the mouse's chord: its unstarted notes never start, the others end at `offset`.
@@ -92,6 +98,7 @@ private:
     ChordHandover handover;
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
+    MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
     // [any] asks, [audio] answers: end everything (a deactivation).

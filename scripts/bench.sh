@@ -16,5 +16,8 @@ with_x=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset")
 # frames and 48 kHz, as for the tests.
 source scripts/private-jack.sh
 start_private_jack bench
-# It drives the editor with real X input.
-"${with_x[@]}" build/bench/bench/vela_latency_bench
+# It drives the editor with real X input. vela-blocks keeps its settings
+# at exit: a configuration folder of its own leaves the user's untouched.
+config_home=$(mktemp -d)
+trap 'rm -rf "$config_home"; stop_private_jack' EXIT
+XDG_CONFIG_HOME=$config_home "${with_x[@]}" build/bench/bench/vela_latency_bench

@@ -38,7 +38,7 @@ protected:
     void resetViews() {
         BlockTest::resetViews();
         context.getCameraState().zoom = 1.0f;
-        context.getChoices().setCamera({0.0f, 0.0f, 1.0f});
+        context.getChoices().setCamera({0.0f, 0.0f, 1.0f, false});
     }
 };
 

@@ -194,17 +194,8 @@ TEST_F(ControllerTest, WithoutAPeerSendingCountsAsDelivered) {
     EXPECT_FALSE(VSTController::sendBinaryMessage(controller, "x", "y", &n, 0));
 }
 
-TEST_F(ControllerTest, AnswersTheHostWithoutParameters) {
+TEST_F(ControllerTest, AnswersTheHostsOtherQuestions) {
     IEditController& edit = *instance->controller();
-    EXPECT_EQ(edit.getParameterCount(), 0);
-    ParameterInfo info{};
-    EXPECT_EQ(edit.getParameterInfo(0, info), kResultFalse);
-    String128 text;
-    text[0] = u'x';
-    EXPECT_EQ(edit.getParamStringByValue(0, 0.5, text), kResultFalse);
-    EXPECT_EQ(text[0], 0) << "the host never reads an unwritten string";
-    EXPECT_EQ(edit.setParamNormalized(0, 0.5), kResultFalse);
-    EXPECT_EQ(edit.getParamNormalized(0), 0.0);
     EXPECT_EQ(edit.setComponentHandler(nullptr), kResultTrue);
     // Only "editor" names a view (the editor tests open it).
     for (const char* name : {"Editor", "", "view"}) EXPECT_EQ(edit.createView(name), nullptr) << name;

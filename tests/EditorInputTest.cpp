@@ -135,6 +135,9 @@ class CameraGestureTest : public EditorInputTest, public ::testing::WithParamInt
 TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     const CameraGesture& gesture = GetParam();
     context().getChoices().addSavedChord("Cmaj:0", {});
+    // The grid where it starts without the fit: its origin in the window's
+    // middle, clear of the status texts, which zooming in then does not reach.
+    context().getChoices().setCamera({0.0f, 0.0f, 1.0f, false});
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     const unsigned long child = object->childWindow();
@@ -314,13 +317,14 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     LinuxX11TimerView* object = open(view.get());
     const unsigned long child = object->childWindow();
     // Zoom out, pan, the next scale, transpose up twice, octave up, and a saved chord.
+    const float fitted = camera().zoom;
     input.moveTo(child, 640, 384);
     for (int notch = 0; notch < 3; ++notch) input.click(5);
     input.moveTo(child, 600, 400);
     input.pressButton(3);
     input.moveTo(child, 650, 420);
     input.releaseButton(3);
-    ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f && !camera().dragging; }, 2s));
+    ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f * fitted && !camera().dragging; }, 2s));
     for (KeySym key : {XK_c, XK_t, XK_t, XK_u, XK_u, XK_y, XK_p, XK_w}) tapKey(key);
     ASSERT_TRUE(loop->runUntil([&] { return context().getVoicingSettings().octave != 0; }, 2s));
     const ChordBoxSpot spot = highestChordBox(view.get());
@@ -342,7 +346,9 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     const std::string scaleName = context().getConfig().scaleName;
     const VoicingSettings settings = context().getVoicingSettings();
     const std::string saved = context().getChoices().state().savedChords[0].label;
-    EXPECT_NEAR(zoom, 1.331f, 1e-3f);
+    EXPECT_NEAR(zoom, 1.331f * fitted, 1e-3f);
+    EXPECT_FALSE(camera().followsFit);
+    EXPECT_FALSE(context().getChoices().state().camera.fitted);
     EXPECT_EQ(context().getConfig().scaleIndex, 1);
     EXPECT_EQ(settings.transpose, 2);
     EXPECT_EQ(settings.octave, 1);
@@ -365,8 +371,8 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_EQ(context().getVoicingSettings().transpose, 2);
     EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
     EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);
-    EXPECT_EQ(scale.statusText(ScaleBlock::kStrumRow).getString().toAnsiString(), "10 ms down: strum [y uj]");
-    EXPECT_EQ(scale.statusText(ScaleBlock::kHumanizeRow).getString().toAnsiString(), "5 ms: humanize [po]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kStrumRow).getString().toAnsiString(), "10 down: strum [yuj]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kHumanizeRow).getString().toAnsiString(), "5: humanize [po]");
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
     EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);

@@ -133,8 +133,9 @@ TEST_F(EditorLifetimeTest, SizesPastTheGlContextAreClamped) {
     const Case cases[] = {
         {{0, 0, 800, 600}, {0, 0, 800, 600}},
         {{0, 0, 32767, 32767}, {0, 0, maxSide, maxSide}},
-        {{10, 20, 10, 20}, {10, 20, 11, 21}},
-        {{0, 0, -5, 100000}, {0, 0, 1, maxSide}},
+        // The smallest size the status column and a block stay usable at.
+        {{10, 20, 10, 20}, {10, 20, 490, 340}},
+        {{0, 0, -5, 100000}, {0, 0, 480, maxSide}},
     };
     for (const Case& c : cases) {
         ViewRect rect = c.asked;

@@ -69,7 +69,7 @@ TEST_F(EditorTest, SizeFollowsOnSizeBeforeAndAfterAttach) {
     EXPECT_EQ((Size{rect.left, rect.top}), (Size{0, 0}));
     EXPECT_EQ((Size{rect.right, rect.bottom}), (Size{1280, 768}));
 
-    context().getChoices().setCamera({0.0f, 0.0f, 2.0f});
+    context().getChoices().setCamera({0.0f, 0.0f, 2.0f, false});  // as a user's zoom leaves it
     ViewRect before{0, 0, 900, 500};
     ASSERT_EQ(view->onSize(&before), kResultOk);
     EXPECT_EQ(object->childWindow(), 0u);

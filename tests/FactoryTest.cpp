@@ -8,6 +8,7 @@
 #include "support/BundleFixture.h"
 #include "vst3/helpers/FUID.h"
 #include "vst3/helpers/UString.h"
+#include "vst3/vst/IMidiMapping.h"
 
 namespace vl::test {
 namespace {
@@ -152,7 +153,13 @@ TEST_F(BundleTest, InterfaceSlotsAreWhereHostsCallThem) {
 
     IEditController* controller = plugin->controller();
     auto getParameterCount = reinterpret_cast<int (*)(void*)>(slot(controller, 8));
-    EXPECT_EQ(getParameterCount(controller), 0);
+    EXPECT_EQ(getParameterCount(controller), 16 * 130);
+    auto mapping = host::queryRef<IMidiMapping>(controller);
+    ASSERT_TRUE(mapping);
+    auto assignment = reinterpret_cast<int (*)(void*, int, short, short, unsigned int&)>(slot(mapping.get(), 3));
+    unsigned int id = 0;
+    EXPECT_EQ(assignment(mapping.get(), 0, 15, 129, id), kResultTrue);
+    EXPECT_EQ(assignment(mapping.get(), 1, 0, 64, id), kResultFalse);
     auto createView = reinterpret_cast<void* (*)(void*, const char*)>(slot(controller, 17));
     EXPECT_EQ(createView(controller, "no such view"), nullptr);
 

@@ -1,6 +1,7 @@
 // After its first chord the processor allocates nothing while processing:
 // every global operator new of this process is counted.
 #include "support/BundleFixture.h"
+#include "support/ControllerEvents.h"
 #include "support/CountingAllocator.h"
 #include "support/Messages.h"
 
@@ -48,6 +49,29 @@ TEST_F(BundleTest, ProcessDoesNotAllocateAfterTheFirstChord) {
         duringProcess += allocationCount() - before;
     }
     EXPECT_EQ(duringProcess, 0);
+    EXPECT_GT(block.output().getEventCount(), 0);
+}
+
+// Controllers on every channel, several points per queue, also bends and
+// values no message carries: sending them on allocates nothing.
+TEST_F(BundleTest, ControllersAllocateNothing) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
+    auto mapping = host::queryRef<IMidiMapping>(instance->controller());
+    ASSERT_TRUE(mapping);
+    host::ProcessBlock block(256, 4096, 256, 16);
+    std::vector<Controller> messages;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int control : {1, 64, 123, 128, 129})
+            for (int point = 0; point < 8; ++point)
+                messages.push_back({channel, control, (point * 45 + channel) % 128, point * 30 + channel});
+    addControllers(*mapping, block.parameters(), messages);
+    block.parameters().add(mappedId(*mapping, 0, 7), 3, -1.0);
+    IAudioProcessor& processor = *instance->processor();
+
+    const long before = allocationCount();
+    for (int round = 0; round < 8; ++round) block.process(processor, 256);
+    EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
 }
 

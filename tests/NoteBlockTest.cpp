@@ -312,5 +312,33 @@ TEST_F(MainNoteBlockTest, NoMessengerStillTellsTheObserver) {
     EXPECT_TRUE(messenger.calls.empty());
 }
 
+// Every chord label of every group of every scale fits its box: the long
+// ones are drawn smaller, the others keep their group's size.
+TEST_F(MainNoteBlockTest, ChordLabelsTooWideForTheirBoxAreDrawnSmaller) {
+    int shrunk = 0, kept = 0;
+    for (std::uint8_t scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
+        ASSERT_TRUE(context.selectScale(scaleIndex));
+        const float width = context.getConfig().sizes.chordBoxWidth;
+        MainNoteBlock block(context, 0, nullptr);
+        for (std::size_t layer = 0; layer < context.getConfig().chordGroups.size(); ++layer) {
+            context.getChoices().setGroup(0, static_cast<std::uint8_t>(layer));
+            block.followChoices();
+            const unsigned groupSize = groupStyle(context, layer).fontSize;
+            for (const auto& box : block.getComponents().chordBoxes) {
+                sf::Text label = box->getComponents().labelText;
+                const sf::FloatRect bounds = label.getGlobalBounds();
+                EXPECT_LE(bounds.left + bounds.width, width - 2.0f + 0.5f) << label.getString().toAnsiString();
+                label.setCharacterSize(groupSize);
+                const bool tooWide = label.getLocalBounds().width > width - 2.0f;
+                EXPECT_EQ(box->getComponents().labelText.getCharacterSize() < groupSize, tooWide)
+                    << label.getString().toAnsiString();
+                (tooWide ? shrunk : kept) += 1;
+            }
+        }
+    }
+    EXPECT_GT(shrunk, 0) << "the scales have labels too wide at their group's size";
+    EXPECT_GT(kept, 0);
+}
+
 }  // namespace
 }  // namespace vl::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ sf::Event press(sf::Mouse::Button button, sf::Vector2f at) {
     sf::Event e{};
     e.type = sf::Event::MouseButtonPressed;
     e.mouseButton = {button, static_cast<int>(at.x), static_cast<int>(at.y)};
+    return e;
+}
+
+sf::Event wheel(float delta, sf::Vector2f at) {
+    sf::Event e{};
+    e.type = sf::Event::MouseWheelScrolled;
+    e.mouseWheelScroll = {sf::Mouse::VerticalWheel, delta, static_cast<int>(at.x), static_cast<int>(at.y)};
     return e;
 }
 
@@ -313,25 +321,105 @@ TEST_F(SavedChordBarTest, ButtonsOfChordsAnotherEditorErasedAreNoHit) {
 }
 
 // The choices keep at most 255 saved chords (what a state holds); the bar
-// shows every one of them.
-TEST_F(SavedChordBarTest, ShowsEverySavedChordUpToTheMostTheChoicesKeep) {
+// shows every one of them, scrolling its rows.
+TEST_F(SavedChordBarTest, EverySavedChordTheChoicesKeepIsReachedByScrolling) {
     for (int i = 0; i < 300; ++i) save(std::to_string(i), notes({{i % 128, 1 + i % 127}}));
     ASSERT_EQ(context.getChoices().state().savedChords.size(), kMaxSavedChords) << "later saves are refused";
     bar.update(target());
     ASSERT_EQ(bar.getButtons().size(), kMaxSavedChords);
     EXPECT_EQ(button(254)->caption.getString().toAnsiString(), "254");
-    EXPECT_EQ(button(254)->rect.getPosition().x, 76.0f * 254.0f);
+    // Sixteen to a row; at most six rows (40 % of 768) show, the last ones first.
+    EXPECT_EQ(bar.rowCount(), 16);
+    EXPECT_EQ(bar.height(), 6 * 51.0f);
+    EXPECT_EQ(bar.firstShownRow(), 10);
 
-    // Buttons past the right edge come into reach only through another
-    // screen view; the index stays the chord's own.
-    sf::View shifted = target().getDefaultView();
-    shifted.move(76.0f * 230.0f, 0.0f);
-    context.getFrameStats().uiView = shifted;
-    const sf::Vector2f centre = centreOf(240) - sf::Vector2f(76.0f * 230.0f, 0.0f);
+    // The wheel over the bar scrolls a row a notch; every chord shows on
+    // some row and is hit where it shows, by its own index.
+    std::vector<bool> reached(kMaxSavedChords, false);
+    const sf::Vector2f overBar{1000.0f, 760.0f};
+    for (int notch = 0; notch <= 10; ++notch) {
+        for (std::size_t i = 0; i < kMaxSavedChords; ++i) {
+            if (!button(i)->shown) continue;
+            const sf::Vector2f c = centreOf(i);
+            EXPECT_EQ(bar.buttonAt(target(), {static_cast<int>(c.x), static_cast<int>(c.y)}), static_cast<int>(i));
+            EXPECT_GE(c.y, 768.0f - bar.height());
+            reached[i] = true;
+        }
+        EXPECT_EQ(bar.handleEvent(target(), wheel(1.0f, overBar)), true);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(reached.begin(), reached.end(), true)), kMaxSavedChords);
+    EXPECT_EQ(bar.firstShownRow(), 0);
+    EXPECT_FALSE(bar.scrollRows(-1)) << "no row above the first";
+    EXPECT_TRUE(bar.handleEvent(target(), wheel(-1.0f, overBar)));
+    EXPECT_EQ(bar.firstShownRow(), 1);
+    EXPECT_FALSE(bar.handleEvent(target(), wheel(-1.0f, {1000.0f, 300.0f}))) << "the wheel above the bar";
+
+    ASSERT_TRUE(bar.scrollRows(12));  // as far as it goes: rows 10 to 15
+    EXPECT_EQ(bar.firstShownRow(), 10);
+    EXPECT_FALSE(button(16 * 9)->shown);
+    const sf::Vector2f centre = centreOf(240);
     EXPECT_TRUE(bar.handleEvent(target(), press(sf::Mouse::Left, centre)));
     ASSERT_EQ(messenger.calls.size(), 1u);
     EXPECT_TRUE(sameNotes(messenger.calls[0].notes, context.getChoices().state().savedChords[240].notes));
     EXPECT_EQ(highlighted(), 240);
+}
+
+// Rows as wide as the window holds, growing upwards, oldest at the top left.
+struct BarLayoutCase {
+    unsigned width, height;
+    int chords;
+    int perRow, rows, shownRows;
+};
+
+class SavedChordBarLayoutTest : public SavedChordBarTest, public ::testing::WithParamInterface<BarLayoutCase> {};
+
+TEST_P(SavedChordBarLayoutTest, FillsRowsAsWideAsTheWindowUpwardsFromTheBottom) {
+    const BarLayoutCase c = GetParam();
+    texture.emplace();
+    ASSERT_TRUE(target().create(c.width, c.height));
+    context.getFrameStats().uiView = target().getDefaultView();
+    for (int i = 0; i < c.chords; ++i) save("c" + std::to_string(i), notes({{60, 90}}));
+    bar.update(target());
+    EXPECT_EQ(bar.rowCount(), c.rows);
+    EXPECT_EQ(bar.height(), 51.0f * static_cast<float>(c.shownRows));
+    const float top = static_cast<float>(c.height) - 51.0f * static_cast<float>(c.shownRows);
+    for (int i = 0; i < c.chords; ++i) {
+        const int row = i / c.perRow - bar.firstShownRow();
+        const SavedChordButton& b = *button(static_cast<std::size_t>(i));
+        EXPECT_EQ(b.shown, row >= 0 && row < c.shownRows) << i;
+        if (!b.shown) continue;
+        EXPECT_EQ(b.rect.getPosition(),
+                  sf::Vector2f(76.0f * static_cast<float>(i % c.perRow), top + 51.0f * static_cast<float>(row)))
+            << i;
+        if (c.perRow > 1) {  // one button wider than the window is all that can be done
+            EXPECT_LE(b.rect.getPosition().x + 76.0f, static_cast<float>(c.width) + 1.0f)
+                << "off the right edge: " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SavedChordBarLayoutTest,
+                         ::testing::Values(BarLayoutCase{1280, 768, 40, 16, 3, 3}, BarLayoutCase{700, 450, 20, 9, 3, 3},
+                                           BarLayoutCase{700, 450, 40, 9, 5, 3}, BarLayoutCase{480, 320, 7, 6, 2, 2},
+                                           BarLayoutCase{60, 100, 2, 1, 2, 1}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
+                                    std::to_string(info.param.chords);
+                         });
+
+TEST_F(SavedChordBarTest, ACaptionTooWideForItsButtonIsDrawnSmaller) {
+    save("Cmaj:0", {});
+    save("Gbmaj7#11(add13):7", {});
+    save("C\nDbminmaj9b13:3", {});
+    bar.update(target());
+    EXPECT_EQ(button(0)->caption.getCharacterSize(), 14u) << "a caption that fits keeps its size";
+    for (std::size_t i : {1u, 2u}) {
+        const sf::Text& caption = button(i)->caption;
+        EXPECT_LT(caption.getCharacterSize(), 14u) << i;
+        EXPECT_LE(caption.getGlobalBounds().left + caption.getGlobalBounds().width,
+                  button(i)->rect.getPosition().x + 75.0f)
+            << i;
+    }
 }
 
 TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {

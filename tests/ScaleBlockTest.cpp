@@ -1,5 +1,6 @@
 // The scale block: arrangements, status texts, keyboard controls and the
 // chord text.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,19 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},           {ScaleBlock::kLayoutModeRow, "block [tab]"},
-        {ScaleBlock::kReorderRow, "0: reorder [rf]"},       {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
-        {ScaleBlock::kOctaveRow, "0: octave [ws]"},         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
-        {ScaleBlock::kVelocityMaxRow, "127: velocity max"}, {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
-        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},      {ScaleBlock::kStrumRow, "0 ms up: strum [y uj]"},
-        {ScaleBlock::kHumanizeRow, "0 ms: humanize [po]"},  {ScaleBlock::kLastChordRow, ""},
+        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
+        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
+        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
+        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},
+        {ScaleBlock::kFitRow, "fit [home]"},
+        {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
+        {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
+        {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
         EXPECT_EQ(row(r), text);
@@ -133,17 +141,17 @@ TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRanges) {
         const char* humanizeRow;
     };
     const Step steps[] = {
-        {sf::Keyboard::Y, 1, "0 ms down: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::Y, 2, "0 ms random: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::Y, 1, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::U, 1, "5 ms up: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::U, 30, "100 ms up: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::J, 3, "85 ms up: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::J, 30, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
-        {sf::Keyboard::P, 2, "0 ms up: strum [y uj]", "10 ms: humanize [po]"},
-        {sf::Keyboard::P, 9, "0 ms up: strum [y uj]", "30 ms: humanize [po]"},
-        {sf::Keyboard::O, 1, "0 ms up: strum [y uj]", "25 ms: humanize [po]"},
-        {sf::Keyboard::O, 9, "0 ms up: strum [y uj]", "0 ms: humanize [po]"},
+        {sf::Keyboard::Y, 1, "0 down: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::Y, 2, "0 rand: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::Y, 1, "0 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::U, 1, "5 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::U, 30, "100 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::J, 3, "85 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::J, 30, "0 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::P, 2, "0 up: strum [yuj]", "10: humanize [po]"},
+        {sf::Keyboard::P, 9, "0 up: strum [yuj]", "30: humanize [po]"},
+        {sf::Keyboard::O, 1, "0 up: strum [yuj]", "25: humanize [po]"},
+        {sf::Keyboard::O, 9, "0 up: strum [yuj]", "0: humanize [po]"},
     };
     const ChoiceState& chosen = context.getChoices().state();
     for (const Step& s : steps) {
@@ -151,8 +159,8 @@ TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRanges) {
         EXPECT_EQ(row(ScaleBlock::kStrumRow), s.strumRow);
         EXPECT_EQ(row(ScaleBlock::kHumanizeRow), s.humanizeRow);
         const PlaySettings shown = playSettingsOf(chosen);
-        EXPECT_EQ(row(ScaleBlock::kStrumRow).rfind(std::to_string(shown.strumMs) + " ms ", 0), 0u);
-        EXPECT_EQ(row(ScaleBlock::kHumanizeRow).rfind(std::to_string(shown.humanizeMs) + " ms", 0), 0u);
+        EXPECT_EQ(row(ScaleBlock::kStrumRow).rfind(std::to_string(shown.strumMs) + " ", 0), 0u);
+        EXPECT_EQ(row(ScaleBlock::kHumanizeRow).rfind(std::to_string(shown.humanizeMs) + ":", 0), 0u);
     }
     EXPECT_FALSE(down(sf::Keyboard::U)) << "the keys act on release";
 
@@ -212,6 +220,50 @@ TEST_F(ScaleBlockTest, HideKeepsTheValuesChanging) {
     EXPECT_TRUE(up(sf::Keyboard::H));
     EXPECT_TRUE(scale->isStatusShown());
     EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+}
+
+// The fitted grid starts right of the status column, so no row may reach
+// past it: the widest values of every row, in every scale, at several
+// content scales, with a chord of eight of the widest note lines.
+TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
+    ChoiceModel& choices = context.getChoices();
+    ASSERT_TRUE(choices.setOctave(-5));
+    ASSERT_TRUE(choices.setTranspose(11));
+    ASSERT_TRUE(choices.setLayoutMode(0));
+    ASSERT_TRUE(choices.setVelocityRange(127, 127));
+    ASSERT_TRUE(choices.setStrumMs(100));
+    ASSERT_TRUE(choices.setHumanizeMs(30));
+    std::vector<MidiNote> widest(8);
+    for (MidiNote& n : widest) n.pitch = 1, n.velocity = 127;  // "*Db-1", velocity 127
+    for (const float contentScale : {1.0f, 1.25f, 2.0f}) {
+        context.getFrameStats().contentScale = contentScale;
+        for (std::uint8_t scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
+            ASSERT_TRUE(context.selectScale(scaleIndex));
+            scale = std::make_unique<ScaleBlock>(context);
+            for (std::uint8_t v = 0; v < kVoicingModeCount; ++v) {
+                choices.setVoicing(v);
+                choices.setStrumDirection(v % kStrumDirectionCount);
+                scale->followChoices();
+                scale->onChord(widest);
+                for (std::size_t r = 0; r < ScaleBlock::kStatusRowCount; ++r) {
+                    const sf::Text& text = scale->statusText(static_cast<ScaleBlock::StatusRow>(r));
+                    const sf::FloatRect bounds = text.getGlobalBounds();
+                    EXPECT_LE(bounds.left + bounds.width, ScaleBlock::kStatusColumnWidth)
+                        << text.getString().toAnsiString() << " at " << contentScale;
+                    EXPECT_EQ(text.getCharacterSize(), static_cast<unsigned>(std::lround(14 * contentScale)));
+                    EXPECT_FLOAT_EQ(text.getScale().x * static_cast<float>(text.getCharacterSize()), 14.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScaleBlockTest, UpdateFollowsAChangedContentScale) {
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 14u);
+    context.getFrameStats().contentScale = 2.0f;
+    scale->update();
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getCharacterSize(), 28u);
+    EXPECT_EQ(scale->statusText(ScaleBlock::kOctaveRow).getPosition(), sf::Vector2f(0, 100)) << "logical units";
 }
 
 TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {

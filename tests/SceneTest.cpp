@@ -17,6 +17,9 @@ protected:
         BlockTest::SetUp();
         context.getCameraState() = CameraState{};  // as a new context has it
         context.getCameraState().view.setSize(kWidth, kHeight);
+        // The world's origin stays in the middle of the window, one unit a
+        // pixel: the fit, which would move it, has tests of its own.
+        context.getChoices().setCamera({0.0f, 0.0f, 1.0f, false});
         scene = std::make_unique<VSTPluginScene>(plugin);
         scene->init(target);
     }
@@ -40,7 +43,7 @@ TEST_F(SceneTest, FirstInitCentresTheWorldAndLaterOnesShowTheChosenCamera) {
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(0, 0));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(kWidth, kHeight));
     EXPECT_EQ(context.getFrameStats().uiView.getCenter(), sf::Vector2f(kWidth / 2, kHeight / 2));
-    context.getChoices().setCamera({30.0f, 40.0f, 2.0f});
+    context.getChoices().setCamera({30.0f, 40.0f, 2.0f, false});
     camera().dragging = true;
     VSTPluginScene second(context);
     second.init(target);
@@ -62,7 +65,7 @@ TEST_F(SceneTest, WheelZoomsAboutThePointerWithinItsBounds) {
     EXPECT_NEAR(camera().zoom, 0.0521f, 0.0001f);
     EXPECT_EQ(camera().view.getSize(), before.getSize());
 
-    context.getChoices().setCamera({0.0f, 0.0f, 1.0f});
+    context.getChoices().setCamera({0.0f, 0.0f, 1.0f, false});
     for (int i = 0; i < 41; ++i) send(wheel(sf::Mouse::VerticalWheel, -1, pointer));
     EXPECT_NEAR(camera().zoom, 49.79f, 0.01f);
     send(wheel(sf::Mouse::VerticalWheel, -1, pointer));  // would give 54.76
@@ -84,7 +87,7 @@ TEST_F(SceneTest, RightDragPansAndNeverReachesTheBoxes) {
     // Without the right button held, moves reach the blocks; zoomed, pans are in world units.
     send(move(pixelOf({-25, -25})));
     EXPECT_NE(scene->editorContext().hovered(), nullptr);
-    context.getChoices().setCamera({-100.0f, -50.0f, 2.0f});
+    context.getChoices().setCamera({-100.0f, -50.0f, 2.0f, false});
     send(press({10, 10}, sf::Mouse::Right));
     send(move({20, 10}));
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(-120, -50));
@@ -257,6 +260,7 @@ TEST(SceneWithBrokenScale, AFailedSwitchKeepsThePreviousScalePlayable) {
     sf::RenderTexture target;
     ASSERT_TRUE(makeTarget(target, 1280, 768));
     context.getCameraState().view.setSize(1280, 768);
+    context.getChoices().setCamera({0.0f, 0.0f, 1.0f, false});  // the origin in the middle, for the press below
     VSTPluginScene scene(context);
     scene.init(target);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,12 +19,17 @@
 
 #include "blocks/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
+#include "hosts/common/FirstEditorLayout.h"
 #include "hosts/common/XTestInput.h"
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
 #include "support/Screen.h"
 #include "support/StandaloneCommand.h"
 #include "support/StateFiles.h"
+
+// X11 after SFML (through the layout's headers).
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace vl::test {
 namespace {
@@ -42,10 +48,6 @@ std::vector<int> firstBoxPitches() {
     return pitches;
 }
 
-// The editor is 1280 × 768 with the world's origin at its centre; box 0 of
-// the block at (0, 0) covers (-50, -50) to (0, 0).
-constexpr int kBoxX = 640 - 25;
-constexpr int kBoxY = 384 - 25;
 constexpr const char* kTitle = "vela.blocks";
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -90,6 +92,9 @@ protected:
         ASSERT_TRUE(screen.ok()) << "no X display";
         ASSERT_TRUE(input.ok()) << "no XTest on the display";
         ASSERT_FALSE(pitches.empty());
+        // Chord box 0 of the first note block, where a new editor at its default size shows it.
+        box = host::firstEditorChordBoxPixel(1280, 768, 0, 0);
+        ASSERT_GE(box.x, 0);
     }
     // Starts the host, waits for its window and for the editor inside it to
     // draw, and puts the pointer on chord box 0.
@@ -99,11 +104,12 @@ protected:
         std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
         ASSERT_NE(editor, 0u) << "no editor drawn in a window titled " << kTitle << ": " << host->err();
         EXPECT_EQ(screen.size(window), (std::pair{1280, 768})) << "the window takes the editor's size";
-        input.moveTo(window, kBoxX, kBoxY);
+        input.moveTo(window, box.x, box.y);
         ASSERT_TRUE(waitUntil([&] { return screen.underPointer(window) == editor; }, 2s));
     }
 
     const std::vector<int> pitches = firstBoxPitches();
+    sf::Vector2i box;
     Screen screen;
     host::XTestInput input;
     std::unique_ptr<ChildProcess> host;
@@ -175,17 +181,93 @@ TEST_F(EditorHostTest, WithoutJackAClickedChordIsPrinted) {
     EXPECT_EQ(host->outLines().size(), want.size()) << host->out();
 }
 
-// Dragging the window's edge resizes the editor inside it.
+// Dragging the window's edge resizes the editor inside it, down to the
+// editor's smallest size, which the window tells a window manager; the grid
+// fits the new size, and its boxes play where they are drawn.
 TEST_F(EditorHostTest, TheEditorFollowsTheWindowsSize) {
     ASSERT_NO_FATAL_FAILURE(startHost({}, withoutJack()));
-    for (const auto& size : {std::pair{900, 500}, std::pair{1400, 900}}) {
-        screen.resize(window, size.first, size.second);
-        EXPECT_TRUE(waitUntil([&] { return screen.size(editor) == size; }, 5s))
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(screen.connection(), window, &hints, &supplied), 0);
+    EXPECT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ((std::pair{hints.min_width, hints.min_height}), (std::pair{480, 320}));
+    const std::size_t n = pitches.size();
+    for (const auto& [w, h, shown] :
+         {std::tuple{900, 500, std::pair{900, 500}}, std::tuple{1400, 900, std::pair{1400, 900}},
+          std::tuple{200, 100, std::pair{480, 320}}}) {
+        screen.resize(window, w, h);
+        EXPECT_TRUE(waitUntil([&, shown = shown] { return screen.size(editor) == shown; }, 5s))
             << "the editor stayed " << screen.size(editor).first << " x " << screen.size(editor).second;
+        EXPECT_TRUE(waitUntil([&, shown = shown] { return screen.size(window) == shown; }, 5s))
+            << "the window is " << screen.size(window).first << " x " << screen.size(window).second;
+        const sf::Vector2i at = host::firstEditorChordBoxPixel(static_cast<unsigned>(shown.first),
+                                                               static_cast<unsigned>(shown.second), 0, 0);
+        input.moveTo(window, at.x, at.y);
+        std::this_thread::sleep_for(50ms);
+        const std::size_t before = printed(*host, "note-on").size();
+        input.click(1);
+        ASSERT_TRUE(waitUntil([&] { return printed(*host, "note-on").size() >= before + n; }, 5s))
+            << shown.first << " x " << shown.second << ": " << host->out();
+        std::vector<std::string> ons = printed(*host, "note-on");
+        ons.erase(ons.begin(), ons.begin() + static_cast<long>(before));
+        std::vector<std::string> want = expectedLines("note-on", pitches);
+        for (std::size_t i = 0; i < n; ++i) {
+            // The ids count on from the earlier chords.
+            ons[i].erase(ons[i].rfind(" id="));
+            want[i].erase(want[i].rfind(" id="));
+        }
+        EXPECT_EQ(ons, want) << shown.first << " x " << shown.second;
     }
     host->signal(SIGINT);
     EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
 }
+
+// The editor's content scale: --scale, else the display's Xft.dpi.
+struct ScaleCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* resources;  // the display's RESOURCE_MANAGER while the host starts, or null
+    std::pair<int, int> size;
+};
+
+class ContentScaleTest : public EditorHostTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ContentScaleTest, SizesTheEditorAndItsHitTests) {
+    const ScaleCase& c = GetParam();
+    Display* d = screen.connection();
+    const Atom resourceManager = XInternAtom(d, "RESOURCE_MANAGER", False);
+    if (c.resources != nullptr)
+        XChangeProperty(d, DefaultRootWindow(d), resourceManager, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.resources),
+                        static_cast<int>(std::strlen(c.resources)));
+    XSync(d, False);
+    host = std::make_unique<ChildProcess>(hostCommand(c.args), withoutJack());
+    const bool started = host->waitForOutput("playing through", 10s, true);
+    std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
+    XDeleteProperty(d, DefaultRootWindow(d), resourceManager);
+    XSync(d, False);
+    ASSERT_TRUE(started) << host->err();
+    ASSERT_NE(editor, 0u) << host->err();
+    EXPECT_EQ(screen.size(editor), c.size);
+    const float scale = static_cast<float>(c.size.first) / 1280.0f;
+    const sf::Vector2i at = host::firstEditorChordBoxPixel(static_cast<unsigned>(c.size.first),
+                                                           static_cast<unsigned>(c.size.second), 0, 0, {25, 25}, scale);
+    input.moveTo(window, at.x, at.y);
+    std::this_thread::sleep_for(50ms);
+    input.click(1);
+    EXPECT_TRUE(waitUntil([&] { return printed(*host, "note-on").size() >= pitches.size(); }, 5s)) << host->out();
+    EXPECT_EQ(printed(*host, "note-on"), expectedLines("note-on", pitches));
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneEditor, ContentScaleTest,
+                         ::testing::Values(ScaleCase{"Option", {"--scale", "1.5"}, nullptr, {1920, 1152}},
+                                           ScaleCase{"XftDpi", {}, "Xft.antialias:\t1\nXft.dpi:\t120\n", {1600, 960}},
+                                           ScaleCase{
+                                               "OptionOverXftDpi", {"--scale", "1"}, "Xft.dpi:\t192\n", {1280, 768}},
+                                           ScaleCase{"NoNumber", {}, "Xft.dpi:\tlarge\n", {1280, 768}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The two ways a user ends the host while holding a chord: Ctrl+C and the
 // window's close button. Either way the chord is released before the exit.

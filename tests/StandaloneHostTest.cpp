@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"UnknownOption", {"--no-editor", "--loud"}, "unknown option '--loud'"},
                       UsageCase{"OptionWithoutValue", {"--connect"}, "--connect needs a value"},
                       UsageCase{"UnknownKeyboardMode", {"--keys", "melody"}, "--keys takes off, chords or saved"},
+                      UsageCase{"ScaleNotANumber", {"--scale", "big", "--no-editor"}, "--scale needs a number"},
+                      UsageCase{"ScaleTooLarge", {"--scale", "9", "--no-editor"}, "not '9'"},
+                      UsageCase{"ScaleTrailing", {"--scale", "2x", "--no-editor"}, "not '2x'"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"},
@@ -65,10 +68,10 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ChildProcess host({VELA_HOST_PATH, "--help"});
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
-    for (const char* text :
-         {"midi_out", "midi_in", "--connect PORT", "--keys MODE", "--print-events", "--bundle PATH", "--no-editor",
-          "--verbose", "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state", "256 frames at 48 kHz",
-          "note-on ch=0 pitch=60 vel=0.79 id=0", "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
+    for (const char* text : {"midi_out", "midi_in", "--connect PORT", "--keys MODE", "--print-events", "--bundle PATH",
+                             "--no-editor", "--verbose", "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state",
+                             "--scale F", "Xft.dpi", "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0",
+                             "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
@@ -176,6 +179,44 @@ TEST_F(JackHostTest, NotesIntoMidiInComeOutOfMidiOutUnchanged) {
                   "note-on ch=0 pitch=60 vel=0.79 id=-1", "poly-pressure ch=3 pitch=60 pressure=0.25 id=-1",
                   "note-on ch=15 pitch=127 vel=1.00 id=-1", "note-off ch=0 pitch=60 vel=0.50 id=-1",
                   "note-off ch=15 pitch=127 vel=0.00 id=-1"}));
+}
+
+// A keyboard's whole stream passes as a DAW passes it: controllers, channel
+// pressure and pitch bend through the plug-in as its parameters, program
+// change and system exclusive directly, byte for byte, at their offsets and
+// in order among the notes (a bank select before the program change of the
+// same frame).
+TEST_F(JackHostTest, ControllersProgramChangeAndSysExPassInOrder) {
+    startHost({"--connect", client->inPort(), "--print-events"});
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<MidiMessage> played{
+        {midi(0x90, 60, 100), 0},     {midi(0xB0, 64, 127), 10},
+        {midi(0xB0, 0, 1), 20},       {{0xC0, 5}, 20},
+        {midi(0xE0, 0x00, 0x40), 30}, {midi(0xE0, 0x7F, 0x7F), 31},
+        {{0xD1, 0x40}, 40},           {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 50},
+        {midi(0x80, 60, 0), 60},      {midi(0xB0, 64, 0), 70},
+        {midi(0xBF, 123, 0), 80},
+    };
+    // Bytes that are no whole message go nowhere: data without a status, a
+    // truncated program change, an unterminated or interrupted exclusive.
+    std::vector<MidiMessage> sent = played;
+    for (const std::vector<std::uint8_t>& bad : std::vector<std::vector<std::uint8_t>>{
+             {0x40, 0x10}, {0xC3}, {0xF0, 0x01, 0x02}, {0xF0, 0x01, 0x90, 0xF7}, {0xF4}, {0xC0, 0x80}})
+        sent.push_back({bad, 90});
+    client->sendInOneBlock(sent);
+    ASSERT_TRUE(client->waitForMessages(played.size(), 5s))
+        << client->received().size() << " messages; " << host->err();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(client->received(), played);
+
+    ASSERT_TRUE(host->waitForOutput("control ch=15 cc=123 value=0\n", 5s)) << host->out();
+    EXPECT_EQ(
+        host->outLines(),
+        (std::vector<std::string>{
+            "note-on ch=0 pitch=60 vel=0.79 id=-1", "control ch=0 cc=64 value=127", "control ch=0 cc=0 value=1",
+            "pitch-bend ch=0 value=8192", "pitch-bend ch=0 value=16383", "channel-pressure ch=1 value=64",
+            "note-off ch=0 pitch=60 vel=0.00 id=-1", "control ch=0 cc=64 value=0", "control ch=15 cc=123 value=0"}));
 }
 
 // With --keys chords a key into midi_in leaves midi_out as the chord of its

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "controller/VSTController.h"
+#include "processor/StateCodec.h"
 #include "processor/VSTProcessor.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
@@ -183,6 +184,12 @@ const BadStream kBadStreams[] = {
          return streamOf(f.dump());
      }},
     {"StrumAsNumber", [](const Bytes& v) { return editField(v, "/strum", 30); }},
+    {"StrumMissing",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f.erase("strum");
+         return streamOf(f.dump());
+     }},
     {"Humanize35", [](const Bytes& v) { return editField(v, "/humanizeMs", 35); }},
     {"HumanizeOffTheSteps", [](const Bytes& v) { return editField(v, "/humanizeMs", 12); }},
     {"VelocityAbove127", [](const Bytes& v) { return editField(v, "/velocity/max", 128); }},
@@ -196,6 +203,13 @@ const BadStream kBadStreams[] = {
     {"ZoomZero", [](const Bytes& v) { return editField(v, "/camera/zoom", 0.0); }},
     {"ZoomAboveFifty", [](const Bytes& v) { return editField(v, "/camera/zoom", 50.5); }},
     {"PanBeyondAFloat", [](const Bytes& v) { return editField(v, "/camera/x", 1e300); }},
+    {"FittedAsNumber", [](const Bytes& v) { return editField(v, "/camera/fitted", 1); }},
+    {"FittedMissing",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f["camera"].erase("fitted");
+         return streamOf(f.dump());
+     }},
     {"SavedChordOfNineNotes", [](const Bytes& v) { return manyChords(v, 1, 9); }},
     {"SavedPitch128", [](const Bytes& v) { return editField(v, "/savedChords/0/notes/0/pitch", 128); }},
     {"SavedChannel16", [](const Bytes& v) { return editField(v, "/savedChords/1/notes/0/channel", 16); }},
@@ -248,15 +262,15 @@ TEST_P(StateRefusal, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Streams, StateRefusal, ::testing::ValuesIn(kBadStreams),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// States written before the strum and the humanizing spread existed lack
-// their fields: they are taken, with neither.
+// Streams of version 2, written before the strum and the humanizing spread
+// existed, lack their fields: they are taken, with neither.
 TEST_F(StateTest, AStateWithoutStrumFieldsIsTakenWithoutStrum) {
     changeEverything(model(*first));
     nlohmann::json fields = fieldsOf(controllerState(*first));
     fields.erase("strum");
     fields.erase("humanizeMs");
     for (StateEntry entry : {StateEntry::kComponentSetState, StateEntry::kControllerSetState})
-        EXPECT_EQ(restoreInto(*second, entry, streamOf(fields.dump())), kResultOk) << entryName(entry);
+        EXPECT_EQ(restoreInto(*second, entry, streamOf(fields.dump(), 2)), kResultOk) << entryName(entry);
     const ChoiceState& restored = model(*second).state();
     EXPECT_EQ(restored.strumMs, 0);
     EXPECT_EQ(restored.humanizeMs, 0);
@@ -272,6 +286,30 @@ TEST_F(StateTest, TheComponentsStateAloneBringsThePlaySettings) {
     auto* processor = pluginObject<VSTProcessor>(second->component());
     ASSERT_NE(processor, nullptr);
     EXPECT_EQ(processor->playSettings(), (PlaySettings{35, StrumDirection::kRandom, 20, true}));
+}
+
+// A version 1 stream, written before the camera could follow the fit, has
+// no "fitted": a camera where a new one starts was never moved and follows
+// the fit, one the user moved stays where it was.
+TEST_F(StateTest, AVersionOneCameraFollowsTheFitOnlyWhenNeverMoved) {
+    struct Case {
+        CameraChoice saved;
+        bool fitted;
+    };
+    for (const Case c : {Case{{0.0f, 0.0f, 1.0f}, true}, Case{{0.0f, 0.0f, 1.5f}, false},
+                         Case{{12.0f, 0.0f, 1.0f}, false}, Case{{0.0f, -3.0f, 1.0f}, false}}) {
+        ChoiceState state = model(*first).state();
+        state.camera = c.saved;
+        state.camera.fitted = !c.fitted;  // not what the stream will say
+        nlohmann::json fields = fieldsOf(encodeState(state));
+        fields["camera"].erase("fitted");
+        ASSERT_EQ(restoreInto(*second, StateEntry::kControllerSetState, streamOf(fields.dump(), 1)), kResultOk);
+        const CameraChoice& restored = model(*second).state().camera;
+        EXPECT_EQ(restored.fitted, c.fitted) << c.saved.x << " " << c.saved.y << " " << c.saved.zoom;
+        EXPECT_EQ(restored.zoom, c.saved.zoom);
+        // Written again, in this version, it says so.
+        EXPECT_EQ(fieldsOf(controllerState(*second))["camera"]["fitted"], c.fitted);
+    }
 }
 
 TEST_F(StateTest, EveryTruncationIsRefused) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vst3/gui/IPlugView.h"
+#include "vst3/gui/IPlugViewContentScaleSupport.h"
 #include "vst3/gui/IRunLoop.h"
 #include "vst3/helpers/ComponentBase.h"
 #include "vst3/helpers/FUID.h"
@@ -18,6 +19,7 @@
 #include "vst3/vst/IComponent.h"
 #include "vst3/vst/IEditController.h"
 #include "vst3/vst/IHostApplication.h"
+#include "vst3/vst/IMidiMapping.h"
 
 namespace {
 
@@ -68,8 +70,33 @@ TEST(InterfaceIds, MatchThePublishedBytes) {
         {"IRunLoop", Linux::IRunLoop::iid, "18C3536697764F1A9C5B83857A871389"},
         {"ITimerHandler", Linux::ITimerHandler::iid, "10BDD94F41424774821FAD8FECA72CA9"},
         {"IEventHandler", Linux::IEventHandler::iid, "561E65C913A0496F813A2C35654D7983"},
+        {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid, "65ED96908AC445258AADEF7A72EA703F"},
+        {"IMidiMapping", IMidiMapping::iid, "DF0FF9F749B74669B63AB7327ADBF5E5"},
     };
     for (const Row& row : rows) EXPECT_EQ(FUID(row.iid).toString(), row.expected) << row.name;
+}
+
+// The slot of a virtual method, from its pointer-to-member (Itanium ABI:
+// one plus the byte offset into the vtable).
+template <typename M>
+std::size_t slotOf(M member) {
+    static_assert(sizeof(M) == 2 * sizeof(std::uintptr_t));
+    std::uintptr_t raw[2];
+    std::memcpy(raw, &member, sizeof raw);
+    return (raw[0] - 1) / sizeof(void*);
+}
+
+TEST(InterfaceSlots, ParameterChangesAndMidiMappingMatchThePublishedOrder) {
+    EXPECT_EQ(slotOf(&IMidiMapping::getMidiControllerAssignment), 3u);
+    EXPECT_EQ(slotOf(&IParameterChanges::getParameterCount), 3u);
+    EXPECT_EQ(slotOf(&IParameterChanges::getParameterData), 4u);
+    EXPECT_EQ(slotOf(&IParameterChanges::addParameterData), 5u);
+    EXPECT_EQ(slotOf(&IParamValueQueue::getParameterId), 3u);
+    EXPECT_EQ(slotOf(&IParamValueQueue::getPointCount), 4u);
+    EXPECT_EQ(slotOf(&IParamValueQueue::getPoint), 5u);
+    EXPECT_EQ(slotOf(&IParamValueQueue::addPoint), 6u);
+    EXPECT_EQ(slotOf(&IEditController::getParameterCount), 8u);
+    EXPECT_EQ(slotOf(&IEditController::setParamNormalized), 15u);
 }
 
 TEST(FUnknownId, HasTheComByteInTheMiddle) {

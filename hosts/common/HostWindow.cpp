@@ -90,6 +90,7 @@ bool HostWindow::attach(IPlugView* view) {
     }
     ViewRect rect;
     if (view->getSize(&rect) == kResultOk) resizeNative(rect.getWidth(), rect.getHeight());
+    limitToView();
     if (view->attached(reinterpret_cast<void*>(windowId), kPlatformTypeX11EmbedWindowID) != kResultOk) {
         view->setFrame(nullptr);
         attachedView.reset();
@@ -123,9 +124,35 @@ void HostWindow::resizeNative(int width, int height) {
     XSync(connection, False);
 }
 
+void HostWindow::limitToView() {
+    if (!attachedView || windowDestroyed) return;
+    // What the view makes of the smallest size is its smallest size.
+    ViewRect smallest{0, 0, 1, 1};
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) return;
+    if (attachedView->canResize() != kResultTrue) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = currentWidth;
+        hints->min_height = hints->max_height = currentHeight;
+    } else if (attachedView->checkSizeConstraint(&smallest) == kResultTrue) {
+        hints->flags = PMinSize;
+        hints->min_width = std::max(1, smallest.getWidth());
+        hints->min_height = std::max(1, smallest.getHeight());
+    }
+    XSetWMNormalHints(connection, windowId, hints);
+    XFree(hints);
+    XFlush(connection);
+}
+
 void HostWindow::tellViewSize() {
     if (!attachedView) return;
     ViewRect rect{0, 0, currentWidth, currentHeight};
+    // A size the view does not take (the window dragged below its smallest)
+    // becomes the nearest it takes, for the window too.
+    if (attachedView->checkSizeConstraint(&rect) == kResultTrue &&
+        (rect.getWidth() != currentWidth || rect.getHeight() != currentHeight))
+        resizeNative(rect.getWidth(), rect.getHeight());
+    rect = ViewRect{0, 0, currentWidth, currentHeight};
     attachedView->onSize(&rect);
 }
 

@@ -32,8 +32,11 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     // Hands the view this window's frame, checks the platform type, takes the
-    // view's size for the window and attaches the view to it. True when the
-    // view accepted the window. The window holds a reference until remove.
+    // view's size for the window, tells a window manager the sizes the view
+    // takes (its smallest, or only its own when it cannot resize) and
+    // attaches the view to it. True when the view accepted the window. The
+    // window holds a reference until remove. A size chosen outside the host
+    // goes through the view's checkSizeConstraint before onSize.
     bool attach(Steinberg::IPlugView* view);
     // removed, then setFrame(nullptr); the reference is released.
     void remove();
@@ -69,6 +72,7 @@ private:
     HostWindow() = default;
     void resizeNative(int width, int height);
     void tellViewSize();
+    void limitToView();
 
     Display* connection = nullptr;
     unsigned long windowId = 0;

@@ -5,10 +5,12 @@ namespace vl::host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-ProcessBlock::ProcessBlock(int32 max, int eventCapacity)
+ProcessBlock::ProcessBlock(int32 max, int eventCapacity, int parameterQueues, int pointsPerQueue)
     : maxSamples(max > 0 ? max : 1),
       inputEvents(Ref<HostEventList>::adopt(new HostEventList(eventCapacity))),
-      outputEvents(Ref<HostEventList>::adopt(new HostEventList(eventCapacity))) {
+      outputEvents(Ref<HostEventList>::adopt(new HostEventList(eventCapacity))),
+      inputChanges(Ref<HostParameterChanges>::adopt(new HostParameterChanges(parameterQueues, pointsPerQueue))),
+      outputChanges(Ref<HostParameterChanges>::adopt(new HostParameterChanges(parameterQueues, pointsPerQueue))) {
     for (int ch = 0; ch < 2; ++ch) {
         inputs[ch].assign(static_cast<std::size_t>(maxSamples), 0.0f);
         outputs[ch].assign(static_cast<std::size_t>(maxSamples), 0.0f);
@@ -26,6 +28,7 @@ ProcessBlock::ProcessBlock(int32 max, int eventCapacity)
 
 ProcessData& ProcessBlock::prepare(int32 numSamples) {
     outputEvents->clear();
+    outputChanges->clear();
     data = ProcessData{};
     data.processMode = kRealtime;
     data.symbolicSampleSize = kSample32;
@@ -34,6 +37,8 @@ ProcessData& ProcessBlock::prepare(int32 numSamples) {
     data.numOutputs = 1;
     data.inputs = hasInput ? &inputBus : nullptr;
     data.outputs = &outputBus;
+    data.inputParameterChanges = inputChanges.get();
+    data.outputParameterChanges = outputChanges.get();
     data.inputEvents = inputPresent ? inputEvents.get() : nullptr;
     data.outputEvents = outputPresent ? outputEvents.get() : nullptr;
     data.processContext = contextPresent ? &processContext : nullptr;

@@ -4,17 +4,20 @@
 
 #include "HostEventList.h"
 #include "HostObject.h"
+#include "HostParameterChanges.h"
 #include "vst3/vst/IAudioProcessor.h"
 
 namespace vl::host {
 
 // Everything one processing call needs: a stereo output (and optionally a
-// stereo input), input and output event lists with a capacity, and a
-// process context. All storage is made up front; calling process allocates
-// nothing on the host's side.
+// stereo input), input and output event lists with a capacity, input
+// parameter changes (some queues of some points each) and an output for
+// them, and a process context. All storage is made up front; calling
+// process allocates nothing on the host's side.
 class ProcessBlock {
 public:
-    explicit ProcessBlock(Steinberg::int32 maxSamples = 512, int eventCapacity = 128);
+    explicit ProcessBlock(Steinberg::int32 maxSamples = 512, int eventCapacity = 128, int parameterQueues = 64,
+                          int pointsPerQueue = 64);
 
     // Clears the output list and calls process with `numSamples` samples.
     Steinberg::tresult process(Steinberg::Vst::IAudioProcessor& processor, Steinberg::int32 numSamples);
@@ -25,6 +28,8 @@ public:
 
     HostEventList& input() noexcept { return *inputEvents.get(); }
     HostEventList& output() noexcept { return *outputEvents.get(); }
+    // The changes handed to the next calls; like input(), kept until cleared.
+    HostParameterChanges& parameters() noexcept { return *inputChanges.get(); }
     Steinberg::Vst::ProcessContext& context() noexcept { return processContext; }
     // Hands the processor an audio input bus too.
     void setAudioInput(bool present) noexcept { hasInput = present; }
@@ -48,6 +53,8 @@ private:
     Steinberg::Vst::AudioBusBuffers outputBus{};
     Ref<HostEventList> inputEvents;
     Ref<HostEventList> outputEvents;
+    Ref<HostParameterChanges> inputChanges;
+    Ref<HostParameterChanges> outputChanges;
     Steinberg::Vst::ProcessContext processContext{};
     Steinberg::Vst::ProcessData data{};
     bool hasInput = false;

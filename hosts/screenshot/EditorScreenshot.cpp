@@ -12,13 +12,15 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-// X11 after SFML: X11's None macro breaks SFML's headers.
-#include <X11/Xlib.h>
-
+#include "hosts/common/FirstEditorLayout.h"
 #include "hosts/common/HostRunLoop.h"
 #include "hosts/common/HostWindow.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/PluginModule.h"
+
+// X11 after SFML (through the layout's headers): X11's None macro breaks SFML's headers.
+#include <X11/Xlib.h>
+
 #include "hosts/common/WindowImage.h"
 #include "hosts/common/XTestInput.h"
 
@@ -28,12 +30,10 @@ using namespace std::chrono_literals;
 using namespace Steinberg;
 
 // The editor's default size, and the chord box played: box 4 (right of the
-// note box) of the first degree, whose note box has its top-left corner at
-// the window's centre when the editor first opens.
+// note box) of the first degree.
 constexpr int kWidth = 1280;
 constexpr int kHeight = 768;
-constexpr int kChordX = kWidth / 2 + 125;
-constexpr int kChordY = kHeight / 2 + 25;
+constexpr std::size_t kChordBox = 4;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "vela-editor-screenshot: %s\n", message.c_str());
@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
     if (!(vl::host::windowSize(display, child) == vl::host::Size{kWidth, kHeight}))
         return fail("the editor's window does not have the default size");
 
-    input.moveTo(child, kChordX, kChordY);
+    const sf::Vector2i chord = vl::host::firstEditorChordBoxPixel(kWidth, kHeight, 0, kChordBox, {25.0f, 35.0f});
+    if (chord.x < 0) return fail("no chord box to play");
+    input.moveTo(child, chord.x, chord.y);
     loop->runFor(100ms);
     input.pressButton(1);
     loop->runFor(300ms);

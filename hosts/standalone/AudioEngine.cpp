@@ -21,7 +21,10 @@ std::int64_t monotonicNanoseconds() noexcept {
 
 }  // namespace
 
-AudioEngine::AudioEngine(IAudioProcessor& p) : processor(p), block(kMaxBlock, kEventCapacity) { setSampleRate(rate); }
+AudioEngine::AudioEngine(IAudioProcessor& p)
+    : processor(p), block(kMaxBlock, kEventCapacity, kParameterQueues, kPointsPerQueue) {
+    setSampleRate(rate);
+}
 
 void AudioEngine::setSampleRate(double newRate) noexcept {
     rate = newRate > 0.0 ? newRate : 48000.0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "SpscRing.h"
+#include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/ProcessBlock.h"
 
 namespace vl::host {
@@ -17,6 +18,9 @@ class AudioEngine {
 public:
     static constexpr Steinberg::int32 kMaxBlock = 8192;  // larger driver blocks are processed in parts
     static constexpr int kEventCapacity = 512;
+    // Controllers of one block: this many of them, each changing this often.
+    static constexpr int kParameterQueues = 128;
+    static constexpr int kPointsPerQueue = 256;
     static constexpr double kTempo = 120.0;
     using PrintRing = SpscRing<Steinberg::Vst::Event, 4096>;
 
@@ -34,6 +38,11 @@ public:
     // [audio] The event input of the next block, cleared by the caller and
     // filled with events whose offsets lie inside that block.
     HostEventList& input() noexcept { return block.input(); }
+    // [audio] The parameter changes of the next block, likewise.
+    HostParameterChanges& parameters() noexcept { return block.parameters(); }
+    // The plug-in's MIDI controller parameters: [main] read while no thread
+    // is processing, [audio] looked up.
+    MidiControllerMap& controllers() noexcept { return controllerMap; }
     // [audio] One processing call of 1 to kMaxBlock frames; the block's
     // output events are then in output().
     void processBlock(Steinberg::int32 frames) noexcept;
@@ -54,6 +63,7 @@ private:
 
     Steinberg::Vst::IAudioProcessor& processor;
     ProcessBlock block;
+    MidiControllerMap controllerMap;
     double rate = 48000.0;
     // Per channel and pitch: how many note-ons wait for their note-off,
     // and the id and velocity of the latest.

@@ -19,12 +19,13 @@ class EditorWindow {
 public:
     static constexpr const char* kTitle = "vela.blocks";
 
-    // [main] Creates the controller's "editor" view, a window at its size on
-    // the display named by the environment, and attaches the view. Null on
-    // failure, with the reason in `error`. `onClose` runs when the user
-    // closes the window.
+    // [main] Creates the controller's "editor" view, gives it the content
+    // scale `scale` when it takes one, makes a window at its size on the
+    // display named by the environment, and attaches the view. The user may
+    // resize the window down to the view's smallest size. Null on failure,
+    // with the reason in `error`. `onClose` runs when the user closes the window.
     static std::unique_ptr<EditorWindow> open(Steinberg::Vst::IEditController& controller, HostRunLoop& loop,
-                                              std::function<void()> onClose, std::string& error);
+                                              float scale, std::function<void()> onClose, std::string& error);
     // [main] Removes the view, releases it and destroys the window.
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "vst3/vst/IMidiMapping.h"
+
 namespace vl::host {
 
 using Steinberg::Vst::Event;
@@ -42,6 +44,19 @@ std::size_t EventPrinter::format(const Event& e, char* buffer, std::size_t size)
                               e.polyPressure.pitch, static_cast<double>(e.polyPressure.pressure),
                               e.polyPressure.noteId);
             break;
+        case Event::kLegacyMIDICCOutEvent: {
+            const auto& cc = e.midiCCOut;
+            if (cc.controlNumber < 128)
+                n = std::snprintf(buffer, size, "control ch=%d cc=%d value=%d", cc.channel, cc.controlNumber, cc.value);
+            else if (cc.controlNumber == Steinberg::Vst::kAfterTouch)
+                n = std::snprintf(buffer, size, "channel-pressure ch=%d value=%d", cc.channel, cc.value);
+            else if (cc.controlNumber == Steinberg::Vst::kPitchBend)
+                n = std::snprintf(buffer, size, "pitch-bend ch=%d value=%d", cc.channel, cc.value | cc.value2 << 7);
+            else
+                n = std::snprintf(buffer, size, "controller ch=%d number=%d value=%d value2=%d", cc.channel,
+                                  cc.controlNumber, cc.value, cc.value2);
+            break;
+        }
         default:
             return 0;
     }

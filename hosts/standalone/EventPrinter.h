@@ -3,6 +3,8 @@
 //
 //   note-on ch=0 pitch=60 vel=0.79 id=0
 //   note-off ch=0 pitch=60 vel=0.79 id=0
+//   control ch=0 cc=64 value=127
+//   pitch-bend ch=0 value=8192
 #pragma once
 
 #include <atomic>

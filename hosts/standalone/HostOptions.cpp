@@ -12,6 +12,8 @@ namespace vl::host {
 namespace {
 
 constexpr const char* kBundleName = "vela.blocks.vst3";
+constexpr float kMinScale = 0.25f;
+constexpr float kMaxScale = 8.0f;
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -69,6 +71,16 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
                 return false;
             }
             out.keysChosen = true;
+        } else if (arg == "--scale") {
+            std::string text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const float factor = std::strtof(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !(factor >= kMinScale && factor <= kMaxScale)) {
+                error = "--scale needs a number from 0.25 to 8, not '" + text + "'";
+                return false;
+            }
+            out.scale = factor;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -110,14 +122,19 @@ const char* HostOptions::helpText() noexcept {
            "Where the notes go is chosen at start-up:\n"
            "  * If a JACK server runs (JACK, or PipeWire's JACK), vela-blocks becomes a JACK\n"
            "    client at the server's sample rate and buffer size. The plug-in's notes\n"
-           "    leave on the MIDI output port 'midi_out' at their sample offsets; notes\n"
-           "    arriving on the MIDI input port 'midi_in' (note-on, note-off, polyphonic\n"
-           "    pressure) are passed through the plug-in and leave on 'midi_out' too.\n"
+           "    leave on the MIDI output port 'midi_out' at their sample offsets. What\n"
+           "    arrives on the MIDI input port 'midi_in' leaves on 'midi_out' too, as a\n"
+           "    DAW passes it: notes and polyphonic pressure through the plug-in as\n"
+           "    events, controllers, channel pressure and pitch bend through the plug-in\n"
+           "    as its (hidden) parameters, program change, system exclusive and the\n"
+           "    other system messages directly.\n"
            "    No server is ever started.\n"
            "  * Otherwise an internal clock processes a block of 256 frames at 48 kHz\n"
            "    every 5.3 ms and prints each event to standard output, one line each:\n"
            "      note-on ch=0 pitch=60 vel=0.79 id=0\n"
            "      note-off ch=0 pitch=60 vel=0.79 id=0\n"
+           "      control ch=0 cc=64 value=127\n"
+           "      pitch-bend ch=0 value=8192\n"
            "If the JACK server goes away, vela-blocks falls back to the internal clock\n"
            "and printing; notes that sound still get their note-offs. It looks for the\n"
            "server every second, and when the server is back it rejoins it and restores\n"
@@ -143,6 +160,8 @@ const char* HostOptions::helpText() noexcept {
            "                   vela.blocks.vst3 beside this program, in PREFIX/lib/vst3\n"
            "                   when this program is PREFIX/bin/vela-blocks, in ~/.vst3,\n"
            "                   /usr/local/lib/vst3 or /usr/lib/vst3\n"
+           "  --scale F        draw the editor F times as large (1 at 96 dots per inch);\n"
+           "                   by default the display's Xft.dpi resource / 96, else 1\n"
            "  --no-editor      headless: open no window, only process (for scripts and\n"
            "                   for machines without a display)\n"
            "  --verbose        show the graphics library's warnings too\n"

@@ -19,6 +19,7 @@ struct HostOptions {
     bool editor = true;
     bool help = false;
     bool version = false;
+    float scale = 0.0f;  // the editor's content scale; 0: from the display (Xft.dpi)
 
     // False with a one-line reason for an unknown option or a missing value.
     static bool parse(int argc, char** argv, HostOptions& out, std::string& error);

@@ -166,24 +166,36 @@ void JackBackend::process(jack_nframes_t frames) noexcept {
         const jack_nframes_t count = left < AudioEngine::kMaxBlock ? left : AudioEngine::kMaxBlock;
         readInput(inBuffer, from, count);
         engine.processBlock(static_cast<int32>(count));
-        writeOutput(outBuffer, from, count);
+        writeOutput(inBuffer, outBuffer, from, count);
     }
 }
 
 void JackBackend::readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept {
     HostEventList& input = engine.input();
+    HostParameterChanges& changes = engine.parameters();
     input.clear();
+    changes.clear();
+    directCount = 0;
     const jack_nframes_t n = jack_midi_get_event_count(inBuffer);
     for (jack_nframes_t i = 0; i < n; ++i) {
         jack_midi_event_t midi{};
-        if (jack_midi_event_get(&midi, inBuffer, i) != 0) continue;
+        if (jack_midi_event_get(&midi, inBuffer, i) != 0 || midi.size == 0) continue;
         if (midi.time < from || midi.time >= from + count) continue;
+        const auto offset = static_cast<int32>(midi.time - from);
         Event e{};
-        if (MidiCodec::toEvent(midi.buffer, midi.size, static_cast<int32>(midi.time - from), e)) input.addEvent(e);
+        MidiController c{};
+        if (MidiCodec::toEvent(midi.buffer, midi.size, offset, e)) {
+            input.addEvent(e);
+        } else if (MidiCodec::toController(midi.buffer, midi.size, c) &&
+                   engine.controllers().find(c.channel, c.control) != kNoParamId) {
+            changes.add(engine.controllers().find(c.channel, c.control), offset, c.normalized);
+        } else if (MidiCodec::isMessage(midi.buffer, midi.size) && directCount < kDirectCapacity) {
+            direct[static_cast<std::size_t>(directCount++)] = i;
+        }
     }
 }
 
-void JackBackend::writeOutput(void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept {
+void JackBackend::writeOutput(void* inBuffer, void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept {
     const auto& events = engine.output();
     const int n = static_cast<int>(events.size() < order.size() ? events.size() : order.size());
     auto offsetOf = [&](int i) {
@@ -200,12 +212,27 @@ void JackBackend::writeOutput(void* outBuffer, jack_nframes_t from, jack_nframes
         }
         order[static_cast<std::size_t>(j)] = i;
     }
+    // The direct messages join at their frames, after the plug-in's events
+    // of the same frame (a bank select through the plug-in, then the
+    // program change).
+    int next = 0;
+    auto writeDirectUntil = [&](jack_nframes_t frame) {
+        for (; next < directCount; ++next) {
+            jack_midi_event_t midi{};
+            if (jack_midi_event_get(&midi, inBuffer, direct[static_cast<std::size_t>(next)]) != 0) continue;
+            if (midi.time >= frame) return;
+            jack_midi_event_write(outBuffer, midi.time, midi.buffer, midi.size);
+        }
+    };
     for (int k = 0; k < n; ++k) {
         const int i = order[static_cast<std::size_t>(k)];
+        const jack_nframes_t at = from + static_cast<jack_nframes_t>(offsetOf(i));
+        writeDirectUntil(at);
         std::uint8_t bytes[3];
         if (const std::size_t size = MidiCodec::toMidi(events[static_cast<std::size_t>(i)], bytes); size > 0)
-            jack_midi_event_write(outBuffer, from + static_cast<jack_nframes_t>(offsetOf(i)), bytes, size);
+            jack_midi_event_write(outBuffer, at, bytes, size);
     }
+    writeDirectUntil(from + frames);
 }
 
 }  // namespace vl::host

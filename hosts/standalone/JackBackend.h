@@ -1,8 +1,13 @@
 // Processing as a JACK client: the engine runs in JACK's process callback
-// with JACK's buffer size and sample rate. Events on the MIDI input port
-// "midi_in" feed the plug-in's event input; its output events leave on the
-// MIDI output port "midi_out" at their sample offsets. When the server
-// shuts the client down, the wake pipe is told, and the host falls back.
+// with JACK's buffer size and sample rate. What arrives on the MIDI input
+// port "midi_in" reaches the plug-in as a DAW hands it over: notes and
+// polyphonic pressure as input events, the controllers its IMidiMapping
+// names as parameter changes. Its output events leave on the MIDI output
+// port "midi_out" at their sample offsets, and with them, at their own
+// frames, the messages a plug-in cannot take in (program change, system
+// exclusive and the other system messages, controllers it does not map),
+// which pass directly. When the server shuts the client down, the wake
+// pipe is told, and the host falls back.
 #pragma once
 
 #include <jack/jack.h>
@@ -59,7 +64,7 @@ private:
     static void onShutdown(void* self) noexcept;
     void process(jack_nframes_t frames) noexcept;
     void readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept;
-    void writeOutput(void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept;
+    void writeOutput(void* inBuffer, void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept;
 
     AudioEngine& engine;
     const WakePipe& wake;
@@ -73,6 +78,11 @@ private:
     std::atomic<bool> serverGone{false};
     // Output events in offset order, as JACK takes them; sorted in place.
     std::array<int, AudioEngine::kEventCapacity> order{};
+    // [audio] The input events (indices into midi_in's buffer) of the
+    // current part of the cycle that pass directly, in frame order.
+    static constexpr int kDirectCapacity = 1024;
+    std::array<jack_nframes_t, kDirectCapacity> direct{};
+    int directCount = 0;
 };
 
 }  // namespace vl::host

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ClockBackend.h"
+#include "DisplayScale.h"
 #include "SignalForwarder.h"
 #include "hosts/common/GlDriverPin.h"
 #include "hosts/common/HostMessage.h"
@@ -77,6 +78,7 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
     if (const int status = startAudio(); status != 0) return status;
@@ -162,8 +164,9 @@ int StandaloneHost::openEditor() {
     graphicsWarnings = std::make_unique<GraphicsWarnings>(options.verbose);
     display = std::make_unique<DisplayKeeper>();
     std::string error;
+    const float scale = options.scale > 0.0f ? options.scale : displayContentScale();
     editor = EditorWindow::open(
-        *instance->controller(), *loop, [this] { quitRequested = true; }, error);
+        *instance->controller(), *loop, scale, [this] { quitRequested = true; }, error);
     if (!editor) {
         report("cannot open the editor: " + error + " (--no-editor runs without a window)");
         return kExitFailed;

@@ -23,6 +23,7 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
     bool ok() const { return display != nullptr; }
+    Display* connection() const { return display; }
 
     // A viewable top-level window with this title, or 0.
     unsigned long topLevel(const std::string& title) {

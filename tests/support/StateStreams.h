@@ -84,7 +84,7 @@ inline void changeEverything(ChoiceModel& model) {
         }
         ASSERT_TRUE(model.addSavedChord("Chord " + std::to_string(c) + "\nline", notes));
     }
-    ASSERT_TRUE(model.setCamera({-120.5f, 333.25f, 2.5f}));
+    ASSERT_TRUE(model.setCamera({-120.5f, 333.25f, 2.5f, false}));
 }
 
 // The JSON part of a state stream, and a stream with that JSON and a version.

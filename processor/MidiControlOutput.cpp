@@ -1,0 +1,94 @@
+#include "MidiControlOutput.h"
+
+#include <algorithm>
+
+#include "../vst3/vst/Event.h"
+
+namespace vl {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// The heap is a binary min-heap: the children of entry i are 2i + 1 and 2i + 2.
+void MidiControlOutput::siftDown(int at) noexcept {
+    const std::uint64_t key = heap[static_cast<std::size_t>(at)];
+    for (int child = 2 * at + 1; child < heapSize; child = 2 * at + 1) {
+        if (child + 1 < heapSize && heap[static_cast<std::size_t>(child + 1)] < heap[static_cast<std::size_t>(child)])
+            ++child;
+        if (key <= heap[static_cast<std::size_t>(child)]) break;
+        heap[static_cast<std::size_t>(at)] = heap[static_cast<std::size_t>(child)];
+        at = child;
+    }
+    heap[static_cast<std::size_t>(at)] = key;
+}
+
+// The flag is read plainly first (in begin): the exchange, a locked
+// instruction, runs once per activation.
+void MidiControlOutput::takeRestart() noexcept {
+    if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(-1);
+}
+
+void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
+    cursorCount = 0;
+    lastOffset = numSamples > 0 ? numSamples - 1 : 0;
+    const int32 queues = changes.getParameterCount();
+    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        if (queue == nullptr) continue;
+        const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
+        if (param == nullptr) continue;
+        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
+        c = Cursor{0, 0, std::min(queue->getPointCount(), kMaxPointsPerQueue), queue, param, 0.0};
+        if (advance(c)) {
+            heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
+            ++cursorCount;
+        }
+    }
+    for (int i = heapSize / 2 - 1; i >= 0; --i) siftDown(i);
+}
+
+// Offsets are kept inside the block and never go back within a queue, so a
+// host's stray offset cannot put the output out of order.
+bool MidiControlOutput::advance(Cursor& c) const noexcept {
+    while (c.next < c.count) {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (c.queue->getPoint(c.next++, offset, value) != kResultOk) continue;
+        c.offset = std::clamp(offset, c.offset, lastOffset);
+        c.value = value;
+        return true;
+    }
+    return false;
+}
+
+void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
+    const int value = MidiControlParameters::toMidi(*c.param, c.value);
+    if (value < 0) return;
+    std::int16_t& last = lastSent[c.param->index];
+    if (!c.param->repeats && last == value) return;
+    Event e{};
+    e.busIndex = 0;
+    e.sampleOffset = c.offset;
+    e.type = Event::kLegacyMIDICCOutEvent;
+    e.midiCCOut.controlNumber = c.param->control;
+    e.midiCCOut.channel = static_cast<int8>(c.param->channel);
+    e.midiCCOut.value = static_cast<int8>(value & 0x7F);
+    e.midiCCOut.value2 = static_cast<int8>(c.param->control == kPitchBend ? value >> 7 : 0);
+    // A controller the list refused was not sent: the same value may go next time.
+    if (out.addEvent(e) == kResultOk) last = static_cast<std::int16_t>(value);
+}
+
+// The cursor on top emits its point and takes its queue's next one, or
+// leaves the heap when its queue is done.
+void MidiControlOutput::emitDue(IEventList& out, int32 offset) noexcept {
+    const std::uint64_t limit = static_cast<std::uint64_t>(offset < 0 ? 0 : offset) << 32 | 0xFFFFFFFFu;
+    while (heapSize > 0 && heap[0] <= limit) {
+        const int index = static_cast<int>(heap[0] & 0xFFFFFFFFu);
+        Cursor& c = cursors[static_cast<std::size_t>(index)];
+        emit(out, c);
+        heap[0] = advance(c) ? keyOf(c, index) : heap[static_cast<std::size_t>(--heapSize)];
+        siftDown(0);
+    }
+}
+
+}  // namespace vl

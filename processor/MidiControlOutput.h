@@ -1,0 +1,84 @@
+// Sends the changes of the plug-in's MIDI parameters on as MIDI
+// controllers: each point of each queue becomes a LegacyMIDICCOutEvent at
+// the point's offset, with the controller, channel and value restored.
+//
+// Points are merged across the queues by offset (a heap of one cursor per
+// queue), so a block with thousands of changes costs what its points cost
+// and leaves in time order. The pass-through of input events asks for the
+// controllers due up to each event's offset, so the output stays in order
+// with the rest.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+#include "../vst3/vst/IEventList.h"
+#include "../vst3/vst/IParameterChanges.h"
+#include "MidiControlParameters.h"
+
+namespace vl {
+
+class MidiControlOutput {
+public:
+    // Points read from one queue in one block at the most: a host that
+    // claims more cannot keep the audio thread busy with them.
+    static constexpr Steinberg::int32 kMaxPointsPerQueue = 1 << 16;
+
+    // [main] From the next block on every value is unseen again (a new
+    // activation); called while the host does not process.
+    void restart() noexcept { restartPending.store(true, std::memory_order_release); }
+
+    // [audio] Takes the block's queues of the MIDI parameters (queues of
+    // other ids are left out, as are points past the last queue that fits).
+    // Inline for the usual block, which has no changes at all.
+    void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
+        heapSize = 0;
+        if (restartPending.load(std::memory_order_relaxed)) takeRestart();
+        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
+    }
+    // [audio] Emits the taken points with offsets up to `offset`, in offset
+    // order (points of one offset in the order of their queues).
+    void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
+        if (heapSize > 0) emitDue(out, offset);
+    }
+    // [audio] Emits all points not yet emitted.
+    void emitRest(Steinberg::Vst::IEventList& out) noexcept {
+        emitUntil(out, std::numeric_limits<Steinberg::int32>::max());
+    }
+
+private:
+    struct Cursor {
+        Steinberg::int32 offset;  // of the point it holds
+        Steinberg::int32 next;    // the queue's next point
+        Steinberg::int32 count;
+        Steinberg::Vst::IParamValueQueue* queue;
+        const MidiControlParameter* param;
+        double value;
+    };
+    // A heap entry: the cursor's offset above its index, so that one
+    // integer compare orders by offset and, at one offset, by queue.
+    static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
+        return static_cast<std::uint64_t>(c.offset) << 32 | static_cast<std::uint32_t>(index);
+    }
+    void takeRestart() noexcept;
+    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;
+    void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Loads the cursor's next readable point; false when there is none.
+    bool advance(Cursor& c) const noexcept;
+    void emit(Steinberg::Vst::IEventList& out, const Cursor& c) noexcept;
+    // Moves the key at `at` down to its place in the heap.
+    void siftDown(int at) noexcept;
+
+    std::array<Cursor, MidiControlParameters::kCount> cursors{};
+    std::array<std::uint64_t, MidiControlParameters::kCount> heap{};  // a min-heap of keys
+    int cursorCount = 0;
+    int heapSize = 0;
+    Steinberg::int32 lastOffset = 0;
+    // [audio] Per parameter, the MIDI value last sent in this activation (-1: none).
+    std::array<std::int16_t, MidiControlParameters::kCount> lastSent{};
+    std::atomic<bool> restartPending{true};
+};
+
+}  // namespace vl
