@@ -14,10 +14,12 @@ int keyIndex(std::int32_t channel, std::int32_t pitch) noexcept {
     return channel * static_cast<int>(NotePlayer::kPitches) + pitch;
 }
 
+// The MIDI velocity of a note-on's velocity, which is above 0: the nearest,
+// but at least 1, since a note-on at 0 ends its note.
 std::uint8_t midiVelocity(float velocity) noexcept {
-    if (!(velocity > 0.0f)) return 0;  // also NaN
     if (velocity >= 1.0f) return 127;
-    return static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
+    const auto nearest = static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
+    return nearest > 0 ? nearest : 1;
 }
 
 }  // namespace
@@ -40,8 +42,15 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
 }
 
 bool KeyRouter::route(const Event& event, NotePlayer& player, IEventList& out) noexcept {
-    if (event.type == Event::kNoteOnEvent) return press(event, player, out);
-    if (event.type == Event::kNoteOffEvent) return lift(event, player, out);
+    // A note-on at velocity 0 is how MIDI ends a note: the key's note-off.
+    // One without a velocity MIDI can carry (negative, NaN) ends it too.
+    if (event.type == Event::kNoteOnEvent) {
+        if (!(event.noteOn.velocity > 0.0f))
+            return lift(event.noteOn.channel, event.noteOn.pitch, event.sampleOffset, player, out);
+        return press(event, player, out);
+    }
+    if (event.type == Event::kNoteOffEvent)
+        return lift(event.noteOff.channel, event.noteOff.pitch, event.sampleOffset, player, out);
     return false;
 }
 
@@ -73,13 +82,14 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
     return true;
 }
 
-bool KeyRouter::lift(const Event& event, NotePlayer& player, IEventList& out) noexcept {
-    const int index = keyIndex(event.noteOff.channel, event.noteOff.pitch);
+bool KeyRouter::lift(std::int32_t channel, std::int32_t pitch, std::int32_t sampleOffset, NotePlayer& player,
+                     IEventList& out) noexcept {
+    const int index = keyIndex(channel, pitch);
     if (index < 0) return false;
     KeyHold& hold = holds[static_cast<std::size_t>(index)];
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
-        end(static_cast<std::size_t>(index), player, out, event.sampleOffset);
+        end(static_cast<std::size_t>(index), player, out, sampleOffset);
         hold.pressed = false;
     }
     if (hold.passed) {
@@ -94,7 +104,7 @@ bool KeyRouter::lift(const Event& event, NotePlayer& player, IEventList& out) no
     // A note-off for a key never pressed: a mapped key ignores it, any other
     // key's passes through as before.
     const KeyTable& table = tables.current();
-    return table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(event.noteOff.pitch)].mapped;
+    return table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped;
 }
 
 void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {

@@ -37,7 +37,8 @@ public:
     // [audio] At the start of a block, at offset 0: a requested release, and
     // a new table; a table of another mode releases what the keys hold.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    // [audio] Plays or releases the key of a note-on or note-off. False when
+    // [audio] Plays or releases the key of a note-on or note-off; a note-on
+    // at velocity 0 (or none above it) releases, as a note-off. False when
     // the event is to pass through: it is no note, its key is not mapped, or
     // it ends a key that passed through.
     bool route(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
@@ -57,7 +58,8 @@ private:
     };
 
     bool press(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    bool lift(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    bool lift(std::int32_t channel, std::int32_t pitch, std::int32_t sampleOffset, NotePlayer& player,
+              Steinberg::Vst::IEventList& out) noexcept;
 
     // Ends what a key holds: its started notes now, its unstarted never.
     void end(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,

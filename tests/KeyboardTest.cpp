@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -63,6 +64,51 @@ TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
     block.setContextPresent(true);
     EXPECT_EQ(run(), (std::vector{on(72, 3)}));
 }
+
+// A held key struck again at a velocity: 0 (how MIDI ends a note), or none a
+// MIDI message can carry, ends the key; any other restarts its chord at the
+// nearest MIDI velocity, at least 1 (a note-on at 0 would end the note).
+struct StrikeVelocity {
+    const char* name;
+    float velocity;
+    int playsAt;  // the notes' MIDI velocity; -1: the strike ends the key
+};
+
+class StrikeVelocityTest : public KeyboardTest, public ::testing::WithParamInterface<StrikeVelocity> {};
+
+TEST_P(StrikeVelocityTest, EndsOrRestartsTheKey) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    run();
+    add(keyEvent(true, 60, 8, 0, GetParam().velocity));
+    const std::vector<NoteEvent> ended{off(60, 0, 8), off(64, 1, 8), off(67, 2, 8)};
+    if (GetParam().playsAt < 0) {
+        EXPECT_EQ(run(), ended);
+        press(64, 0);
+        EXPECT_EQ(run(), (std::vector{on(64, 3), on(67, 4), on(71, 5)})) << "pitches the key held sound again";
+        lift(60, 0);
+        EXPECT_TRUE(run().empty()) << "a later note-off of the key ends nothing more";
+        lift(64, 0);
+        EXPECT_EQ(run(), (std::vector{off(64, 3), off(67, 4), off(71, 5)}));
+        return;
+    }
+    const std::vector<NoteEvent> restarted{off(60, 0, 8), off(64, 1, 8), off(67, 2, 8),
+                                           on(60, 3, 8),  on(64, 4, 8),  on(67, 5, 8)};
+    EXPECT_EQ(run(), restarted);
+    for (const Event& e : events()) {
+        if (e.type == Event::kNoteOnEvent) {
+            EXPECT_FLOAT_EQ(e.noteOn.velocity, GetParam().playsAt / 127.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardTest, StrikeVelocityTest,
+                         ::testing::Values(StrikeVelocity{"Zero", 0.0f, -1}, StrikeVelocity{"Negative", -0.5f, -1},
+                                           StrikeVelocity{"NotANumber", std::numeric_limits<float>::quiet_NaN(), -1},
+                                           StrikeVelocity{"BelowHalfAStep", 0.002f, 1},
+                                           StrikeVelocity{"OneStep", 1 / 127.0f, 1},
+                                           StrikeVelocity{"AboveFull", 1.5f, 127}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, NotesKeepTheirOwnVelocityUnlessTheyTakeTheKeys) {
     sendKeyTable(*point, keyTable(KeyboardMode::saved, {{48, {50, 54}}}, /*velocityFromKey=*/false));
