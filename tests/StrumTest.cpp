@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/BundleFixture.h"
+#include "support/ControllerEvents.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
 
@@ -302,6 +303,29 @@ TEST_F(StrumTest, LeadFollowsKeysAndTheMouseAlike) {
     // As built; F from 72 76 79 costs 0+1+2 at 72 77 81; G from there costs
     // 6 at 71 74 79 and at 74 79 83, the lower wins.
     EXPECT_EQ(started, (std::vector<int>{72, 76, 79, 72, 77, 81, 71, 74, 79}));
+}
+
+// A block's events leave in time order: the strummed notes (5 ms apart:
+// 0, 240, 480) among the controllers (100, 300, 600) and an event passed
+// through (400).
+TEST_F(StrumTest, StrummedNotesLeaveInTimeOrderWithControllersAndPassedEvents) {
+    start(1024);
+    auto mapping = host::queryRef<IMidiMapping>(instance->controller());
+    ASSERT_TRUE(mapping);
+    sendPlaySettings(*point, PlaySettings{5, StrumDirection::kUp, 0, false});
+    sendChord(*point, {note(60), note(64), note(67)});
+    addControllers(*mapping, block.parameters(), {{0, 1, 10, 100}, {0, 1, 20, 300}, {0, 1, 30, 600}});
+    Event passed = keyEvent(true, 50, 400, 5);
+    block.input().addEvent(passed);
+    ASSERT_EQ(block.process(*instance->processor(), 1024), kResultOk);
+    std::vector<std::pair<int, int>> order;  // event type, offset
+    for (const Event& e : block.output().all()) order.emplace_back(e.type, e.sampleOffset);
+    const std::vector<std::pair<int, int>> expected = {
+        {Event::kNoteOnEvent, 0},           {Event::kLegacyMIDICCOutEvent, 100},
+        {Event::kNoteOnEvent, 240},         {Event::kLegacyMIDICCOutEvent, 300},
+        {Event::kNoteOnEvent, 400},         {Event::kNoteOnEvent, 480},
+        {Event::kLegacyMIDICCOutEvent, 600}};
+    EXPECT_EQ(order, expected);
 }
 
 // Every spread: each note's delay from its chord's start lies in 0..spread.
