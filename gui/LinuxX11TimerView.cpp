@@ -182,10 +182,11 @@ bool LinuxX11TimerView::createChild(unsigned long parent) {
 }
 
 Display* LinuxX11TimerView::drawingConnection() {
+    // A view attached again after its drawing window was put aside gets a new one.
+    if (!window) window = std::make_unique<sf::RenderWindow>();
     if (sfmlConnection != nullptr) return sfmlConnection;
     // Every drawing window and GL context shares one connection, open while
     // any of them exists (the window object is one, also while closed).
-    if (!window) window = std::make_unique<sf::RenderWindow>();
     sf::Context probe;
     sfmlConnection = glXGetCurrentDisplay();
     return sfmlConnection;

@@ -142,7 +142,8 @@ private:
     IContext* context;
     SceneDriver driver;
     QueueEventQueue events;
-    // Made on the first attached and kept to the end: while it exists SFML
+    // Made on the first attached and kept to the end (or put aside for good
+    // when X destroyed its window, and made again): while it exists SFML
     // keeps its own X connection open, which teardown needs to sync.
     std::unique_ptr<sf::RenderWindow> window;
     sf::ContextSettings contextSettings;

@@ -56,6 +56,32 @@ TEST_F(EditorLifetimeTest, ParentDestroyedAndATickBeforeXReportsIt) {
     }
 }
 
+// Hosts may attach a removed view again. One whose parent X destroyed under
+// it has put its drawing window aside; the next parent gets a new one.
+TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = viewObject(view.get());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) window = openWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->attach(view.get()));
+        ASSERT_TRUE(runFrames(2));
+        ASSERT_NE(object->drawingWindow(), nullptr);
+        EXPECT_TRUE(loop->runUntil(
+            [&] {
+                loop->runFor(20ms);
+                return readWindow(window->display(), object->childWindow()).at(window->width() - 5, 5) == kClearPixel;
+            },
+            5s));
+        window->destroyNativeWindow();
+        EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "frames stop";
+        window->remove();
+    }
+    view.reset();
+    expectANewEditorWorks();
+}
+
 TEST_F(EditorLifetimeTest, ParentMappedOnlyAfterAttached) {
     const unsigned long parent = unmappedWindow(640, 480);
     Ref<IPlugView> view = createView();
