@@ -1,10 +1,13 @@
 // Building and sending a chord against building eight notes by hand.
 #include <benchmark/benchmark.h>
 
-#include "blocks/ChordVoicing.h"
-#include "blocks/KeyTableBuilder.h"
+#include <array>
+
+#include "chords/ChordVoicing.h"
+#include "chords/KeyTableBuilder.h"
 #include "controller/VSTController.h"
 #include "hosts/common/PluginInstance.h"
+#include "processor/LeadVoicing.h"
 #include "vst3/helpers/FObject.h"
 
 namespace vl::bench {
@@ -48,6 +51,30 @@ void BM_SendNotesThroughHost(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(messenger->sendNotes(chord));
 }
 
+// A chord with voicing Off, and the same chord with Lead: built as Off,
+// then placed near the previous chord as the processor places it. Eight
+// notes after eight: the most candidates the placement weighs.
+void buildLargest(benchmark::State& state, bool lead) {
+    ConfigData config;
+    config.loadDefaults();
+    VoicingSettings settings;
+    settings.voicing = lead ? kVoicingLead : kVoicingOff;
+    const ChordStackEntry& maj13 = config.chordGroups.at(4).chordStack.at(4);
+    std::vector<MidiNote> previous = buildChordNotes(settings, 5, 0, maj13, config);
+    if (previous.size() != 8) return state.SkipWithError("not 8 notes");
+    std::array<MidiNote, kMaxLeadNotes> placed{};
+    for (auto _ : state) {
+        std::vector<MidiNote> notes = buildChordNotes(settings, 0, 0, maj13, config);
+        if (lead)
+            placeNearest(previous.data(), 8, notes.data(), static_cast<std::uint32_t>(notes.size()), placed.data());
+        benchmark::DoNotOptimize(notes.data());
+        benchmark::DoNotOptimize(placed.data());
+    }
+}
+
+void BM_BuildChordVoicingOff(benchmark::State& state) { buildLargest(state, false); }
+void BM_BuildChordVoicingLead(benchmark::State& state) { buildLargest(state, true); }
+
 // The table of all 128 keys in chords mode, as the controller builds it
 // after a change that shapes it: 128 chords built as clicks build them.
 void BM_BuildKeyTableChords(benchmark::State& state) {
@@ -59,6 +86,8 @@ void BM_BuildKeyTableChords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EightNotesByHand);
+BENCHMARK(BM_BuildChordVoicingOff);
+BENCHMARK(BM_BuildChordVoicingLead);
 BENCHMARK(BM_BuildKeyTableChords);
 BENCHMARK(BM_BuildChordNotesLargest);
 BENCHMARK(BM_SendNotesThroughHost);

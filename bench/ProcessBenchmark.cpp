@@ -7,11 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "blocks/KeyTableBuilder.h"
+#include "chords/KeyTableBuilder.h"
 #include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
+#include "processor/PlaySettings.h"
 
 namespace vl::bench {
 namespace {
@@ -104,6 +105,37 @@ void timeProcess(benchmark::State& state, int passThroughEvents, int chordNotes)
         [&] { p.process(block.lastData()); });
 }
 
+// Times the blocks of a strum in flight: an 8-note chord strummed at 5 ms
+// (240 samples, so about one note-on per 256-sample block) with a 30 ms
+// spread. The chord's first block and every eighth block, which start a
+// new chord, run untimed; the seven between are timed.
+void BM_ProcessStrumInFlight(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    IAudioProcessor& p = *plugin.instance->processor();
+    std::uint8_t bytes[kPlaySettingsSize];
+    PlaySettings{5, StrumDirection::kAlternate, 30, false}.encode(bytes);
+    auto settings = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
+    settings->setMessageID(kPlaySettingsMessageId);
+    settings->getAttributes()->setBinary(kPlaySettingsMessageAttr, bytes, kPlaySettingsSize);
+    plugin.point->notify(settings.get());
+    auto chord = chordMessage(8);
+    int inFlight = 0;
+    timed(
+        state,
+        [&] {
+            if (inFlight == 0) {
+                plugin.point->notify(chord.get());
+                block.process(p, kBlock);
+                inFlight = 7;
+            }
+            --inFlight;
+            block.prepare(kBlock);
+        },
+        [&] { p.process(block.lastData()); });
+}
+
 // 64 controller changes in one block, as a keyboard's modulation wheel,
 // expression pedal, channel pressure and pitch bend moving together send
 // them: 16 points each, spread over the block. Two sets of values take
@@ -183,6 +215,7 @@ BENCHMARK(BM_CopyStereoBlock)->UseManualTime();
 BENCHMARK(BM_ProcessNothingPending)->UseManualTime();
 BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
 BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
+BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
 BENCHMARK(BM_ProcessControllers64)->UseManualTime();
 BENCHMARK(BM_ProcessKeys16Chords)->UseManualTime();
 

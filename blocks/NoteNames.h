@@ -15,8 +15,11 @@ inline constexpr std::array<std::string_view, 12> kNoteNames{"C",  "Db", "D",  "
 // Pitch class 0..11 to its sharp name; black keys have two characters.
 inline constexpr std::array<std::string_view, 12> kSharpNoteNames{"C",  "C#", "D",  "D#", "E",  "F",
                                                                   "F#", "G",  "G#", "A",  "A#", "B"};
-// Voicing mode 0..5 to its name.
-inline constexpr std::array<std::string_view, 6> kVoicingNames{"Off", "Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide"};
+// Voicing mode 0..6 to its name.
+inline constexpr std::array<std::string_view, 7> kVoicingNames{"Off",    "Last Up", "Alt Up", "Drop 2",
+                                                               "Drop 3", "Wide",    "Lead"};
+// StrumDirection 0..3 to its name, short for the status column.
+inline constexpr std::array<std::string_view, 4> kStrumDirectionNames{"up", "down", "alt", "rand"};
 
 // Semitones (any sign) as a pitch class 0..11.
 inline constexpr std::size_t pitchClassOf(int semitones) noexcept {

@@ -114,6 +114,12 @@ void ScaleBlock::updateStatusTexts() {
                                        ": [k]eys");
     status[kFitRow].setString("fit [home]");
     textScale = context.getFrameStats().contentScale;
+    const PlaySettings play = playSettingsOf(chosen);
+    // Times in ms: the column is narrow.
+    status[kStrumRow].setString(toSfString(std::to_string(play.strumMs) + " " +
+                                           std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
+                                           ": strum [yuj]"));
+    status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + ": humanize [po]");
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -158,6 +164,18 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             break;
         case sf::Keyboard::Tab:
             choices.setLayoutMode(chosen.layoutMode == 1 ? 0 : 1);
+            break;
+        // The strum and the humanizing spread; the model refuses steps past their ends.
+        case sf::Keyboard::Y:
+            choices.setStrumDirection(static_cast<std::uint8_t>((chosen.strumDirection + 1) % kStrumDirectionCount));
+            break;
+        case sf::Keyboard::U:
+        case sf::Keyboard::J:
+            choices.setStrumMs(static_cast<std::uint8_t>(chosen.strumMs + (code == sf::Keyboard::U ? 5 : -5)));
+            break;
+        case sf::Keyboard::P:
+        case sf::Keyboard::O:
+            choices.setHumanizeMs(static_cast<std::uint8_t>(chosen.humanizeMs + (code == sf::Keyboard::P ? 5 : -5)));
             break;
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);

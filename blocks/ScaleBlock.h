@@ -46,13 +46,15 @@ public:
         kVoicingRow,
         kKeyboardModeRow,
         kFitRow,
+        kStrumRow,
+        kHumanizeRow,
         kLastChordRow,
         kStatusRowCount
     };
     // The order in which draw() draws the status rows.
     static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
-        kScaleNameRow, kReorderRow,      kTransposeRow, kOctaveRow,    kVelocityMinRow, kVelocityMaxRow,
-        kVoicingRow,   kKeyboardModeRow, kFitRow,       kLastChordRow, kLayoutModeRow};
+        kScaleNameRow,    kReorderRow, kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow, kVoicingRow,
+        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
 
     // Logical units at the left edge that the status texts take when shown:
     // the widest row, a chord of eight notes included, fits.

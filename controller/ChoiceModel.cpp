@@ -147,6 +147,18 @@ bool ChoiceModel::setKeyboardMode(std::uint8_t mode) {
     return set(current.keyboardMode, mode, mode < kKeyboardModeCount);
 }
 
+bool ChoiceModel::setStrumMs(std::uint8_t ms) {
+    return set(current.strumMs, ms, ms <= kMaxStrumMs && ms % kPlayStepMs == 0);
+}
+
+bool ChoiceModel::setStrumDirection(std::uint8_t direction) {
+    return set(current.strumDirection, direction, direction < kStrumDirectionCount);
+}
+
+bool ChoiceModel::setHumanizeMs(std::uint8_t ms) {
+    return set(current.humanizeMs, ms, ms <= kMaxHumanizeMs && ms % kPlayStepMs == 0);
+}
+
 bool ChoiceModel::setCamera(const CameraChoice& camera) {
     // Written as a range test that NaN fails.
     const bool inRange = camera.x >= -kMaxPan && camera.x <= kMaxPan && camera.y >= -kMaxPan && camera.y <= kMaxPan &&

@@ -62,6 +62,10 @@ public:
     bool setLayoutMode(std::uint8_t mode);
     bool setStatusHidden(bool hidden);
     bool setKeyboardMode(std::uint8_t mode);
+    // Strum time and humanizing spread: 0..100 and 0..30 ms in steps of 5.
+    bool setStrumMs(std::uint8_t ms);
+    bool setStrumDirection(std::uint8_t direction);
+    bool setHumanizeMs(std::uint8_t ms);
     bool setCamera(const CameraChoice& camera);
     // Appends a chord, keeping its first 8 notes and at most 128 bytes of
     // its label (whole UTF-8 characters; a stray byte becomes '?'); refused

@@ -35,7 +35,10 @@ VSTController::~VSTController() {
     context.getChoices().removeObserver(&stateSender);
 }
 
-void VSTController::StateSender::onChoicesChanged(const ChoiceModel& /*model*/) { owner->sendState(); }
+void VSTController::StateSender::onChoicesChanged(const ChoiceModel& model) {
+    owner->sendState();
+    owner->messenger.sendPlaySettings(playSettingsOf(model.state()));  // nothing when they did not change
+}
 
 bool VSTController::sendState() noexcept {
     try {
@@ -65,8 +68,22 @@ bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messag
     return delivered;
 }
 
+bool VSTController::MidiMessengerImpl::sendPlaySettings(const PlaySettings& settings) {
+    if (owner == nullptr) return false;
+    if (anyDelivered && settings == delivered) return true;
+    std::uint8_t bytes[kPlaySettingsSize];
+    settings.encode(bytes);
+    if (!sendBinaryMessage(owner, kPlaySettingsMessageId, kPlaySettingsMessageAttr, bytes, kPlaySettingsSize))
+        return false;
+    delivered = settings;
+    anyDelivered = true;
+    return true;
+}
+
 bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
     if (owner == nullptr) return false;
+    // The chord is played with the settings in force when it was chosen.
+    sendPlaySettings(playSettingsOf(owner->context.getChoices().state()));
     bool ok = false;
     try {
         const std::vector<std::uint8_t> envelope = encodeEnvelope(notes);
@@ -93,10 +110,12 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
     const tresult result = EditController::connect(other);
-    // The processor holds the current choices and key table from the start.
+    // The processor holds the current choices, key table and play settings from the start.
+    messenger.forgetDelivered();
     if (result == kResultOk) {
         sendState();
         keyTables.resend(context.getChoices());
+        messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
     }
     return result;
 }

@@ -29,10 +29,14 @@ public:
         bool sendNotes(const std::vector<MidiNote>& notes) override;
         bool stopNotes() override;
         bool isPlaying() const override { return playing; }
+        bool sendPlaySettings(const PlaySettings& settings) override;
+        void forgetDelivered() noexcept { anyDelivered = false; }
 
     private:
         VSTController* const owner;
         bool playing = false;  // a chord was delivered and no stop since
+        PlaySettings delivered;
+        bool anyDelivered = false;  // a new processor may hold other settings than `delivered`
     };
 
     // Sends the encoded choices to the processor after every change.

@@ -171,12 +171,17 @@ bool LinuxX11TimerView::createChild(unsigned long parent) {
     childGone = false;
     if (child == 0) return false;
 
-    // XEmbed info: protocol version 0, no flags.
+    // XEmbed info: protocol version 0, no flags. Checked too: another
+    // client (the process that owns the parent, say) may have destroyed the
+    // parent, and the child with it, since the child was made.
     const Atom xembedInfo = XInternAtom(connection, "_XEMBED_INFO", False);
     const long info[2] = {0, 0};
-    XChangeProperty(connection, child, xembedInfo, xembedInfo, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(info), 2);
-    XMapRaised(connection, child);
+    if (!setPropertyAndMap(connection, child, xembedInfo, info, 2)) {
+        destroyWindow(connection, child);  // refused when it went with its parent
+        XSync(connection, True);
+        child = 0;
+        return false;
+    }
     XSync(connection, False);
     return true;
 }

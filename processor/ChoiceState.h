@@ -10,6 +10,7 @@
 
 #include "BlockChoice.h"
 #include "KeyboardMode.h"
+#include "PlaySettings.h"
 #include "SavedChord.h"
 #include "config/ScaleShape.h"
 
@@ -20,7 +21,11 @@ inline constexpr std::uint8_t kInversionCount = 8;
 inline constexpr std::int8_t kMinOctave = -5;
 inline constexpr std::int8_t kMaxOctave = 5;
 inline constexpr std::int8_t kTransposeCount = 12;  // 0..11 semitones
-inline constexpr std::uint8_t kVoicingModeCount = 6;
+inline constexpr std::uint8_t kVoicingModeCount = 7;
+// Voicing mode 6, "Lead": every chord is built as with voicing Off, then the
+// processor places it near the chord before (it alone sees every chord in
+// the order it sounds).
+inline constexpr std::uint8_t kVoicingModeLead = 6;
 inline constexpr std::uint8_t kMaxVelocity = 127;
 inline constexpr std::uint8_t kLayoutModeCount = 2;  // 0 vertical column, 1 block grid
 inline constexpr std::size_t kMaxSavedChords = 255;  // the bar counts its buttons in one byte
@@ -55,11 +60,25 @@ struct ChoiceState {
     std::uint8_t layoutMode = 1;
     bool statusHidden = false;
     std::uint8_t keyboardMode = 0;        // a KeyboardMode
+    std::uint8_t strumMs = 0;             // 0..100 in steps of 5
+    std::uint8_t strumDirection = 0;      // StrumDirection 0..3
+    std::uint8_t humanizeMs = 0;          // 0..30 in steps of 5
     std::vector<SavedChord> savedChords;  // oldest first
     CameraChoice camera;
 
     friend bool operator==(const ChoiceState&, const ChoiceState&) = default;
 };
+
+// [any] How the processor plays chords under these choices.
+inline PlaySettings playSettingsOf(const ChoiceState& s) noexcept {
+    PlaySettings p;
+    p.strumMs = s.strumMs <= kMaxStrumMs ? s.strumMs : kMaxStrumMs;
+    p.direction =
+        s.strumDirection < kStrumDirectionCount ? static_cast<StrumDirection>(s.strumDirection) : StrumDirection::kUp;
+    p.humanizeMs = s.humanizeMs <= kMaxHumanizeMs ? s.humanizeMs : kMaxHumanizeMs;
+    p.lead = s.voicing == kVoicingModeLead;
+    return p;
+}
 
 // A fresh instance's choices: every block on its position's first group in
 // scale 0 of `shapes` (blocks past the scale's layout on group 0).

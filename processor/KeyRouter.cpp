@@ -66,7 +66,7 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
         return false;
     }
     // A key struck again without a note-off between restarts its chord.
-    if (!hold.chord.empty()) hold.chord.release(player, out, event.sampleOffset);
+    end(static_cast<std::size_t>(index), player, out, event.sampleOffset);
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     for (std::uint32_t i = 0; i < key.count; ++i) {
@@ -74,7 +74,10 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
         notes[i].pitch = key.pitches[i];
         notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
     }
-    hold.chord.start(player, out, notes.data(), key.count, event.sampleOffset);
+    std::array<MidiNote, kMaxEnvelopeNotes> placed;
+    const ChordStarter::Now now =
+        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, event.sampleOffset, placed);
+    hold.chord.start(player, out, now.notes, now.count, event.sampleOffset);
     hold.pressed = true;
     return true;
 }
@@ -86,7 +89,7 @@ bool KeyRouter::lift(std::int32_t channel, std::int32_t pitch, std::int32_t samp
     KeyHold& hold = holds[static_cast<std::size_t>(index)];
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
-        hold.chord.release(player, out, sampleOffset);
+        end(static_cast<std::size_t>(index), player, out, sampleOffset);
         hold.pressed = false;
     }
     if (hold.passed) {
@@ -105,12 +108,18 @@ bool KeyRouter::lift(std::int32_t channel, std::int32_t pitch, std::int32_t samp
 }
 
 void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
-    for (KeyHold& hold : holds) {
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        KeyHold& hold = holds[i];
         if (!hold.pressed) continue;
-        hold.chord.release(player, out, sampleOffset);
+        end(i, player, out, sampleOffset);
         hold.pressed = false;
         hold.released = true;
     }
+}
+
+void KeyRouter::end(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
+    starter.cancel(static_cast<std::uint32_t>(index));
+    if (!holds[index].chord.empty()) holds[index].chord.release(player, out, sampleOffset);
 }
 
 }  // namespace vl

@@ -14,6 +14,7 @@
 
 #include "../vst3/vst/Event.h"
 #include "../vst3/vst/IEventList.h"
+#include "ChordStarter.h"
 #include "KeyTable.h"
 #include "NotePlayer.h"
 #include "TripleBuffer.h"
@@ -22,6 +23,11 @@ namespace vl {
 
 class KeyRouter {
 public:
+    // Every key's chord starts through `starter`, strummed, humanized and
+    // placed as every chord is; its tag is the key's index (below kKeyTags).
+    static constexpr std::uint32_t kKeyTags = NotePlayer::kChannels * NotePlayer::kPitches;
+    explicit KeyRouter(ChordStarter& starter) noexcept : starter(starter) {}
+
     // [main] One writer thread. The table the keys follow from the next block on.
     void publish(const KeyTable& table) noexcept;
     // [any] The next block starts by releasing every chord a key holds; the
@@ -38,6 +44,9 @@ public:
     bool route(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // [audio] Releases every chord a key holds.
     void releaseAll(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
+    // [audio] The chord of the key with this tag, where its strummed notes
+    // start; null for a tag of no key.
+    HeldChord* chordOf(std::uint32_t tag) noexcept { return tag < kKeyTags ? &holds[tag].chord : nullptr; }
 
 private:
     // What one key (a channel and a pitch) of "Event In" started.
@@ -52,6 +61,11 @@ private:
     bool lift(std::int32_t channel, std::int32_t pitch, std::int32_t sampleOffset, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
 
+    // Ends what a key holds: its started notes now, its unstarted never.
+    void end(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,
+             std::int32_t sampleOffset) noexcept;
+
+    ChordStarter& starter;
     TripleBuffer<KeyTable> tables;
     std::atomic<std::uint32_t> releaseRequests{0};
     std::uint32_t releasesDone = 0;                                             // [audio]

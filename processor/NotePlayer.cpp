@@ -45,6 +45,7 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std
     e.noteOn.noteId = id;
     if (out.addEvent(e) != Steinberg::kResultOk) return false;
     s = Sounding{1, note.velocity, id};
+    ++soundingNotes;
     return true;
 }
 
@@ -53,6 +54,7 @@ void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, st
     if (!inRange(channel, pitch)) return;
     Sounding& s = sounding[channel * kPitches + pitch];
     if (s.holders == 0 || --s.holders > 0) return;
+    --soundingNotes;
     Event e = makeEvent(Event::kNoteOffEvent, sampleOffset);
     e.noteOff.channel = channel;
     e.noteOff.pitch = pitch;

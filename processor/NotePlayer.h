@@ -30,6 +30,8 @@ public:
                std::int32_t sampleOffset) noexcept;
     // How many hold the note (0: it does not sound).
     std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    // How many notes sound.
+    std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 
 private:
     struct Sounding {
@@ -40,13 +42,15 @@ private:
 
     std::int32_t nextNoteId = 0;
     std::array<Sounding, kChannels * kPitches> sounding{};
+    std::uint32_t soundingNotes = 0;
 };
 
 // The notes one holder (the mouse's chord, one key) holds, in start order.
 // [audio] Like the player it drives.
 class HeldChord {
 public:
-    // Holds the first `count` (at most 8) notes at the offset, remembering those held.
+    // Holds the first `count` notes at the offset, remembering those held,
+    // up to 8 in all; a strum adds its notes one call at a time.
     void start(NotePlayer& player, Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count,
                std::int32_t sampleOffset) noexcept;
     // Lets go of every note held, in start order; then it holds none.

@@ -102,6 +102,19 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
     return saved;
 }
 
+// The strum and the humanizing spread came with version 3: required from
+// it on, checked like every field (times in whole steps of 5 ms within
+// range); a stream of an earlier version plays with neither.
+void readPlayChoices(const Json& root, std::uint32_t version, ChoiceState& s) {
+    if (version < 3) return;
+    const Json& strum = object(field(root, "strum"), "\"strum\"");
+    s.strumMs = integerField<std::uint8_t>(strum, "ms", 0, kMaxStrumMs);
+    s.strumDirection = integerField<std::uint8_t>(strum, "direction", 0, kStrumDirectionCount - 1);
+    s.humanizeMs = integerField<std::uint8_t>(root, "humanizeMs", 0, kMaxHumanizeMs);
+    if (s.strumMs % kPlayStepMs != 0 || s.humanizeMs % kPlayStepMs != 0)
+        throw Refusal{StateCheck::kOutOfRange, "the strum and humanize times go in steps of 5 ms"};
+}
+
 // Every field of `version` (each version's fields read only from its streams on).
 ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vector<ScaleShape>& shapes) {
     object(root, "the state");
@@ -128,6 +141,7 @@ ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vect
     if (!hidden.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"statusHidden\" is not true or false"};
     s.statusHidden = hidden.get<bool>();
     s.keyboardMode = integerField<std::uint8_t>(root, "keyboardMode", 0, kKeyboardModeCount - 1);
+    readPlayChoices(root, version, s);
 
     const Json& saved = array(field(root, "savedChords"), "\"savedChords\"");
     if (saved.size() > kMaxSavedChords)
@@ -256,6 +270,8 @@ std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
     w.raw(",").key("velocity").raw("{").key("min").integer(s.velocityMin).raw(",").key("max").integer(s.velocityMax);
     w.raw("},").key("layoutMode").integer(s.layoutMode).raw(",").key("statusHidden").boolean(s.statusHidden);
     w.raw(",").key("keyboardMode").integer(s.keyboardMode).raw(",");
+    w.key("strum").raw("{").key("ms").integer(s.strumMs).raw(",").key("direction").integer(s.strumDirection);
+    w.raw("},").key("humanizeMs").integer(s.humanizeMs).raw(",");
     writeSavedChords(w, s);
     w.raw(",").key("camera").raw("{").key("x").number(s.camera.x).raw(",").key("y").number(s.camera.y);
     w.raw(",").key("zoom").number(s.camera.zoom).raw(",").key("fitted").boolean(s.camera.fitted);

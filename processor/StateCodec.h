@@ -2,7 +2,8 @@
 // bytes it keeps and by the controller to save and restore its model:
 //
 //   offset 0   4 bytes    magic "VLBS"
-//   offset 4   uint32 LE  format version (2: the camera's "fitted" came with it)
+//   offset 4   uint32 LE  format version (2: the camera's "fitted" came with
+//                         it; 3: the strum and the humanizing spread)
 //   offset 8   UTF-8 JSON object with the fields of ChoiceState
 //
 // A later version may add fields: it raises kStateVersion, writes the new
@@ -27,7 +28,7 @@ inline constexpr char kStateMessageId[] = "choiceStateId";
 inline constexpr char kStateMessageAttr[] = "choiceStateAttr";
 
 inline constexpr std::uint8_t kStateMagic[4] = {'V', 'L', 'B', 'S'};
-inline constexpr std::uint32_t kStateVersion = 2;
+inline constexpr std::uint32_t kStateVersion = 3;
 inline constexpr std::size_t kStateHeaderSize = 8;
 inline constexpr std::size_t kMaxStateSize = std::size_t{1} << 20;  // 1 MiB, header included
 

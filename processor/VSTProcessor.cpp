@@ -1,10 +1,10 @@
 #include "VSTProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
-#include "../module/PluginIds.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
 #include "StateCodec.h"
@@ -15,8 +15,13 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-FUnknown* VSTProcessor::createInstance(void* /*context*/) noexcept {
-    auto* processor = new (std::nothrow) VSTProcessor;
+VSTProcessor::VSTProcessor(const FUID& controllerClass) noexcept
+    : controllerClass(controllerClass),
+      starter(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              reinterpret_cast<std::uintptr_t>(this)) {}
+
+FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
+    auto* processor = new (std::nothrow) VSTProcessor(controllerClass);
     return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
 }
 
@@ -26,7 +31,7 @@ tresult VSTProcessor::initialize(FUnknown* context) {
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {
-        setControllerClass(kControllerUID);
+        setControllerClass(controllerClass);
         addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
         addEventInput(u"Event In", 16);
         addEventOutput(u"Event Out", 16);
@@ -80,13 +85,25 @@ void VSTProcessor::receiveKeyTable(IMessage& message) noexcept {
     if (decodeKeyTable(data, size, table)) keys.publish(table);
 }
 
-bool VSTProcessor::keepState(const void* bytes, std::size_t size) noexcept {
+// Settings out of range change nothing: the chords keep the settings they had.
+void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    PlaySettings settings;
+    if (!binaryAttribute(message, kPlaySettingsMessageAttr, data, size)) return;
+    if (!PlaySettings::decode(data, size, settings)) return;
+    // Release: a chord published after this message is taken with these settings.
+    playSettingsWord.store(settings.pack(), std::memory_order_release);
+}
+
+bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
     try {
         ChoiceState checked;
         if (!decodeState(bytes, size, compiledInScaleShapes(), checked)) return false;
         const auto* first = static_cast<const std::uint8_t*>(bytes);
         std::vector<std::uint8_t> copy(first, first + size);
         stateBytes.swap(copy);
+        if (decoded != nullptr) *decoded = std::move(checked);
         return true;
     } catch (...) {
         return false;  // out of memory: the earlier state stays
@@ -119,6 +136,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveState(*message);
         else if (std::strcmp(id, kKeyTableMessageId) == 0)
             receiveKeyTable(*message);
+        else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
+            receivePlaySettings(*message);
     }
     return AudioEffect::notify(message);
 }
@@ -129,8 +148,12 @@ tresult VSTProcessor::setState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
         std::vector<std::uint8_t> bytes;
-        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size())) return kResultFalse;
+        ChoiceState restored;
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size(), &restored))
+            return kResultFalse;
         pending = false;  // what the host restores is newer than what the controller sent
+        // A host may restore this half alone: the chords follow the project's settings at once.
+        playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -153,7 +176,10 @@ tresult VSTProcessor::getState(IBStream* state) {
 }
 
 tresult VSTProcessor::setActive(TBool state) {
-    if (!state) keys.requestRelease();
+    if (!state) {
+        keys.requestRelease();
+        endRequests.fetch_add(1, std::memory_order_acq_rel);
+    }
     if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
@@ -173,7 +199,7 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        controls.emitUntil(out, e.sampleOffset);
+        emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
         if (!keys.route(e, notePlayer, out)) out.addEvent(e);
     }
 }
@@ -212,14 +238,44 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
+void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
+    // Each strummed note after the controllers up to its offset.
+    for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
+        controls.emitUntil(out, due);
+        startDue(out, due + 1);
+    }
+    controls.emitUntil(out, offset);
+}
+
+void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
+    starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
+        HeldChord* holder = tag == kMouseChordTag ? &mouseChord : keys.chordOf(tag);
+        if (holder != nullptr) holder->start(notePlayer, out, &note, 1, at);
+    });
+}
+
+void VSTProcessor::endMouseChord(IEventList& out, int32 offset) noexcept {
+    starter.cancel(kMouseChordTag);
+    mouseChord.release(notePlayer, out, offset);
+}
+
+bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
+    const bool playing = (context.state & ProcessContext::kPlaying) != 0;
+    const bool stopped = transportWasPlaying && !playing;
+    transportWasPlaying = playing;
+    return stopped;
+}
+
 // The stages of a block, in time order: the note-offs of a stop that came
 // after the mouse's chord, what the keys must release (a requested release,
 // a new key table of another mode), the mouse's new chord at offset 0, the
-// input events at their offsets, keys among them, and last, at the block's
+// input events at their offsets, keys among them, each after the strummed
+// notes due before it, the strummed notes due later, and last, at the block's
 // last sample, the release of a new mouse chord that was already stopped
 // when it was taken (a tap shorter than the gap between two blocks is still
 // heard). The mouse's chord and stop wait for a block with a process
-// context; the keys of a block cannot wait.
+// context; the keys of a block cannot wait. A transport stop or a
+// deactivation first ends everything, started or not.
 void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     const bool timed = data.processContext != nullptr;
     // The mark is read after the take so that it is as fresh as the chord;
@@ -227,15 +283,26 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
     // the next block instead.
     const ChordHandover::Chord* chord = timed ? handover.take() : nullptr;
     const std::uint64_t stoppedThrough = handover.stoppedThrough();
-    if (timed && soundingSequence <= stoppedThrough) mouseChord.release(notePlayer, out, 0);
+    const std::uint32_t ends = endRequests.load(std::memory_order_acquire);
+    const bool endAll = (timed && transportStopped(*data.processContext)) || ends != endsDone;
+    endsDone = ends;
+    if (endAll) {
+        endMouseChord(out, 0);
+        keys.releaseAll(notePlayer, out, 0);
+        starter.clear();
+    }
+    if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
     if (chord != nullptr) {
-        mouseChord.release(notePlayer, out, 0);
-        mouseChord.start(notePlayer, out, chord->notes.data(), chord->count, 0);
+        endMouseChord(out, 0);
+        std::array<MidiNote, kMaxEnvelopeNotes> placed;
+        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0, placed);
+        mouseChord.start(notePlayer, out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
     routeInputEvents(data, out);
-    if (chord != nullptr && chord->sequence <= stoppedThrough) mouseChord.release(notePlayer, out, data.numSamples - 1);
+    emitTimedUntil(out, data.numSamples);
+    if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, data.numSamples - 1);
 }
 
 tresult VSTProcessor::process(ProcessData& data) {
@@ -243,12 +310,15 @@ tresult VSTProcessor::process(ProcessData& data) {
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call. The audio output is written in every
     // block that has samples.
+    starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     if (IEventList* out = data.outputEvents; out != nullptr) {
         controls.begin(data.inputParameterChanges, data.numSamples);
         emitNotes(data, *out);
         controls.emitRest(*out);
     }
     writeAudio(data);
+    starter.endBlock(data.numSamples, notePlayer.soundingCount() > 0);
+    samplePosition += data.numSamples;
     return kResultOk;
 }
 

@@ -6,71 +6,111 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops and key tables.
+// chords, stops, key tables and play settings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "../vst3/helpers/AudioEffect.h"
+#include "../vst3/helpers/FUID.h"
+#include "ChoiceState.h"
 #include "ChordHandover.h"
+#include "ChordStarter.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "PlaySettings.h"
 
 namespace vl {
 
 class VSTProcessor : public Steinberg::Vst::AudioEffect {
 public:
-    VSTProcessor() = default;
+    // The humanizing generator is seeded from the clock and the instance's
+    // address, so two instances do not move their notes alike.
+    // `controllerClass` is the edit controller's class, named to hosts.
+    explicit VSTProcessor(const Steinberg::FUID& controllerClass) noexcept;
 
     // [main] The base's initialize; on success names the controller class and
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
     // (a second initialize) is reported as it is and adds nothing.
     Steinberg::tresult initialize(Steinberg::FUnknown* context) override;
-    // [main] Takes note, stop, state and key table messages (a state is
-    // checked when a host asks for it); always ends with the base's notify.
+    // [main] Takes note, stop, state, key table and play-settings messages (a
+    // state is checked when a host asks for it); always ends with the base's
+    // notify.
     Steinberg::tresult notify(Steinberg::Vst::IMessage* message) override;
     // [main] Checks the whole stream with the state codec and keeps it
     // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
     // way a sounding chord, and whatever the keys hold, is released in the
     // next process: a project being loaded must not leave the old one's
-    // chord hanging.
+    // chord hanging. A state kept brings its play settings with it.
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // [main] Writes the state the controller last sent when it passes the
     // check (else the one before), or one restored since; before any, a
     // fresh instance's state.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
-    // [main] Deactivation releases what the keys hold (in the next block);
-    // an activation starts with every controller value unseen.
+    // [main] Deactivation releases what the keys and the mouse hold, and
+    // forgets every note not yet started (in the next block); an activation
+    // starts with every controller value unseen.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
     // [audio] The note stages with the controllers, then the audio copy or silence.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
+    // [any] The play settings the audio thread uses for the next chord.
+    PlaySettings playSettings() const noexcept {
+        return PlaySettings::unpack(playSettingsWord.load(std::memory_order_acquire));
+    }
+
     VL_REFCOUNT_METHODS(AudioEffect)
     VL_OBJ_METHODS(VSTProcessor, AudioEffect)
 
-    // The factory's create function: a new processor as its IAudioProcessor, or null.
-    static Steinberg::FUnknown* createInstance(void* context) noexcept;
+    // A new processor as its IAudioProcessor, or null: the body of the
+    // factory's create function, which names the controller's class.
+    static Steinberg::FUnknown* createInstance(const Steinberg::FUID& controllerClass) noexcept;
 
 private:
+    const Steinberg::FUID controllerClass;
+
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
-    // Keeps `bytes` when the codec accepts them whole.
-    bool keepState(const void* bytes, std::size_t size) noexcept;
+    void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    // Keeps `bytes` when the codec accepts them whole, and then gives the
+    // choices they hold to `decoded` when it is not null.
+    bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
+    // Strummed notes due before `offset` of this block and the controllers
+    // up to it, in time order.
+    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Starts the note-ons of strums due before `offset` of this block.
+    void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Ends the mouse's chord: its unstarted notes never start, the others end at `offset`.
+    void endMouseChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Whether the host's transport has just stopped.
+    bool transportStopped(const Steinberg::Vst::ProcessContext& context) noexcept;
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
+    // The mouse's chord among the chords the starter schedules (keys use 0..2047).
+    static constexpr std::uint32_t kMouseChordTag = 0x10000;
+
     NotePlayer notePlayer;
     HeldChord mouseChord;  // the chord from the editor
     ChordHandover handover;
-    KeyRouter keys;
+    ChordStarter starter;  // before the keys, which start their chords through it
+    KeyRouter keys{starter};
     MidiControlOutput controls;
+    // [main] writes, [audio] reads: the packed PlaySettings.
+    std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
+    // [any] asks, [audio] answers: end everything (a deactivation).
+    std::atomic<std::uint32_t> endRequests{0};
+    std::uint32_t endsDone = 0;        // [audio]
+    std::int64_t samplePosition = 0;   // [audio] samples processed since creation
+    bool transportWasPlaying = false;  // [audio]
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
     // [main] The encoded choices, checked, as the controller sent them or a

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 
 namespace vl {
 namespace {
@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MajCase{0, 0, {60, 64, 67}}, MajCase{1, 0, {64, 67, 72}}, MajCase{2, 0, {67, 72, 76}},
                       MajCase{3, 0, {60, 64, 67}}, MajCase{7, 0, {64, 67, 72}}, MajCase{1, 1, {64, 67, 84}},
                       MajCase{1, 2, {64, 79, 72}}, MajCase{1, 3, {64, 55, 72}}, MajCase{1, 4, {52, 67, 72}},
-                      MajCase{1, 5, {52, 67, 84}}, MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}}),
+                      MajCase{1, 5, {52, 67, 84}}, MajCase{0, 5, {48, 64, 79}}, MajCase{1, 9, {64, 67, 72}},
+                      // Lead builds the chord as Off: the processor places it.
+                      MajCase{1, 6, {64, 67, 72}}, MajCase{2, 6, {67, 72, 76}}),
     [](const auto& info) {
         return "inversion" + std::to_string(info.param.inversion) + "_voicing" + std::to_string(info.param.voicing);
     });

@@ -184,7 +184,12 @@ TEST(ChoiceModel, OutOfRangeOrUnchangedValuesChangeNothing) {
     EXPECT_FALSE(model.setTranspose(-1));
     EXPECT_FALSE(model.setOctave(6));
     EXPECT_FALSE(model.setOctave(-6));
-    EXPECT_FALSE(model.setVoicing(6));
+    EXPECT_FALSE(model.setVoicing(7));
+    EXPECT_FALSE(model.setStrumMs(105));
+    EXPECT_FALSE(model.setStrumMs(7)) << "steps of 5 ms";
+    EXPECT_FALSE(model.setStrumDirection(4));
+    EXPECT_FALSE(model.setHumanizeMs(35));
+    EXPECT_FALSE(model.setHumanizeMs(12));
     EXPECT_FALSE(model.setVelocityRange(90, 80));
     EXPECT_FALSE(model.setVelocityRange(0, 128));
     EXPECT_FALSE(model.setLayoutMode(2));

@@ -1,6 +1,6 @@
 // The controller in a host: a chord built from a compiled-in chord box goes
 // through the controller's messenger and the host's connection, and sounds.
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "controller/VSTController.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
@@ -98,8 +98,10 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
             ids.push_back(message->getMessageID());
             const void* data = nullptr;
             uint32 size = 0;
-            message->getAttributes()->getBinary(ids.back() == "midiEnvelopeId" ? "midiEnvelopeAttr" : "midiStopAttr",
-                                                data, size);
+            const char* attr = ids.back() == "midiEnvelopeId"       ? "midiEnvelopeAttr"
+                               : ids.back() == "velaPlaySettingsId" ? "velaPlaySettingsAttr"
+                                                                    : "midiStopAttr";
+            message->getAttributes()->getBinary(attr, data, size);
             payloads.emplace_back(static_cast<const std::uint8_t*>(data),
                                   static_cast<const std::uint8_t*>(data) + size);
             return kResultFalse;
@@ -110,8 +112,9 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
-    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "keyTableId"}))
-        << "a new peer gets the choices and the key table first";
+    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "keyTableId", "velaPlaySettingsId"}))
+        << "a new peer gets the choices, the key table and the play settings first";
+    EXPECT_EQ(catcher->payloads[2], (std::vector<std::uint8_t>{0, 0, 0, 0}));
     catcher->ids.clear();
     catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();
@@ -124,6 +127,7 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     ASSERT_TRUE(messenger->sendNotes(nine));
     ASSERT_TRUE(messenger->sendNotes({}));
     ASSERT_TRUE(messenger->stopNotes());
+    // The play settings are not sent again while they stay the same.
     ASSERT_EQ(catcher->ids, (std::vector<std::string>{"midiEnvelopeId", "midiEnvelopeId", "midiStopId"}));
     const auto& env = catcher->payloads[0];
     ASSERT_EQ(env.size(), 14u + 8u * 9u);
@@ -208,6 +212,41 @@ TEST_F(ControllerTest, AnswersTheHostsOtherQuestions) {
     EXPECT_STREQ(controller->isA(), "VSTController");
     EXPECT_TRUE(controller->isTypeOf("EditController"));
     EXPECT_TRUE(controller->isTypeOf("ComponentBase"));
+}
+
+// The strum set in the editor reaches the processor with the next chord:
+// C E G at 30 ms, 1440 samples apart at 48 kHz, in blocks of 128. With the
+// voicing at Lead the next chord is placed near it.
+TEST_F(ControllerTest, ChordsFollowTheEditorsPlaySettings) {
+    ASSERT_TRUE(instance->connect());
+    IMidiMessenger* messenger = context().getMidiMessenger();
+    ChoiceModel& choices = controller->getChoices();
+    choices.setStrumMs(30);
+    choices.setStrumDirection(static_cast<std::uint8_t>(StrumDirection::kDown));
+    choices.setVoicing(kVoicingLead);  // the first chord sounds as built
+    MidiNote n;
+    std::vector<MidiNote> chord;
+    for (int p : {60, 64, 67}) {
+        n.pitch = static_cast<std::uint8_t>(p);
+        chord.push_back(n);
+    }
+    ASSERT_TRUE(messenger->sendNotes(chord));
+    std::vector<std::pair<int, int>> started;  // pitch, absolute sample
+    for (int b = 0; b < 40; ++b)
+        for (const NoteEvent& e : run()) started.emplace_back(e.pitch, b * 128 + e.sampleOffset);
+    EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{67, 0}, {64, 1440}, {60, 2880}}));
+
+    choices.setStrumMs(0);
+    std::vector<MidiNote> f;
+    for (int p : {65, 69, 72}) {
+        n.pitch = static_cast<std::uint8_t>(p);
+        f.push_back(n);
+    }
+    ASSERT_TRUE(messenger->sendNotes(f));
+    std::vector<int> ons;
+    for (const NoteEvent& e : run())
+        if (e.on) ons.push_back(e.pitch);
+    EXPECT_EQ(ons, (std::vector<int>{60, 65, 69}));
 }
 
 TEST_F(ControllerTest, ContextOutlivesConnectionsAndKeepsItsSettings) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "processor/StateCodec.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"

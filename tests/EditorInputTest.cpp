@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
@@ -325,7 +325,7 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     input.moveTo(child, 650, 420);
     input.releaseButton(3);
     ASSERT_TRUE(loop->runUntil([&] { return camera().zoom > 1.3f * fitted && !camera().dragging; }, 2s));
-    for (KeySym key : {XK_c, XK_t, XK_t, XK_w}) tapKey(key);
+    for (KeySym key : {XK_c, XK_t, XK_t, XK_u, XK_u, XK_y, XK_p, XK_w}) tapKey(key);
     ASSERT_TRUE(loop->runUntil([&] { return context().getVoicingSettings().octave != 0; }, 2s));
     const ChordBoxSpot spot = highestChordBox(view.get());
     ASSERT_NE(spot.noteBlock, nullptr);
@@ -352,6 +352,10 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_EQ(context().getConfig().scaleIndex, 1);
     EXPECT_EQ(settings.transpose, 2);
     EXPECT_EQ(settings.octave, 1);
+    const ChoiceState& chosen = context().getChoices().state();
+    EXPECT_EQ(chosen.strumMs, 10);
+    EXPECT_EQ(chosen.strumDirection, 1);
+    EXPECT_EQ(chosen.humanizeMs, 5);
     window->remove();
     view.reset();
 
@@ -367,6 +371,8 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_EQ(context().getVoicingSettings().transpose, 2);
     EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
     EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);
+    EXPECT_EQ(scale.statusText(ScaleBlock::kStrumRow).getString().toAnsiString(), "10 down: strum [yuj]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kHumanizeRow).getString().toAnsiString(), "5: humanize [po]");
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
     EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), saved);

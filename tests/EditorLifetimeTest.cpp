@@ -3,14 +3,47 @@
 // GL context holds, keys while no frame runs, a release without removed.
 // Xlib's default error handler stays in place, as in a host: a failed X
 // request ends this process, and every case ends with a new editor at work.
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <SFML/OpenGL.hpp>
 
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
+
+namespace vl::test {
+namespace {
+
+// Runs once, inside the next XInternAtom of the atom named, before it.
+struct AtomHook {
+    const char* name = nullptr;
+    std::function<void()> run;
+};
+AtomHook atomHook;
+
+}  // namespace
+}  // namespace vl::test
+
+// This program's XInternAtom, which the bundle's calls reach too (the
+// program exports it): another client acts at the moment the editor interns
+// an atom, between two of its requests.
+extern "C" __attribute__((visibility("default"))) Atom XInternAtom(Display* display, const char* name,
+                                                                   Bool onlyIfExists) {
+    using Real = Atom (*)(Display*, const char*, Bool);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XInternAtom"));
+    auto& hook = vl::test::atomHook;
+    if (hook.name != nullptr && name != nullptr && std::strcmp(hook.name, name) == 0) {
+        hook.name = nullptr;
+        std::exchange(hook.run, {})();
+    }
+    return real(display, name, onlyIfExists);
+}
 
 namespace vl::test {
 namespace {
@@ -78,6 +111,22 @@ TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
         EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "frames stop";
         window->remove();
     }
+    view.reset();
+    expectANewEditorWorks();
+}
+
+// Another client (the host's other thread, or the process that owns the
+// parent) destroys the parent right after the editor made its child, before
+// the editor's next request on the child.
+TEST_F(EditorLifetimeTest, AParentDestroyedJustAfterTheChildIsMadeIsRefused) {
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = viewObject(view.get());
+    atomHook = {"_XEMBED_INFO", [&] { window->destroyNativeWindow(); }};
+    EXPECT_FALSE(window->attach(view.get()));
+    EXPECT_EQ(atomHook.name, nullptr) << "the hook did not run: the editor interns no _XEMBED_INFO";
+    atomHook = {};
+    EXPECT_FALSE(object->isAttached());
+    EXPECT_EQ(loop->timerCount(), 0u);
     view.reset();
     expectANewEditorWorks();
 }

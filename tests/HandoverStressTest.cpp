@@ -17,6 +17,16 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// A failed assertion returns from a test: its sender is told and joined.
+struct JoinOnExit {
+    std::thread& thread;
+    std::atomic<bool>& abandoned;
+    ~JoinOnExit() {
+        abandoned.store(true);
+        if (thread.joinable()) thread.join();
+    }
+};
+
 // Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
 // and its place in the chord in its channel (one note per channel and
 // pitch sounds once), so a mixed chord shows at once.
@@ -218,15 +228,7 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
         done.store(true);
     });
 
-    // A failed assertion returns from the test: the sender is told and joined.
-    struct JoinOnExit {
-        std::thread& thread;
-        std::atomic<bool>& abandoned;
-        ~JoinOnExit() {
-            abandoned.store(true);
-            if (thread.joinable()) thread.join();
-        }
-    } joinOnExit{sender, abandoned};
+    JoinOnExit joinOnExit{sender, abandoned};
 
     host::ProcessBlock block(64, 256);
     std::set<int> sounding;
@@ -278,6 +280,61 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
         if (e.type == Event::kNoteOffEvent) sounding.erase(e.noteOff.noteId);
     EXPECT_TRUE(sounding.empty()) << "notes left sounding after every key was lifted";
     EXPECT_GT(pressesHeard, kTables / 10) << "the threads hardly interleaved";
+}
+
+// Play settings change between chords (strum times, directions, spreads,
+// lead on and off) while chords strum across blocks and stops cut them
+// short: every note-on still gets exactly one note-off, and nothing is
+// left sounding or waiting after the last stop.
+TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    constexpr int kChords = 3000;
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};
+    std::atomic<int> blocksProcessed{0};
+    std::thread sender([&] {
+        for (int k = 0; k < kChords && !abandoned.load(); ++k) {
+            sendPlaySettings(*point, PlaySettings{static_cast<std::uint8_t>(k % 3), static_cast<StrumDirection>(k % 4),
+                                                  static_cast<std::uint8_t>(k % 2), k % 5 == 0});
+            sendChord(*point, {note(40 + k % 40), note(60 + k % 20), note(90 + k % 30)});
+            const int before = blocksProcessed.load();
+            while (blocksProcessed.load() < before + k % 4 && !abandoned.load()) std::this_thread::yield();
+            if (k % 3 != 2) sendStop(*point);
+        }
+        sendStop(*point);
+        done.store(true);
+    });
+    JoinOnExit joinOnExit{sender, abandoned};
+
+    host::ProcessBlock block(64, 64);
+    std::set<int> sounding;
+    int noteOns = 0;
+    int quietBlocks = 0;
+    while (true) {
+        const bool finished = done.load();
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
+        bool any = false;
+        for (const Event& e : block.output().all()) {
+            any = true;
+            if (e.type == Event::kNoteOnEvent) {
+                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
+                ++noteOns;
+            } else if (e.type == Event::kNoteOffEvent) {
+                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+            }
+        }
+        ASSERT_LE(sounding.size(), 3u);
+        quietBlocks = any ? 0 : quietBlocks + 1;
+        // After the last stop: 4 ms of blocks (2 ms strum, 1 ms spread) without an event.
+        if (finished && quietBlocks > 6) break;
+    }
+    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
+    EXPECT_GT(noteOns, kChords) << "the threads hardly interleaved";
 }
 
 }  // namespace

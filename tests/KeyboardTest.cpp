@@ -412,6 +412,10 @@ public:
         for (MidiNote& n : notes) n = note(pick(55, 70), pick(1, 127), pick(0, 3));
         return notes;
     }
+    PlaySettings playSettings() {
+        return PlaySettings{static_cast<std::uint8_t>(5 * pick(0, 20)), static_cast<StrumDirection>(pick(0, 3)),
+                            static_cast<std::uint8_t>(5 * pick(0, 6)), pick(0, 1) == 1};
+    }
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
 private:
@@ -447,11 +451,22 @@ private:
     std::map<int, int> byId;
 };
 
+// The storm, with play settings changing among it when `strums` is set:
+// chords then strum across blocks, with humanized timing and lead placement.
+void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums);
+
 TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
+    stormOfKeys(*point, *instance->processor(), false);
+}
+
+TEST_F(KeyboardTest, RandomKeysWithStrumsLeaveNothingSoundingAndEndEveryNoteOnce) {
+    stormOfKeys(*point, *instance->processor(), true);
+}
+
+void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums) {
     KeyStorm storm(20261224);
     SoundingNotes sounding;
     host::ProcessBlock big(256, 1024);
-    IAudioProcessor& processor = *instance->processor();
     auto process = [&](std::int32_t samples) {
         ASSERT_EQ(big.process(processor, samples), kResultOk);
         big.input().clear();
@@ -461,9 +476,10 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     long keyEvents = 0;
     while (keyEvents < 100000) {
         const int roll = storm.pick(0, 99);
-        if (roll < 3) sendKeyTable(*point, storm.table());
-        if (roll == 3) sendChord(*point, storm.chord());
-        if (roll == 4) sendStop(*point);
+        if (roll < 3) sendKeyTable(point, storm.table());
+        if (roll == 3) sendChord(point, storm.chord());
+        if (roll == 4) sendStop(point);
+        if (roll == 6 && strums) sendPlaySettings(point, storm.playSettings());
         if (roll == 5) {
             processor.setProcessing(false);
             processor.setProcessing(true);
@@ -476,7 +492,7 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
         for (Event& e : keys) big.input().addEvent(e);
         keyEvents += static_cast<long>(keys.size());
         process(samples);
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
     // Every key up, on every channel, and the mouse's chord stopped.
     for (int channel = 0; channel < 4; ++channel) {
@@ -486,7 +502,7 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
         }
         process(256);
     }
-    sendStop(*point);
+    sendStop(point);
     process(256);
     EXPECT_TRUE(sounding.silent()) << "notes left sounding";
     EXPECT_GT(sounding.started, 10000) << "the storm hardly played";

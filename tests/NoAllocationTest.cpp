@@ -122,5 +122,47 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
     EXPECT_GT(block.output().getEventCount(), 0);
 }
 
+// Chords strummed, humanized and led across many small blocks, replaced and
+// stopped mid-strum, with the transport starting and stopping.
+TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    host::ProcessBlock block(256, 64);
+    IAudioProcessor& processor = *instance->processor();
+    sendChord(*point, {note(60), note(64), note(67)});
+    block.process(processor, 256);
+
+    std::vector<host::Ref<host::HostMessage>> messages;
+    for (int i = 0; i < 8; ++i) {
+        std::vector<MidiNote> chord;
+        for (int n = 0; n < 3 + i % 6; ++n) chord.push_back(note(40 + 5 * i + 3 * n));
+        const auto bytes = encodeEnvelope(chord);
+        messages.push_back(binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes));
+        messages.push_back(
+            playSettingsMessage(PlaySettings{static_cast<std::uint8_t>(5 * (i + 1)), static_cast<StrumDirection>(i % 4),
+                                             static_cast<std::uint8_t>(i % 2 == 0 ? 30 : 0), i % 3 == 0}));
+    }
+    const std::vector<std::uint8_t> stopByte{1};
+    auto stop = binaryMessage(kStopMessageId, kStopMessageAttr, &stopByte);
+
+    long duringProcess = 0;
+    int ons = 0;
+    for (int round = 0; round < 8; ++round) {
+        point->notify(messages[static_cast<std::size_t>(2 * round + 1)].get());
+        point->notify(messages[static_cast<std::size_t>(2 * round)].get());
+        if (round % 2 == 0) block.context().state ^= ProcessContext::kPlaying;
+        for (int b = 0; b < 150; ++b) {
+            if (b == 60 && round % 3 == 1) point->notify(stop.get());
+            const long before = allocationCount();
+            block.process(processor, 32);
+            duringProcess += allocationCount() - before;
+            for (const Event& e : block.output().all()) ons += e.type == Event::kNoteOnEvent;
+        }
+    }
+    EXPECT_EQ(duringProcess, 0);
+    EXPECT_GE(ons, 8 * 2) << "at least two notes a round";
+}
+
 }  // namespace
 }  // namespace vl::test

@@ -37,6 +37,8 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
         {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},
         {ScaleBlock::kFitRow, "fit [home]"},
+        {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
+        {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
@@ -92,7 +94,7 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(up(sf::Keyboard::S));
     EXPECT_EQ(row(ScaleBlock::kOctaveRow), "-5: octave [ws]");
 
-    const char* voicings[] = {"Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide", "Off"};
+    const char* voicings[] = {"Last Up", "Alt Up", "Drop 2", "Drop 3", "Wide", "Lead", "Off"};
     for (const char* name : voicings) {
         EXPECT_TRUE(up(sf::Keyboard::V));
         EXPECT_EQ(row(ScaleBlock::kVoicingRow), std::string(name) + ": [v]oicing");
@@ -126,6 +128,47 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     // Presses of the release keys and other keys go on to others.
     EXPECT_FALSE(down(sf::Keyboard::T));
     EXPECT_FALSE(up(sf::Keyboard::Space));
+}
+
+// Y cycles the strum direction, U/J and P/O step the strum time and the
+// spread by 5 ms within their ranges, in the choices and the column; V
+// reaches Lead after Wide.
+TEST_F(ScaleBlockTest, StrumAndHumanizeKeysStepWithinTheirRanges) {
+    struct Step {
+        sf::Keyboard::Key key;
+        int times;
+        const char* strumRow;
+        const char* humanizeRow;
+    };
+    const Step steps[] = {
+        {sf::Keyboard::Y, 1, "0 down: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::Y, 2, "0 rand: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::Y, 1, "0 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::U, 1, "5 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::U, 30, "100 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::J, 3, "85 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::J, 30, "0 up: strum [yuj]", "0: humanize [po]"},
+        {sf::Keyboard::P, 2, "0 up: strum [yuj]", "10: humanize [po]"},
+        {sf::Keyboard::P, 9, "0 up: strum [yuj]", "30: humanize [po]"},
+        {sf::Keyboard::O, 1, "0 up: strum [yuj]", "25: humanize [po]"},
+        {sf::Keyboard::O, 9, "0 up: strum [yuj]", "0: humanize [po]"},
+    };
+    const ChoiceState& chosen = context.getChoices().state();
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.times; ++i) EXPECT_TRUE(up(s.key));
+        EXPECT_EQ(row(ScaleBlock::kStrumRow), s.strumRow);
+        EXPECT_EQ(row(ScaleBlock::kHumanizeRow), s.humanizeRow);
+        const PlaySettings shown = playSettingsOf(chosen);
+        EXPECT_EQ(row(ScaleBlock::kStrumRow).rfind(std::to_string(shown.strumMs) + " ", 0), 0u);
+        EXPECT_EQ(row(ScaleBlock::kHumanizeRow).rfind(std::to_string(shown.humanizeMs) + ":", 0), 0u);
+    }
+    EXPECT_FALSE(down(sf::Keyboard::U)) << "the keys act on release";
+
+    for (int i = 0; i < 6; ++i) up(sf::Keyboard::V);
+    EXPECT_EQ(row(ScaleBlock::kVoicingRow), "Lead: [v]oicing");
+    EXPECT_TRUE(playSettingsOf(chosen).lead);
+    up(sf::Keyboard::V);
+    EXPECT_FALSE(playSettingsOf(chosen).lead);
 }
 
 // T and G move every chord by one semitone: the transpose stays within
@@ -188,6 +231,8 @@ TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
     ASSERT_TRUE(choices.setTranspose(11));
     ASSERT_TRUE(choices.setLayoutMode(0));
     ASSERT_TRUE(choices.setVelocityRange(127, 127));
+    ASSERT_TRUE(choices.setStrumMs(100));
+    ASSERT_TRUE(choices.setHumanizeMs(30));
     std::vector<MidiNote> widest(8);
     for (MidiNote& n : widest) n.pitch = 1, n.velocity = 127;  // "*Db-1", velocity 127
     for (const float contentScale : {1.0f, 1.25f, 2.0f}) {
@@ -195,8 +240,9 @@ TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
         for (std::uint8_t scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
             ASSERT_TRUE(context.selectScale(scaleIndex));
             scale = std::make_unique<ScaleBlock>(context);
-            for (std::uint8_t v = 0; v < 6; ++v) {
+            for (std::uint8_t v = 0; v < kVoicingModeCount; ++v) {
                 choices.setVoicing(v);
+                choices.setStrumDirection(v % kStrumDirectionCount);
                 scale->followChoices();
                 scale->onChord(widest);
                 for (std::size_t r = 0; r < ScaleBlock::kStatusRowCount; ++r) {

@@ -4,6 +4,7 @@
 
 #include "controller/VSTController.h"
 #include "processor/StateCodec.h"
+#include "processor/VSTProcessor.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
@@ -172,7 +173,25 @@ const BadStream kBadStreams[] = {
     {"TransposeTwelve", [](const Bytes& v) { return editField(v, "/transpose", 12); }},
     {"TransposeMinusOne", [](const Bytes& v) { return editField(v, "/transpose", -1); }},
     {"TransposeFraction", [](const Bytes& v) { return editField(v, "/transpose", 1.5); }},
-    {"VoicingSix", [](const Bytes& v) { return editField(v, "/voicing", 6); }},
+    {"VoicingSeven", [](const Bytes& v) { return editField(v, "/voicing", 7); }},
+    {"Strum105", [](const Bytes& v) { return editField(v, "/strum/ms", 105); }},
+    {"StrumOffTheSteps", [](const Bytes& v) { return editField(v, "/strum/ms", 7); }},
+    {"StrumDirectionFour", [](const Bytes& v) { return editField(v, "/strum/direction", 4); }},
+    {"StrumWithoutDirection",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f["strum"].erase("direction");
+         return streamOf(f.dump());
+     }},
+    {"StrumAsNumber", [](const Bytes& v) { return editField(v, "/strum", 30); }},
+    {"StrumMissing",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f.erase("strum");
+         return streamOf(f.dump());
+     }},
+    {"Humanize35", [](const Bytes& v) { return editField(v, "/humanizeMs", 35); }},
+    {"HumanizeOffTheSteps", [](const Bytes& v) { return editField(v, "/humanizeMs", 12); }},
     {"VelocityAbove127", [](const Bytes& v) { return editField(v, "/velocity/max", 128); }},
     {"VelocityMinAboveMax", [](const Bytes& v) { return editField(v, "/velocity/min", 91); }},
     {"VelocityHuge", [](const Bytes& v) { return editField(v, "/velocity/min", 18446744073709551615ull); }},
@@ -242,6 +261,32 @@ TEST_P(StateRefusal, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, StateRefusal, ::testing::ValuesIn(kBadStreams),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Streams of version 2, written before the strum and the humanizing spread
+// existed, lack their fields: they are taken, with neither.
+TEST_F(StateTest, AStateWithoutStrumFieldsIsTakenWithoutStrum) {
+    changeEverything(model(*first));
+    nlohmann::json fields = fieldsOf(controllerState(*first));
+    fields.erase("strum");
+    fields.erase("humanizeMs");
+    for (StateEntry entry : {StateEntry::kComponentSetState, StateEntry::kControllerSetState})
+        EXPECT_EQ(restoreInto(*second, entry, streamOf(fields.dump(), 2)), kResultOk) << entryName(entry);
+    const ChoiceState& restored = model(*second).state();
+    EXPECT_EQ(restored.strumMs, 0);
+    EXPECT_EQ(restored.humanizeMs, 0);
+    EXPECT_EQ(restored.octave, -3) << "the other fields are read as ever";
+}
+
+// A host that restores only the component's state: the processor plays
+// with the state's strum and spread from the next chord on.
+TEST_F(StateTest, TheComponentsStateAloneBringsThePlaySettings) {
+    changeEverything(model(*first));
+    model(*first).setVoicing(kVoicingModeLead);
+    ASSERT_EQ(restoreInto(*second, StateEntry::kComponentSetState, componentState(*first)), kResultOk);
+    auto* processor = pluginObject<VSTProcessor>(second->component());
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->playSettings(), (PlaySettings{35, StrumDirection::kRandom, 20, true}));
+}
 
 // A version 1 stream, written before the camera could follow the fit, has
 // no "fitted": a camera where a new one starts was never moved and follows

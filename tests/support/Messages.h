@@ -8,6 +8,7 @@
 #include "hosts/common/HostMessage.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
+#include "processor/PlaySettings.h"
 #include "vst3/vst/IConnectionPoint.h"
 
 namespace vl::test {
@@ -33,6 +34,17 @@ inline host::Ref<host::HostMessage> binaryMessage(const char* id, const char* at
 inline Steinberg::tresult sendChord(Steinberg::Vst::IConnectionPoint& to, const std::vector<MidiNote>& notes) {
     const auto bytes = encodeEnvelope(notes);
     return to.notify(binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes).get());
+}
+
+inline host::Ref<host::HostMessage> playSettingsMessage(const PlaySettings& settings) {
+    std::uint8_t bytes[kPlaySettingsSize];
+    settings.encode(bytes);
+    const std::vector<std::uint8_t> payload(bytes, bytes + kPlaySettingsSize);
+    return binaryMessage(kPlaySettingsMessageId, kPlaySettingsMessageAttr, &payload);
+}
+
+inline Steinberg::tresult sendPlaySettings(Steinberg::Vst::IConnectionPoint& to, const PlaySettings& settings) {
+    return to.notify(playSettingsMessage(settings).get());
 }
 
 inline Steinberg::tresult sendStop(Steinberg::Vst::IConnectionPoint& to) {

@@ -70,6 +70,9 @@ inline void changeEverything(ChoiceModel& model) {
     ASSERT_TRUE(model.setLayoutMode(0));
     ASSERT_TRUE(model.setStatusHidden(true));
     ASSERT_TRUE(model.setKeyboardMode(2));
+    ASSERT_TRUE(model.setStrumMs(35));
+    ASSERT_TRUE(model.setStrumDirection(3));
+    ASSERT_TRUE(model.setHumanizeMs(20));
     for (int c = 0; c < 3; ++c) {
         std::vector<MidiNote> notes;
         for (int i = 0; i <= c * 3; ++i) {

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "VoicingSettings.h"
 #include "config/ChordReference.h"
 #include "config/ChordStackEntry.h"
 #include "config/ConfigData.h"
-#include "controller/VoicingSettings.h"
+#include "processor/ChoiceState.h"
 #include "processor/MidiNote.h"
 
 namespace vl {
@@ -25,6 +26,8 @@ enum VoicingMode : std::uint8_t {
     kVoicingDrop2 = 3,
     kVoicingDrop3 = 4,
     kVoicingWide = 5,
+    // Built as Off; the processor then places the chord near the previous one.
+    kVoicingLead = kVoicingModeLead,
 };
 
 // The notes of every chord of `entry`, one reference after the other. A

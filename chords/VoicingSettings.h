@@ -10,7 +10,7 @@ namespace vl {
 struct VoicingSettings {
     std::int8_t octave = 0;     // -5..5, kept by the scale block
     std::int8_t transpose = 0;  // 0..11
-    std::uint8_t voicing = 0;   // mode 0..5; other values act as 0
+    std::uint8_t voicing = 0;   // mode 0..6; other values act as 0
     RandomVelocityRange velocity;
 };
 
