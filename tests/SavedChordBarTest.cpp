@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "blocks/InterfaceColours.h"
 #include "blocks/InterfaceFont.h"
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
@@ -18,9 +19,6 @@
 
 namespace vl {
 namespace {
-
-const sf::Color kCyan{0, 255, 255, 255};
-const sf::Color kSelectedFill{0, 255, 255, 64};
 
 std::vector<MidiNote> notes(std::initializer_list<std::pair<int, int>> pitchAndVelocity) {
     std::vector<MidiNote> out;
@@ -107,11 +105,12 @@ protected:
     int highlighted() const {
         int found = -1;
         for (std::size_t i = 0; i < bar.getButtons().size(); ++i) {
-            if (button(i)->rect.getFillColor() == kSelectedFill) {
+            // Opaque, highlighted or not: a grid panned beneath does not show through.
+            const sf::Color fill = button(i)->rect.getFillColor();
+            EXPECT_EQ(fill.a, 255) << "button " << i;
+            if (fill != kBackground) {
                 EXPECT_EQ(found, -1) << "two buttons highlighted";
                 found = static_cast<int>(i);
-            } else {
-                EXPECT_EQ(button(i)->rect.getFillColor(), sf::Color::Transparent);
             }
         }
         EXPECT_EQ(bar.getSelected(), found < 0 ? nullptr : button(static_cast<std::size_t>(found)));
