@@ -222,11 +222,17 @@ TEST_F(EditorHostTest, TheEditorFollowsTheWindowsSize) {
     EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
 }
 
-// The editor's content scale: --scale, else the display's Xft.dpi.
+// The editor's content scale: --scale, else the display's Xft.dpi. A window
+// at that scale that would not fit the screen opens at the room there is, the
+// desktop's work area when the display names one, else the screen less a
+// twentieth of each side; the content keeps its scale.
 struct ScaleCase {
     const char* name;
     std::vector<std::string> args;
-    const char* resources;  // the display's RESOURCE_MANAGER while the host starts, or null
+    const char* resources;       // the display's RESOURCE_MANAGER while the host starts, or null
+    std::vector<long> workArea;  // the root's _NET_WORKAREA (x, y, width, height per desktop), or none
+    long desktop;                // the root's _NET_CURRENT_DESKTOP, or -1 for none
+    float scale;
     std::pair<int, int> size;
 };
 
@@ -235,23 +241,32 @@ class ContentScaleTest : public EditorHostTest, public ::testing::WithParamInter
 TEST_P(ContentScaleTest, SizesTheEditorAndItsHitTests) {
     const ScaleCase& c = GetParam();
     Display* d = screen.connection();
+    const Window root = DefaultRootWindow(d);
     const Atom resourceManager = XInternAtom(d, "RESOURCE_MANAGER", False);
+    const Atom workArea = XInternAtom(d, "_NET_WORKAREA", False);
+    const Atom desktop = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
     if (c.resources != nullptr)
-        XChangeProperty(d, DefaultRootWindow(d), resourceManager, XA_STRING, 8, PropModeReplace,
+        XChangeProperty(d, root, resourceManager, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(c.resources),
                         static_cast<int>(std::strlen(c.resources)));
+    if (!c.workArea.empty())
+        XChangeProperty(d, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.workArea.data()), static_cast<int>(c.workArea.size()));
+    if (c.desktop >= 0)
+        XChangeProperty(d, root, desktop, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&c.desktop), 1);
     XSync(d, False);
     host = std::make_unique<ChildProcess>(hostCommand(c.args), withoutJack());
     const bool started = host->waitForOutput("playing through", 10s, true);
     std::tie(window, editor) = screen.waitForEditor(kTitle, 10s);
-    XDeleteProperty(d, DefaultRootWindow(d), resourceManager);
+    for (Atom property : {resourceManager, workArea, desktop}) XDeleteProperty(d, root, property);
     XSync(d, False);
     ASSERT_TRUE(started) << host->err();
     ASSERT_NE(editor, 0u) << host->err();
     EXPECT_EQ(screen.size(editor), c.size);
-    const float scale = static_cast<float>(c.size.first) / 1280.0f;
-    const sf::Vector2i at = host::firstEditorChordBoxPixel(static_cast<unsigned>(c.size.first),
-                                                           static_cast<unsigned>(c.size.second), 0, 0, {25, 25}, scale);
+    EXPECT_EQ(screen.size(window), c.size);
+    const sf::Vector2i at = host::firstEditorChordBoxPixel(
+        static_cast<unsigned>(c.size.first), static_cast<unsigned>(c.size.second), 0, 0, {25, 25}, c.scale);
     input.moveTo(window, at.x, at.y);
     std::this_thread::sleep_for(50ms);
     input.click(1);
@@ -261,13 +276,21 @@ TEST_P(ContentScaleTest, SizesTheEditorAndItsHitTests) {
     EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
 }
 
-INSTANTIATE_TEST_SUITE_P(StandaloneEditor, ContentScaleTest,
-                         ::testing::Values(ScaleCase{"Option", {"--scale", "1.5"}, nullptr, {1920, 1152}},
-                                           ScaleCase{"XftDpi", {}, "Xft.antialias:\t1\nXft.dpi:\t120\n", {1600, 960}},
-                                           ScaleCase{
-                                               "OptionOverXftDpi", {"--scale", "1"}, "Xft.dpi:\t192\n", {1280, 768}},
-                                           ScaleCase{"NoNumber", {}, "Xft.dpi:\tlarge\n", {1280, 768}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// On the 1920 x 1080 test screen: 1.5 would make 1920 x 1152, 2 makes 2560 x 1536.
+INSTANTIATE_TEST_SUITE_P(
+    StandaloneEditor, ContentScaleTest,
+    ::testing::Values(ScaleCase{"Option", {"--scale", "1.5"}, nullptr, {}, -1, 1.5f, {1824, 1026}},
+                      ScaleCase{"XftDpi", {}, "Xft.antialias:\t1\nXft.dpi:\t120\n", {}, -1, 1.25f, {1600, 960}},
+                      ScaleCase{"OptionOverXftDpi", {"--scale", "1"}, "Xft.dpi:\t192\n", {}, -1, 1.0f, {1280, 768}},
+                      ScaleCase{"NoNumber", {}, "Xft.dpi:\tlarge\n", {}, -1, 1.0f, {1280, 768}},
+                      ScaleCase{"WorkAreaOfTheDesktopShown",
+                                {"--scale", "2"},
+                                nullptr,
+                                {0, 0, 1900, 1060, 64, 32, 1700, 1000},
+                                1,
+                                2.0f,
+                                {1700, 1000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The two ways a user ends the host while holding a chord: Ctrl+C and the
 // window's close button. Either way the chord is released before the exit.

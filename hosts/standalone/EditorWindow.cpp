@@ -1,13 +1,31 @@
 #include "EditorWindow.h"
 
+#include <algorithm>
+
 #include "vst3/gui/IPlugViewContentScaleSupport.h"
 
 namespace vl::host {
 
 using namespace Steinberg;
 
+namespace {
+
+// A view larger than the room takes the room's size, or the nearest it
+// takes; its content keeps its scale.
+void fitInto(IPlugView& view, const DisplayRoom& room, ViewRect& size) {
+    if (room.width <= 0 || room.height <= 0) return;
+    if (size.getWidth() <= room.width && size.getHeight() <= room.height) return;
+    if (view.canResize() != kResultTrue) return;
+    ViewRect fitted{0, 0, std::min(size.getWidth(), room.width), std::min(size.getHeight(), room.height)};
+    if (view.checkSizeConstraint(&fitted) != kResultTrue || view.onSize(&fitted) != kResultOk) return;
+    if (view.getSize(&size) != kResultOk) size = fitted;
+}
+
+}  // namespace
+
 std::unique_ptr<EditorWindow> EditorWindow::open(Vst::IEditController& controller, HostRunLoop& loop, float scale,
-                                                 std::function<void()> onClose, std::string& error) {
+                                                 const DisplayRoom& room, std::function<void()> onClose,
+                                                 std::string& error) {
     std::unique_ptr<EditorWindow> editor(new EditorWindow);
     editor->view = Ref<IPlugView>::adopt(controller.createView(ViewType::kEditor));
     if (!editor->view) {
@@ -19,6 +37,7 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Vst::IEditController& controlle
         scaling->setContentScaleFactor(scale);
     ViewRect size;
     if (editor->view->getSize(&size) != kResultOk) size = ViewRect{0, 0, 1280, 768};
+    fitInto(*editor->view, room, size);
     editor->hostWindow = HostWindow::create(kTitle, kWindowClass, size.getWidth(), size.getHeight(), loop, error);
     if (!editor->hostWindow) return nullptr;
     editor->hostWindow->setCloseCallback(std::move(onClose));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "DisplayRoom.h"
 #include "hosts/common/HostObject.h"
 #include "hosts/common/HostRunLoop.h"
 #include "hosts/common/HostWindow.h"
@@ -23,11 +24,14 @@ public:
 
     // [main] Creates the controller's "editor" view, gives it the content
     // scale `scale` when it takes one, makes a window at its size on the
-    // display named by the environment, and attaches the view. The user may
+    // display named by the environment, and attaches the view. A view larger
+    // than `room` (none when zero) opens at the room's size, or the nearest
+    // size it takes, with its content at the same scale. The user may
     // resize the window down to the view's smallest size. Null on failure,
     // with the reason in `error`. `onClose` runs when the user closes the window.
     static std::unique_ptr<EditorWindow> open(Steinberg::Vst::IEditController& controller, HostRunLoop& loop,
-                                              float scale, std::function<void()> onClose, std::string& error);
+                                              float scale, const DisplayRoom& room, std::function<void()> onClose,
+                                              std::string& error);
     // [main] Removes the view, releases it and destroys the window.
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ClockBackend.h"
+#include "DisplayRoom.h"
 #include "DisplayScale.h"
 #include "SignalForwarder.h"
 #include "hosts/common/GlDriverPin.h"
@@ -166,7 +167,7 @@ int StandaloneHost::openEditor() {
     std::string error;
     const float scale = options.scale > 0.0f ? options.scale : displayContentScale();
     editor = EditorWindow::open(
-        *instance->controller(), *loop, scale, [this] { quitRequested = true; }, error);
+        *instance->controller(), *loop, scale, displayRoom(), [this] { quitRequested = true; }, error);
     if (!editor) {
         report("cannot open the editor: " + error + " (--no-editor runs without a window)");
         return kExitFailed;
