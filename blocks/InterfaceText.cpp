@@ -42,8 +42,11 @@ void setScreenTextSize(sf::Text& text, unsigned size, float contentScale) {
 
 void shrinkToWidth(sf::Text& text, float width, unsigned smallest) {
     const float factor = text.getScale().x;
-    while (text.getCharacterSize() > smallest && text.getLocalBounds().width * factor > width)
-        text.setCharacterSize(text.getCharacterSize() - 1);
+    const auto reach = [&] {
+        const sf::FloatRect ink = text.getLocalBounds();
+        return (ink.left + ink.width) * factor;
+    };
+    while (text.getCharacterSize() > smallest && reach() > width) text.setCharacterSize(text.getCharacterSize() - 1);
 }
 
 }  // namespace vl

@@ -22,8 +22,8 @@ float advanceWidth(const sf::Text& text);
 // drawn scaled back.
 void setScreenTextSize(sf::Text& text, unsigned size, float contentScale);
 // Makes the text's character size smaller, a step at a time down to
-// `smallest`, until every line of it is at most `width` wide (drawn, with
-// the text's scale). Never larger than it was.
+// `smallest`, until every line of it ends at most `width` right of the
+// text's origin (drawn, with the text's scale). Never larger than it was.
 void shrinkToWidth(sf::Text& text, float width, unsigned smallest);
 
 }  // namespace vl

@@ -16,6 +16,9 @@ namespace vl {
 namespace {
 
 constexpr unsigned kSmallestLabelSize = 6;
+// Room a label leaves at its box's right, so that it never meets the label
+// of the box beside.
+constexpr float kLabelMargin = 4.0f;
 
 }  // namespace
 
@@ -43,7 +46,7 @@ void NoteChordBlock::applyStyle() {
     components.labelText.setFillColor(style.fontColor);
     components.labelText.setString(toSfString(stackEntry().label));
     // A long name is drawn smaller rather than over the next box.
-    shrinkToWidth(components.labelText, sizes.chordBoxWidth - 2.0f, kSmallestLabelSize);
+    shrinkToWidth(components.labelText, sizes.chordBoxWidth - kLabelMargin, kSmallestLabelSize);
 }
 
 void NoteChordBlock::showGroup(std::uint8_t group) {

@@ -312,9 +312,13 @@ TEST_F(MainNoteBlockTest, NoMessengerStillTellsTheObserver) {
     EXPECT_TRUE(messenger.calls.empty());
 }
 
-// Every chord label of every group of every scale fits its box: the long
-// ones are drawn smaller, the others keep their group's size.
+// Every chord label of every group of every scale fits its box and leaves a
+// margin at its right: the long ones are drawn smaller, the others keep their
+// group's size, and the labels of neighbouring boxes never meet.
 TEST_F(MainNoteBlockTest, ChordLabelsTooWideForTheirBoxAreDrawnSmaller) {
+    constexpr float kMargin = 4.0f;  // world units between a label and its box's right edge
+    // Between neighbouring labels at least the margin more than an outline of 1.
+    constexpr float kLeastGap = kMargin + 1.0f;
     int shrunk = 0, kept = 0;
     for (std::uint8_t scaleIndex = 0; scaleIndex < 4; ++scaleIndex) {
         ASSERT_TRUE(context.selectScale(scaleIndex));
@@ -324,16 +328,27 @@ TEST_F(MainNoteBlockTest, ChordLabelsTooWideForTheirBoxAreDrawnSmaller) {
             context.getChoices().setGroup(0, static_cast<std::uint8_t>(layer));
             block.followChoices();
             const unsigned groupSize = groupStyle(context, layer).fontSize;
+            std::vector<sf::FloatRect> drawn;
             for (const auto& box : block.getComponents().chordBoxes) {
                 sf::Text label = box->getComponents().labelText;
                 const sf::FloatRect bounds = label.getGlobalBounds();
-                EXPECT_LE(bounds.left + bounds.width, width - 2.0f + 0.5f) << label.getString().toAnsiString();
+                EXPECT_LE(bounds.left + bounds.width, width - kMargin) << label.getString().toAnsiString();
+                drawn.push_back(box->getTransform().transformRect(bounds));
                 label.setCharacterSize(groupSize);
-                const bool tooWide = label.getLocalBounds().width > width - 2.0f;
+                const sf::FloatRect full = label.getGlobalBounds();
+                const bool tooWide = full.left + full.width > width - kMargin;
                 EXPECT_EQ(box->getComponents().labelText.getCharacterSize() < groupSize, tooWide)
                     << label.getString().toAnsiString();
                 (tooWide ? shrunk : kept) += 1;
             }
+            for (const sf::FloatRect& a : drawn)
+                for (const sf::FloatRect& b : drawn) {
+                    const bool sameRow = a.top < b.top + b.height && b.top < a.top + a.height;
+                    if (!sameRow || b.left <= a.left) continue;
+                    EXPECT_GE(b.left - (a.left + a.width), kLeastGap)
+                        << "scale " << int(scaleIndex) << ", group " << layer << ": labels at x " << a.left << " and "
+                        << b.left;
+                }
         }
     }
     EXPECT_GT(shrunk, 0) << "the scales have labels too wide at their group's size";

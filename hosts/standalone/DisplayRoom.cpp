@@ -19,8 +19,8 @@ std::optional<std::vector<unsigned long>> rootCardinals(Display* display, const 
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_CARDINAL, &type,
-                           &format, &count, &remaining, &data) != Success)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) != Success)
         return std::nullopt;
     std::optional<std::vector<unsigned long>> values;
     // Format 32 comes as longs, whatever their width.
