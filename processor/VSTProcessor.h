@@ -82,12 +82,20 @@ private:
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Starts notes of the mouse's chord at `offset`, sharing their pitches
+    // with keys that pass through.
+    void startMouseNotes(Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count,
+                         Steinberg::int32 offset) noexcept;
     // Ends the mouse's chord: its unstarted notes never start, the others end at `offset`.
     void endMouseChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Whether the host's transport has just stopped.
     bool transportStopped(const Steinberg::Vst::ProcessContext& context) noexcept;
-    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
-    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
+    // The block's note stages; `samples` is its sample count, 0 or more.
+    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
+                   Steinberg::int32 samples) noexcept;
+    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
+                          Steinberg::int32 samples) noexcept;
+    void routeReleases(Steinberg::Vst::ProcessData& data) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     // The mouse's chord among the chords the starter schedules (keys use 0..2047).

@@ -540,11 +540,19 @@ class SoundingNotes {
 public:
     void take(const std::vector<Event>& events, KeyboardMode mode) {
         for (const Event& e : events) {
-            if (e.type == Event::kNoteOnEvent) {
-                const int id = e.noteOn.noteId;
-                if (!inRange(e.noteOn.channel, e.noteOn.pitch, id)) continue;
-                const int key = e.noteOn.channel * 128 + e.noteOn.pitch;
-                if (sounding.count(key) != 0) {
+            const bool isOn = e.type == Event::kNoteOnEvent;
+            if (!isOn && e.type != Event::kNoteOffEvent) continue;
+            const int id = isOn ? e.noteOn.noteId : e.noteOff.noteId;
+            // A key's note-on at velocity 0 (or none above it) passing through
+            // ends its note, as MIDI sends it; the plug-in's own start theirs.
+            const bool starts = isOn && (id >= 0 || e.noteOn.velocity > 0.0f);
+            const int channel = isOn ? e.noteOn.channel : e.noteOff.channel;
+            const int pitch = isOn ? e.noteOn.pitch : e.noteOff.pitch;
+            if (!inRange(channel, pitch, id)) continue;
+            const int key = channel * 128 + pitch;
+            const auto it = sounding.find(key);
+            if (starts) {
+                if (it != sounding.end()) {
                     ASSERT_TRUE(id < 0 && mode == KeyboardMode::off) << "channel and pitch started twice: " << key;
                     continue;
                 }
@@ -553,15 +561,9 @@ public:
                     ASSERT_TRUE(ids.insert(id).second) << "note id started twice";
                     ++started;
                 }
-            } else if (e.type == Event::kNoteOffEvent) {
-                const int id = e.noteOff.noteId;
-                if (!inRange(e.noteOff.channel, e.noteOff.pitch, id)) continue;
-                const int key = e.noteOff.channel * 128 + e.noteOff.pitch;
-                const auto it = sounding.find(key);
-                if (it == sounding.end()) {
-                    ASSERT_LT(id, 0) << "a note-off without its note-on, id " << id;
-                    continue;  // a key's stray note-off, passed as it came
-                }
+            } else if (it == sounding.end()) {
+                ASSERT_LT(id, 0) << "a note-off without its note-on, id " << id;
+            } else {
                 ASSERT_EQ(it->second, id) << "a note-off ends another note than its id's, at " << key;
                 sounding.erase(it);
                 ids.erase(id);
@@ -588,6 +590,7 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     host::ProcessBlock big(256, 1024);
     IAudioProcessor& processor = *instance->processor();
     KeyboardMode mode = KeyboardMode::off;  // of the table last sent
+    std::set<int> down;                     // channel * 128 + pitch of the keys held down
     auto process = [&](std::int32_t samples) {
         ASSERT_EQ(big.process(processor, samples), kResultOk);
         big.input().clear();
@@ -597,7 +600,8 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     long keyEvents = 0;
     long awkwardBlocks = 0;
     while (keyEvents < 100000) {
-        const int roll = storm.pick(0, 99);
+        // The last keys play on one table, so that nothing else ends what they hold.
+        const int roll = keyEvents < 98000 ? storm.pick(0, 99) : storm.pick(6, 99);
         if (roll < 3) {
             const KeyTable table = storm.table();
             mode = table.mode;
@@ -617,23 +621,30 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
         for (int n = storm.pick(0, 8); n > 0; --n) keys.push_back(storm.key(samples));
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
-        for (Event& e : keys) big.input().addEvent(e);
+        for (Event& e : keys) {
+            big.input().addEvent(e);
+            const int key = e.noteOn.channel * 128 + (e.type == Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch);
+            if (e.type == Event::kNoteOnEvent && e.noteOn.velocity > 0.0f)
+                down.insert(key);
+            else
+                down.erase(key);
+        }
         keyEvents += static_cast<long>(keys.size());
         big.setEventListsPresent(true, !noList);
         process(samples);
         big.setEventListsPresent(true, true);
         if (HasFatalFailure()) return;
     }
-    // Every key up, on every channel, and the mouse's chord stopped.
-    for (int channel = 0; channel < 4; ++channel) {
-        for (int pitch = 0; pitch < 128; ++pitch) {
-            Event up = keyEvent(false, pitch, 0, channel);
-            big.input().addEvent(up);
-        }
-        process(256);
+    // The keys still down let go, and the mouse's chord stopped: a key let
+    // go earlier, in whatever block, must not need a second note-off.
+    for (int key : down) {
+        Event up = keyEvent(false, key % 128, 0, key / 128);
+        big.input().addEvent(up);
     }
+    process(256);
     sendStop(*point);
     process(256);
+    process(256);  // note-offs a full list refused
     EXPECT_TRUE(sounding.silent()) << "notes left sounding";
     EXPECT_GT(sounding.started, 10000) << "the storm hardly played";
     EXPECT_GT(awkwardBlocks, 1000) << "the storm hardly met a block without samples or list";
