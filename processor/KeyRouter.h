@@ -36,12 +36,14 @@ public:
 
     // [main] One writer thread. The table the keys follow from the next block on.
     void publish(const KeyTable& table) noexcept;
-    // [any] The next block starts by releasing every chord a key holds; the
-    // keys' later note-offs are then ignored, also once the mode is off.
+    // [any] The next block starts by releasing every chord a key holds and
+    // every pitch a counted passing key holds; the keys' later note-offs
+    // are then ignored, also once the mode is off.
     void requestRelease() noexcept { releaseRequests.fetch_add(1, std::memory_order_acq_rel); }
 
     // [audio] At the start of a block, at offset 0: a requested release, and
-    // a new table; a table of another mode releases what the keys hold.
+    // a new table; a table of another mode releases what the keys hold, and
+    // one of a mode not off counts the keys passing as they came.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // [audio] Plays or releases the key of a note-on or note-off, its chord's
     // notes at `offset`; a note-on at velocity 0 (or none above it) releases,

@@ -54,7 +54,10 @@ public:
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
-    // [audio] The note stages with the controllers, then the audio copy or silence.
+    // [audio] The note stages with the controllers, then the audio copy or
+    // silence. A block without samples routes its events too (at offset 0);
+    // one without an output list routes only the keys let go, whose
+    // note-offs leave at the start of the next block with a list.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     // [any] The play settings the audio thread uses for the next chord.

@@ -367,8 +367,9 @@ TEST_F(KeyboardTest, AKeyThatPassedThroughEndsThroughWhateverTheTableSaysNow) {
     }
 }
 
-// What releases every chord a key holds, at offset 0 of the next block,
-// after which the keys' note-offs are ignored. A new table of the same mode
+// What releases every chord a key holds, and every pitch a key passing
+// through holds, at offset 0 of the next block, after which the keys'
+// note-offs are ignored. A new table of the same mode
 // is no such thing.
 struct ReleaseCase {
     const char* name;
@@ -385,18 +386,21 @@ public:
 TEST_P(ReleaseTest, EndsWhatTheKeysHold) {
     sendKeyTable(*point, triads());
     press(60, 0);
+    press(61, 0);  // unmapped: passes through and holds its pitch
     press(62, 0, 1);
     run();
     GetParam().trigger(*this);
-    const std::vector<NoteEvent> released{off(60, 0), off(64, 1), off(67, 2), off(62, 3), off(65, 4), off(69, 5)};
+    const std::vector<NoteEvent> released{off(60, 0), off(64, 1), off(67, 2), off(61, -1),
+                                          off(62, 3), off(65, 4), off(69, 5)};
     EXPECT_EQ(run(), GetParam().releases ? released : std::vector<NoteEvent>{});
     lift(60, 9);
+    lift(61, 9);
     lift(62, 9, 1);
     const auto after = run();
     if (GetParam().releases) {
         EXPECT_TRUE(after.empty());
     } else {
-        EXPECT_EQ(after.size(), 6u);
+        EXPECT_EQ(after.size(), 7u);
     }
 }
 
