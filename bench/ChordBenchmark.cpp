@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "blocks/ChordVoicing.h"
-#include "blocks/KeyTableBuilder.h"
+#include "chords/ChordVoicing.h"
+#include "chords/KeyTableBuilder.h"
 #include "controller/VSTController.h"
 #include "hosts/common/PluginInstance.h"
 #include "processor/LeadVoicing.h"

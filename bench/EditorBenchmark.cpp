@@ -39,7 +39,8 @@ struct OpenEditor {
     QueueEventQueue noInput;
 
     bool open(std::string& error) {
-        window = host::HostWindow::create("vela.blocks benchmark", kWidth, kHeight, *loop, error);
+        window =
+            host::HostWindow::create("vela.blocks benchmark", "vela-blocks-benchmark", kWidth, kHeight, *loop, error);
         if (!window) return false;
         view = host::Ref<LinuxX11TimerView>::adopt(
             new LinuxX11TimerView(context, Steinberg::ViewRect{0, 0, kWidth, kHeight}, nullptr));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "blocks/KeyTableBuilder.h"
+#include "chords/KeyTableBuilder.h"
 #include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"

@@ -4,12 +4,12 @@
 
 #include <SFML/Graphics/RenderTarget.hpp>
 
-#include "ChordVoicing.h"
 #include "GroupStyleLookup.h"
 #include "IChordObserver.h"
 #include "InterfaceText.h"
 #include "NoteNames.h"
 #include "Rectangles.h"
+#include "chords/ChordVoicing.h"
 #include "controller/IContext.h"
 
 namespace vl {

@@ -12,7 +12,15 @@
 namespace vl {
 namespace {
 
-const sf::Color kSelectedFill{0, 255, 255, 64};
+// Opaque, so that a grid panned beneath the bar does not show through.
+sf::Color overBackground(sf::Color c) {
+    const auto mix = [&](sf::Uint8 top, sf::Uint8 under) {
+        return static_cast<sf::Uint8>(under + (static_cast<int>(top) - under) * c.a / 255);
+    };
+    return {mix(c.r, kBackground.r), mix(c.g, kBackground.g), mix(c.b, kBackground.b), 255};
+}
+
+const sf::Color kSelectedTint{0, 255, 255, 64};
 
 }  // namespace
 
@@ -46,7 +54,7 @@ void SavedChordBar::rebuild() {
         button->rect.setSize({kButtonWidth, kButtonHeight});
         button->rect.setOutlineColor(kCyan);
         button->rect.setOutlineThickness(1.0f);
-        button->rect.setFillColor(sf::Color::Transparent);
+        button->rect.setFillColor(kBackground);
         button->caption.setFont(interfaceFont());
         button->caption.setString(toSfString(chords[i].label));  // byte by byte, whatever the locale
         setScreenTextSize(button->caption, kCaptionSize, seenScale);
@@ -143,15 +151,15 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
 
 void SavedChordBar::select(SavedChordButton* button) {
     if (button == selected) return;
-    if (selected) selected->rect.setFillColor(sf::Color::Transparent);
+    if (selected) selected->rect.setFillColor(kBackground);
     selected = button;
-    if (selected) selected->rect.setFillColor(kSelectedFill);
+    if (selected) selected->rect.setFillColor(overBackground(kSelectedTint));
     context->getFrameStats().changed();
 }
 
 void SavedChordBar::clearHover() {
     if (selected == nullptr) return;
-    selected->rect.setFillColor(sf::Color::Transparent);
+    selected->rect.setFillColor(kBackground);
     selected = nullptr;
     context->getFrameStats().changed();
 }

@@ -23,6 +23,7 @@ ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
     for (sf::Text& text : status) text = makeInterfaceText();
+    statusBacking.setFillColor(kBackground);
     seenRevision = context.getChoices().revision();
     shownTranspose = context.getChoices().state().transpose;
     rebuildNoteBlocks();
@@ -226,10 +227,23 @@ bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& ev
     // The scene stops the chord on this release, also without a scale block.
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left)
         status[kLastChordRow].setString(sf::String());
-    for (auto& block : blocks)
-        if (block->handleEvent(target, event, getTransform())) return true;
+    if (!overStatusColumn(target, event))
+        for (auto& block : blocks)
+            if (block->handleEvent(target, event, getTransform())) return true;
     if (event.type == sf::Event::MouseMoved) context.clearHover();
     return false;
+}
+
+bool ScaleBlock::overStatusColumn(const sf::RenderTarget& target, const sf::Event& event) const {
+    if (!isStatusShown()) return false;
+    sf::Vector2i pixel;
+    if (event.type == sf::Event::MouseButtonPressed)
+        pixel = {event.mouseButton.x, event.mouseButton.y};
+    else if (event.type == sf::Event::MouseMoved)
+        pixel = {event.mouseMove.x, event.mouseMove.y};
+    else
+        return false;
+    return target.mapPixelToCoords(pixel, context.getFrameStats().uiView).x < kStatusColumnWidth;
 }
 
 void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
@@ -255,10 +269,6 @@ void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
 }
 
 void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    if (isStatusShown()) {
-        target.setView(context.getFrameStats().uiView);
-        for (StatusRow row : kStatusDrawOrder) target.draw(status[row]);
-    }
     target.setView(context.getCameraState().view);
     const sf::Transform m = states.transform * getTransform();
     if (blocksApart(m)) {
@@ -267,11 +277,19 @@ void ScaleBlock::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         for (DrawBatch& layer : layers) layer.clear();
         for (const auto& block : blocks) block->appendLayers(layers, m);
         for (const DrawBatch& layer : layers) layer.draw(target, states);
-        return;
+    } else {
+        batch.clear();
+        for (const auto& block : blocks) block->appendTo(batch, m);
+        batch.draw(target, states);
     }
-    batch.clear();
-    for (const auto& block : blocks) block->appendTo(batch, m);
-    batch.draw(target, states);
+    if (!isStatusShown()) return;
+    // Over the grid, which a pan or a zoom may have moved beneath the column.
+    const sf::View& screen = context.getFrameStats().uiView;
+    target.setView(screen);
+    statusBacking.setSize({kStatusColumnWidth, screen.getSize().y});
+    target.draw(statusBacking);
+    for (StatusRow row : kStatusDrawOrder) target.draw(status[row]);
+    target.setView(context.getCameraState().view);
 }
 
 bool ScaleBlock::blocksApart(const sf::Transform& parent) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Transformable.hpp>
@@ -71,6 +72,8 @@ public:
 
     // Keyboard controls, the chord text cleared on left-button release, then
     // the note blocks in layout order; answers whether the event was consumed.
+    // The shown status column covers the grid: a press or a move over it
+    // reaches no note block.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
     void onChord(const std::vector<MidiNote>& notes) override;
     // Brings the blocks, their arrangement and the status texts in step with
@@ -101,10 +104,13 @@ private:
     // Whether no two note blocks draw onto the same place, so that drawing
     // them layer by layer gives the same pixels as drawing them one by one.
     bool blocksApart(const sf::Transform& parent) const;
+    // Whether the pointer of a press or a move lies over the shown status column.
+    bool overStatusColumn(const sf::RenderTarget& target, const sf::Event& event) const;
 
     EditorContext& context;
     std::vector<std::unique_ptr<MainNoteBlock>> blocks;
     std::array<sf::Text, kStatusRowCount> status;
+    mutable sf::RectangleShape statusBacking;        // the column's background, drawn over the grid beneath
     std::uint64_t seenRevision = 0;                  // of the choices the blocks and texts show
     std::int8_t shownTranspose = 0;                  // what the note names were written for
     float textScale = 0.0f;                          // the content scale the status texts were sized for

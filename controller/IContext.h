@@ -12,7 +12,7 @@
 #include "ChoiceModel.h"
 #include "FrameStats.h"
 #include "IMidiMessenger.h"
-#include "VoicingSettings.h"
+#include "chords/VoicingSettings.h"
 #include "config/ConfigData.h"
 
 namespace vl {

@@ -1,7 +1,7 @@
 #include "KeyTableSender.h"
 
 #include "ChoiceModel.h"
-#include "blocks/KeyTableBuilder.h"
+#include "chords/KeyTableBuilder.h"
 
 namespace vl {
 

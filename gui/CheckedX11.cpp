@@ -47,6 +47,21 @@ unsigned long createChildWindow(Display* display, unsigned long parent, unsigned
     return carriedOut(connection, cookie) ? child : 0;
 }
 
+bool setPropertyAndMap(Display* display, unsigned long window, unsigned long property, const long* values,
+                       std::uint32_t count) noexcept {
+    if (!usable(display, window) || (values == nullptr && count > 0) || count > 64) return false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto atom = static_cast<xcb_atom_t>(property);
+    std::uint32_t wire[64];  // X carries 32-bit items as 32 bits, Xlib's longs notwithstanding
+    for (std::uint32_t i = 0; i < count; ++i) wire[i] = static_cast<std::uint32_t>(values[i]);
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    return carriedOut(connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, id, atom, atom, 32,
+                                                              count, wire)) &&
+           carriedOut(connection, xcb_configure_window_checked(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above)) &&
+           carriedOut(connection, xcb_map_window_checked(connection, id));
+}
+
 bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eventMask) noexcept {
     if (!usable(display, window)) return false;
     xcb_connection_t* connection = XGetXCBConnection(display);

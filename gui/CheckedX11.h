@@ -24,6 +24,12 @@ std::optional<WindowState> probeWindow(Display* display, unsigned long window) n
 // does not exist, a size X cannot carry).
 unsigned long createChildWindow(Display* display, unsigned long parent, unsigned width, unsigned height) noexcept;
 
+// [main] Sets the window's 32-bit property `property` (of type `property`
+// too) to `values`, then maps the window above its siblings; false when X
+// refused either (the window is gone).
+bool setPropertyAndMap(Display* display, unsigned long window, unsigned long property, const long* values,
+                       std::uint32_t count) noexcept;
+
 // [main] Each one round trip; false when X refused the request (the window
 // is gone, or for the focus, not viewable).
 bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eventMask) noexcept;

@@ -22,6 +22,7 @@
 
 #include "CheckedX11.h"
 #include "HostKeyTranslation.h"
+#include "LocalInputMethod.h"
 #include "X11EventTranslation.h"
 
 #ifndef GL_MAX_RENDERBUFFER_SIZE
@@ -171,12 +172,17 @@ bool LinuxX11TimerView::createChild(unsigned long parent) {
     childGone = false;
     if (child == 0) return false;
 
-    // XEmbed info: protocol version 0, no flags.
+    // XEmbed info: protocol version 0, no flags. Checked too: another
+    // client (the process that owns the parent, say) may have destroyed the
+    // parent, and the child with it, since the child was made.
     const Atom xembedInfo = XInternAtom(connection, "_XEMBED_INFO", False);
     const long info[2] = {0, 0};
-    XChangeProperty(connection, child, xembedInfo, xembedInfo, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(info), 2);
-    XMapRaised(connection, child);
+    if (!setPropertyAndMap(connection, child, xembedInfo, info, 2)) {
+        destroyWindow(connection, child);  // refused when it went with its parent
+        XSync(connection, True);
+        child = 0;
+        return false;
+    }
     XSync(connection, False);
     return true;
 }
@@ -224,7 +230,11 @@ LinuxX11TimerView::Drawing LinuxX11TimerView::makeDrawingWindow() {
 }
 
 bool LinuxX11TimerView::createDrawingWindow(Display* sfml) {
-    window->create(child, contextSettings);
+    {
+        // SFML opens an input method for the window here, under the hold.
+        LocalInputMethod localInput;
+        window->create(child, contextSettings);
+    }
     if (!window->isOpen() || !window->setActive(true)) return false;
     glMaxSide = glSideLimit();
     driver.limitSize(maxDrawingSide());

@@ -4,11 +4,10 @@
 
 #include "HostKeyTranslation.h"
 #include "VSTPluginScene.h"
+#include "blocks/InterfaceColours.h"
 
 namespace vl {
 namespace {
-
-const sf::Color kClearColour{32, 32, 32, 255};
 
 bool isKnownKey(sf::Keyboard::Key code) noexcept { return code >= 0 && code < sf::Keyboard::KeyCount; }
 
@@ -154,7 +153,7 @@ bool SceneDriver::drawIfChanged(sf::RenderWindow& window) {
 
     const sf::Time elapsed = frameClock.restart();
     if (current != nullptr) current->update(window, elapsed);
-    window.clear(kClearColour);
+    window.clear(kBackground);
     if (current != nullptr) current->draw(window);
     window.display();
     // After the update: a refit it made is part of this frame.

@@ -37,6 +37,8 @@ IVSTView* makeEditor(IContext& context, const ViewRect& size, std::function<void
     return new LinuxX11TimerView(context, size, std::move(removed), owner);
 }
 
+FUnknown* createProcessor(void* /*context*/) noexcept { return VSTProcessor::createInstance(kControllerUID); }
+
 FUnknown* createController(void* /*context*/) noexcept { return VSTController::createInstance(&makeEditor); }
 
 }  // namespace
@@ -50,7 +52,7 @@ IPluginFactory* getPluginFactory() {
     auto* factory = new (std::nothrow) CPluginFactory(factoryInfo);
     if (factory == nullptr) return nullptr;
     try {
-        factory->registerClass(&processorClassInfo(), &VSTProcessor::createInstance);
+        factory->registerClass(&processorClassInfo(), &createProcessor);
         factory->registerClass(&controllerClassInfo(), &createController);
     } catch (...) {
         factory->release();

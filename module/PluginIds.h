@@ -1,5 +1,5 @@
 // Identity of the plug-in: class ids, names and version, shared by the
-// factory, the processor (which names its controller) and the bundle's
+// factory (which tells the processor its controller's class) and the bundle's
 // module information. The version, kPluginVersion, is the project's
 // (BuildVersion.h, generated from CMakeLists.txt).
 #pragma once

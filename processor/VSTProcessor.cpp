@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "../module/PluginIds.h"
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
@@ -17,12 +16,13 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-VSTProcessor::VSTProcessor() noexcept
-    : starter(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+VSTProcessor::VSTProcessor(const FUID& controllerClass) noexcept
+    : controllerClass(controllerClass),
+      starter(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
               reinterpret_cast<std::uintptr_t>(this)) {}
 
-FUnknown* VSTProcessor::createInstance(void* /*context*/) noexcept {
-    auto* processor = new (std::nothrow) VSTProcessor;
+FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
+    auto* processor = new (std::nothrow) VSTProcessor(controllerClass);
     return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
 }
 
@@ -32,7 +32,7 @@ tresult VSTProcessor::initialize(FUnknown* context) {
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {
-        setControllerClass(kControllerUID);
+        setControllerClass(controllerClass);
         addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
         addEventInput(u"Event In", 16);
         addEventOutput(u"Event Out", 16);

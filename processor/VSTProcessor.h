@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../vst3/helpers/AudioEffect.h"
+#include "../vst3/helpers/FUID.h"
 #include "ChoiceState.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
@@ -28,7 +29,8 @@ class VSTProcessor : public Steinberg::Vst::AudioEffect {
 public:
     // The humanizing generator is seeded from the clock and the instance's
     // address, so two instances do not move their notes alike.
-    VSTProcessor() noexcept;
+    // `controllerClass` is the edit controller's class, named to hosts.
+    explicit VSTProcessor(const Steinberg::FUID& controllerClass) noexcept;
 
     // [main] The base's initialize; on success names the controller class and
     // adds "Stereo Out", "Event In" and "Event Out". A failed base initialize
@@ -68,10 +70,13 @@ public:
     VL_REFCOUNT_METHODS(AudioEffect)
     VL_OBJ_METHODS(VSTProcessor, AudioEffect)
 
-    // The factory's create function: a new processor as its IAudioProcessor, or null.
-    static Steinberg::FUnknown* createInstance(void* context) noexcept;
+    // A new processor as its IAudioProcessor, or null: the body of the
+    // factory's create function, which names the controller's class.
+    static Steinberg::FUnknown* createInstance(const Steinberg::FUID& controllerClass) noexcept;
 
 private:
+    const Steinberg::FUID controllerClass;
+
     void receiveNotes(Steinberg::Vst::IMessage& message) noexcept;
     void receiveStop(Steinberg::Vst::IMessage& message) noexcept;
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;

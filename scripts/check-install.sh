@@ -5,7 +5,8 @@
 # the host library (its factory written out again must give the
 # moduleinfo.json installed beside it), the desktop entry, icon and man page,
 # and the menu entry's command, which must start the installed program on
-# the installed bundle with nothing in ~/.vst3. Needs an X display.
+# the installed bundle with nothing in ~/.vst3, in a window of the class the
+# entry names. Needs an X display.
 # Usage: check-install.sh BUILD_DIR VERSION MODULEINFO_TOOL
 set -euo pipefail
 build=$(realpath "$1")
@@ -69,6 +70,13 @@ PATH="$prefix/bin:$PATH" HOME="$tmp/home" JACK_DEFAULT_SERVER="vela-no-server-$$
 host_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --pid "$host_pid" --name '^vela\.blocks$' >/dev/null ||
   { cat "$tmp/err.log"; fail "'$exec_line' opened no window"; }
+# A desktop finds the entry (and its icon) for the window by the window's class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
+for by in --class --classname; do
+  timeout 5 xdotool search --sync --pid "$host_pid" "$by" "^$wm_class\$" >/dev/null ||
+    fail "the window's WM_CLASS does not match $by $wm_class, the desktop entry's StartupWMClass"
+done
 grep -qF "$prefix/$bundle/Contents/x86_64-linux/vela.blocks.so" "/proc/$host_pid/maps" ||
   fail "'$exec_line' did not load the installed bundle"
 kill -TERM "$host_pid"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 
 namespace vl {
 namespace {

@@ -1,6 +1,6 @@
 // The controller in a host: a chord built from a compiled-in chord box goes
 // through the controller's messenger and the host's connection, and sounds.
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "controller/VSTController.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"

@@ -3,11 +3,12 @@
 // arrangements, what Home, a resize, Tab and a scale switch do to a fitted
 // and to a user's camera, a bar of many saved chords, the content scale and
 // the sizes the view takes.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "processor/StateCodec.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
@@ -331,6 +332,61 @@ TEST_F(EditorFitTest, FortySavedChordsAreAllShownAndPlayedByAClick) {
         const std::vector<int> played = pitchesPlayedAt(block, child, middle);
         EXPECT_EQ(played, (std::vector<int>{30 + i, 80 + i})) << "button " << i;
     }
+    window->remove();
+}
+
+// A grid panned under the status column and the saved chord bar passes
+// beneath them: they stay readable on their background, and a press on the
+// column plays none of the chord boxes it covers.
+TEST_F(EditorFitTest, APannedGridPassesBeneathTheStatusColumnAndTheBar) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    host::ProcessBlock block;
+    MidiNote note{};
+    note.pitch = 60;
+    note.velocity = 100;
+    for (int i = 0; i < 4; ++i) context().getChoices().addSavedChord("Cmaj:" + std::to_string(i), {note});
+    Ref<IPlugView> view = createView();
+    LinuxX11TimerView* object = open(view.get());
+    const unsigned long child = object->childWindow();
+    input.moveTo(child, 700, 300);
+    input.pressButton(3);
+    input.moveTo(child, 575, 350);
+    input.moveTo(child, 450, 400);
+    input.releaseButton(3);
+    ASSERT_TRUE(loop->runUntil([&] { return !camera().followsFit; }, 2s));
+    const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
+    const int barTop = 768 - static_cast<int>(bar.height());
+    const sf::FloatRect grid = gridPixels(view.get());
+    ASSERT_LT(grid.left, 0.0f) << "the pan moved the grid under the column";
+    ASSERT_GT(grid.top + grid.height, static_cast<float>(barTop)) << "and under the bar";
+    const WindowImage image = settledImage(object);
+
+    // Right of the widest status text, the column shows its background only.
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    int textRight = 0;
+    for (std::size_t r = 0; r < ScaleBlock::kStatusRowCount; ++r) {
+        const sf::FloatRect b = scale.statusText(static_cast<ScaleBlock::StatusRow>(r)).getGlobalBounds();
+        textRight = std::max(textRight, static_cast<int>(std::ceil(b.left + b.width)));
+    }
+    const int columnRight = static_cast<int>(ScaleBlock::kStatusColumnWidth);
+    ASSERT_LT(textRight + 2, columnRight);
+    // Above the saved chords' outlines.
+    const int buttonsTop = static_cast<int>(bar.getButtons().front()->rect.getPosition().y) - 1;
+    for (int y = 0; y < buttonsTop; ++y)
+        for (int x = textRight + 2; x < columnRight; ++x)
+            ASSERT_EQ(image.at(x, y), kClear) << "the grid shows through the column at " << x << "," << y;
+    // Below its caption, a saved chord right of the column shows its background only.
+    const SavedChordButton& button = *bar.getButtons().at(3);
+    ASSERT_GE(button.rect.getPosition().x, ScaleBlock::kStatusColumnWidth);
+    const sf::FloatRect caption = button.caption.getGlobalBounds();
+    const sf::Vector2f corner = button.rect.getPosition();
+    for (int y = static_cast<int>(std::ceil(caption.top + caption.height)) + 2; y < 766; ++y)
+        for (int x = static_cast<int>(corner.x) + 2; x < static_cast<int>(corner.x + button.rect.getSize().x) - 2; ++x)
+            ASSERT_EQ(image.at(x, y), kClear) << "the grid shows through the saved chord at " << x << "," << y;
+
+    const std::vector<ChordBoxSpot> covered = chordBoxesOnScreen(view.get(), {25, 25}, {0, 0, columnRight, barTop});
+    ASSERT_FALSE(covered.empty()) << "no chord box beneath the column";
+    EXPECT_TRUE(pitchesPlayedAt(block, child, covered.front().pixel).empty()) << "a press on the column played";
     window->remove();
 }
 

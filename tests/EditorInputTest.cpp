@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "hosts/common/HostMessage.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"

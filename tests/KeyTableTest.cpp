@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "controller/VSTController.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "blocks/ChordVoicing.h"
 #include "blocks/GroupStyleLookup.h"
 #include "blocks/IChordObserver.h"
 #include "blocks/InterfaceText.h"
 #include "blocks/MainNoteBlock.h"
 #include "blocks/ValueBox.h"
+#include "chords/ChordVoicing.h"
 #include "support/BlockFixture.h"
 
 namespace vl::test {

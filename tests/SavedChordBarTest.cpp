@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "blocks/InterfaceColours.h"
 #include "blocks/InterfaceFont.h"
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
@@ -18,9 +19,6 @@
 
 namespace vl {
 namespace {
-
-const sf::Color kCyan{0, 255, 255, 255};
-const sf::Color kSelectedFill{0, 255, 255, 64};
 
 std::vector<MidiNote> notes(std::initializer_list<std::pair<int, int>> pitchAndVelocity) {
     std::vector<MidiNote> out;
@@ -107,11 +105,12 @@ protected:
     int highlighted() const {
         int found = -1;
         for (std::size_t i = 0; i < bar.getButtons().size(); ++i) {
-            if (button(i)->rect.getFillColor() == kSelectedFill) {
+            // Opaque, highlighted or not: a grid panned beneath does not show through.
+            const sf::Color fill = button(i)->rect.getFillColor();
+            EXPECT_EQ(fill.a, 255) << "button " << i;
+            if (fill != kBackground) {
                 EXPECT_EQ(found, -1) << "two buttons highlighted";
                 found = static_cast<int>(i);
-            } else {
-                EXPECT_EQ(button(i)->rect.getFillColor(), sf::Color::Transparent);
             }
         }
         EXPECT_EQ(bar.getSelected(), found < 0 ? nullptr : button(static_cast<std::size_t>(found)));
@@ -441,14 +440,16 @@ TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {
     auto near = [](sf::Color a, sf::Color b) {
         return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
     };
-    const sf::Color highlight{0, 64, 64};  // the selected fill over black
+    // The selected tint over the background: the boxes are opaque, the
+    // black they are drawn on does not show through.
+    const sf::Color highlight{24, 88, 88};
     // A point in the lower right of each box, clear of its caption.
     for (std::size_t i = 0; i < 3; ++i) {
         const sf::Vector2f inside = button(i)->rect.getPosition() + sf::Vector2f(65.0f, 42.0f);
         const sf::Vector2i pixel{static_cast<int>(inside.x), static_cast<int>(inside.y)};
         EXPECT_EQ(bar.buttonAt(target(), pixel), static_cast<int>(i));
         const sf::Color seen = image.getPixel(static_cast<unsigned>(pixel.x), static_cast<unsigned>(pixel.y));
-        EXPECT_TRUE(near(seen, i == 1 ? highlight : sf::Color::Black))
+        EXPECT_TRUE(near(seen, i == 1 ? highlight : kBackground))
             << "button " << i << " at " << pixel.x << "," << pixel.y << ": " << int(seen.r) << " " << int(seen.g) << " "
             << int(seen.b);
     }

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "blocks/ChordVoicing.h"
+#include "chords/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
 #include "hosts/common/FirstEditorLayout.h"
 #include "hosts/common/XTestInput.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "controller/RandomVelocityRange.h"
+#include "chords/RandomVelocityRange.h"
 
 namespace vl {
 namespace {

@@ -22,8 +22,8 @@ public:
     HostWindow* owner;
 };
 
-std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int width, int height, HostRunLoop& loop,
-                                               std::string& error) {
+std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, const std::string& windowClass, int width,
+                                               int height, HostRunLoop& loop, std::string& error) {
     std::unique_ptr<HostWindow> w(new HostWindow);
     w->connection = XOpenDisplay(nullptr);
     if (w->connection == nullptr) {
@@ -51,6 +51,10 @@ std::unique_ptr<HostWindow> HostWindow::create(const std::string& title, int wid
     Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w->windowId, &deleteWindow, 1);
     w->deleteWindowAtom = deleteWindow;
+    // Before the window is mapped, where a window manager reads it.
+    std::string className = windowClass;
+    XClassHint classHint{className.data(), className.data()};
+    XSetClassHint(d, w->windowId, &classHint);
 
     XMapWindow(d, w->windowId);
     XSync(d, False);

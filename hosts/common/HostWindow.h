@@ -23,8 +23,10 @@ class HostWindow {
 public:
     // Opens a connection, creates and maps the window and registers the
     // connection with `loop`. Null on failure, with the reason in `error`.
-    static std::unique_ptr<HostWindow> create(const std::string& title, int width, int height, HostRunLoop& loop,
-                                              std::string& error);
+    // `windowClass` is the window's WM_CLASS (name and class), by which a
+    // desktop matches the window to its menu entry and icon.
+    static std::unique_ptr<HostWindow> create(const std::string& title, const std::string& windowClass, int width,
+                                              int height, HostRunLoop& loop, std::string& error);
     // Removes a view still attached, destroys the window (unless the host
     // destroyed it already) and closes the connection.
     ~HostWindow();

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         return fail("the processor and the controller do not start");
 
     auto loop = vl::host::Ref<vl::host::HostRunLoop>::adopt(new vl::host::HostRunLoop);
-    auto window = vl::host::HostWindow::create("vela.blocks", kWidth, kHeight, *loop, error);
+    auto window = vl::host::HostWindow::create("vela.blocks", "vela-blocks", kWidth, kHeight, *loop, error);
     if (!window) return fail(error);
     Display* display = window->display();
     vl::host::XTestInput input;

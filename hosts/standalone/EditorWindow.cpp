@@ -19,7 +19,7 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Vst::IEditController& controlle
         scaling->setContentScaleFactor(scale);
     ViewRect size;
     if (editor->view->getSize(&size) != kResultOk) size = ViewRect{0, 0, 1280, 768};
-    editor->hostWindow = HostWindow::create(kTitle, size.getWidth(), size.getHeight(), loop, error);
+    editor->hostWindow = HostWindow::create(kTitle, kWindowClass, size.getWidth(), size.getHeight(), loop, error);
     if (!editor->hostWindow) return nullptr;
     editor->hostWindow->setCloseCallback(std::move(onClose));
     if (!editor->hostWindow->attach(editor->view.get())) {

@@ -18,6 +18,8 @@ namespace vl::host {
 class EditorWindow {
 public:
     static constexpr const char* kTitle = "vela.blocks";
+    // The program's name, as its desktop entry's StartupWMClass names it.
+    static constexpr const char* kWindowClass = "vela-blocks";
 
     // [main] Creates the controller's "editor" view, gives it the content
     // scale `scale` when it takes one, makes a window at its size on the

@@ -108,7 +108,7 @@ protected:
 
     std::unique_ptr<host::HostWindow> openWindow() {
         std::string error;
-        auto w = host::HostWindow::create("vela.blocks editor test", 1280, 768, *loop, error);
+        auto w = host::HostWindow::create("vela.blocks editor test", "vela-blocks-test", 1280, 768, *loop, error);
         EXPECT_TRUE(w) << error;  // a display test without a display fails
         return w;
     }

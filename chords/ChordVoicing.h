@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "VoicingSettings.h"
 #include "config/ChordReference.h"
 #include "config/ChordStackEntry.h"
 #include "config/ConfigData.h"
-#include "controller/VoicingSettings.h"
 #include "processor/ChoiceState.h"
 #include "processor/MidiNote.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "controller/VoicingSettings.h"
+#include "VoicingSettings.h"
 
 #include "ChordVoicing.h"
 
