@@ -22,6 +22,7 @@
 
 #include "CheckedX11.h"
 #include "HostKeyTranslation.h"
+#include "LocalInputMethod.h"
 #include "X11EventTranslation.h"
 
 #ifndef GL_MAX_RENDERBUFFER_SIZE
@@ -229,7 +230,11 @@ LinuxX11TimerView::Drawing LinuxX11TimerView::makeDrawingWindow() {
 }
 
 bool LinuxX11TimerView::createDrawingWindow(Display* sfml) {
-    window->create(child, contextSettings);
+    {
+        // SFML opens an input method for the window here, under the hold.
+        LocalInputMethod localInput;
+        window->create(child, contextSettings);
+    }
     if (!window->isOpen() || !window->setActive(true)) return false;
     glMaxSide = glSideLimit();
     driver.limitSize(maxDrawingSide());

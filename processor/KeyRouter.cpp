@@ -38,35 +38,34 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
     if (const KeyTable* table = tables.take(); table != nullptr && table->mode != mode) {
         releaseAll(player, out, 0);
         mode = table->mode;
+        if (mode != KeyboardMode::off) countPassing(player);
     }
 }
 
-bool KeyRouter::route(const Event& event, NotePlayer& player, IEventList& out) noexcept {
-    // A note-on at velocity 0 is how MIDI ends a note: the key's note-off.
-    // One without a velocity MIDI can carry (negative, NaN) ends it too.
-    if (event.type == Event::kNoteOnEvent) {
-        if (!(event.noteOn.velocity > 0.0f))
-            return lift(event.noteOn.channel, event.noteOn.pitch, event.sampleOffset, player, out);
-        return press(event, player, out);
-    }
+bool KeyRouter::route(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+    if (event.type == Event::kNoteOnEvent && !releases(event)) return press(event, offset, player, out);
+    if (event.type == Event::kNoteOnEvent)
+        return lift(event, event.noteOn.channel, event.noteOn.pitch, offset, player, out);
     if (event.type == Event::kNoteOffEvent)
-        return lift(event.noteOff.channel, event.noteOff.pitch, event.sampleOffset, player, out);
+        return lift(event, event.noteOff.channel, event.noteOff.pitch, offset, player, out);
     return false;
 }
 
-bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     const int index = keyIndex(event.noteOn.channel, event.noteOn.pitch);
     if (index < 0) return false;
-    KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    const auto at = static_cast<std::size_t>(index);
+    KeyHold& hold = holds[at];
     hold.released = false;
     const KeyTable& table = tables.current();
     const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
-    if (table.mode == KeyboardMode::off || !key.mapped) {
-        hold.passed = true;
-        return false;
+    // A key struck again without a note-off between restarts: what it held ends first.
+    if (hold.pressed) {
+        end(at, player, out, offset);
+        hold.pressed = false;
     }
-    // A key struck again without a note-off between restarts its chord.
-    end(static_cast<std::size_t>(index), player, out, event.sampleOffset);
+    if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, hold, player, out);
+    endPassing(at, player, out, offset);
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     for (std::uint32_t i = 0; i < key.count; ++i) {
@@ -76,45 +75,102 @@ bool KeyRouter::press(const Event& event, NotePlayer& player, IEventList& out) n
     }
     std::array<MidiNote, kMaxEnvelopeNotes> placed;
     const ChordStarter::Now now =
-        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, event.sampleOffset, placed);
-    hold.chord.start(player, out, now.notes, now.count, event.sampleOffset);
+        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset, placed);
+    hold.chord.start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
     return true;
 }
 
-bool KeyRouter::lift(std::int32_t channel, std::int32_t pitch, std::int32_t sampleOffset, NotePlayer& player,
-                     IEventList& out) noexcept {
+// A key that passes through. Struck again while it holds its pitch, it adds
+// nothing; a pitch already sounding does not start again.
+bool KeyRouter::pass(const Event& event, KeyHold& hold, NotePlayer& player, IEventList& out) noexcept {
+    if (hold.passed) return hold.counted;
+    const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
+    const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
+    const std::uint8_t velocity = midiVelocity(event.noteOn.velocity);
+    hold.passed = true;
+    hold.velocity = velocity;
+    hold.noteId = event.noteOn.noteId;
+    if (tables.current().mode == KeyboardMode::off && player.holders(channel, pitch) == 0) {
+        hold.counted = false;
+        return false;  // as it came, uncounted
+    }
+    hold.counted = player.holdPassed(out, event, velocity);
+    hold.passed = hold.counted;
+    return true;
+}
+
+bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
+                     NotePlayer& player, IEventList& out) noexcept {
     const int index = keyIndex(channel, pitch);
     if (index < 0) return false;
-    KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    const auto at = static_cast<std::size_t>(index);
+    KeyHold& hold = holds[at];
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
-        end(static_cast<std::size_t>(index), player, out, sampleOffset);
+        end(at, player, out, offset);
         hold.pressed = false;
     }
     if (hold.passed) {
-        hold.passed = false;
-        return false;
+        const bool counted = hold.counted;
+        hold.passed = hold.counted = false;
+        if (!counted) return false;
+        player.letGoPassed(out, event);
+        return true;
     }
     if (wasPressed) return true;
     if (hold.released) {
         hold.released = false;
         return true;
     }
-    // A note-off for a key never pressed: a mapped key ignores it, any other
-    // key's passes through as before.
+    // A note-off for a key never pressed: a mapped key ignores it, and so
+    // does any other whose pitch sounds for others; the rest pass as before.
     const KeyTable& table = tables.current();
-    return table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped;
+    if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
+    return player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) > 0;
 }
 
 void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
     for (std::size_t i = 0; i < holds.size(); ++i) {
         KeyHold& hold = holds[i];
-        if (!hold.pressed) continue;
-        end(i, player, out, sampleOffset);
-        hold.pressed = false;
-        hold.released = true;
+        if (hold.pressed) {
+            end(i, player, out, sampleOffset);
+            hold.pressed = false;
+            hold.released = true;
+        }
+        if (hold.counted) {
+            endPassing(i, player, out, sampleOffset);
+            hold.released = true;
+        }
     }
+}
+
+void KeyRouter::share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept {
+    const int index = keyIndex(channel, pitch);
+    if (index < 0) return;
+    KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    if (!hold.passed || hold.counted) return;
+    player.adopt(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch), hold.velocity, hold.noteId);
+    hold.counted = true;
+}
+
+void KeyRouter::countPassing(NotePlayer& player) noexcept {
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        KeyHold& hold = holds[i];
+        if (!hold.passed || hold.counted) continue;
+        const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
+        const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
+        player.adopt(channel, pitch, hold.velocity, hold.noteId);
+        hold.counted = true;
+    }
+}
+
+void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
+    KeyHold& hold = holds[index];
+    if (hold.counted)
+        player.letGo(out, static_cast<std::uint8_t>(index / NotePlayer::kPitches),
+                     static_cast<std::uint8_t>(index % NotePlayer::kPitches), offset);
+    hold.passed = hold.counted = false;
 }
 
 void KeyRouter::end(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {

@@ -1,7 +1,13 @@
-// The keys on "Event In": each note event either passes through unchanged
-// or, for a key the current key table maps, plays that key's chord at the
-// key's offset, and its note-off releases exactly the notes the key started,
+// The keys on "Event In": each note event either passes through or, for a
+// key the current key table maps, plays that key's chord at the key's
+// offset, and its note-off releases exactly the notes the key started,
 // whatever the table says by then.
+//
+// A key that passes through while the mode is not off holds its pitch like
+// a chord's note: its note-on leaves only when the pitch is not sounding
+// yet, its note-off only when it is the pitch's last holder. While the mode
+// is off keys pass as they come, except where one meets the mouse's chord on
+// its pitch: then the two share the note in the same way.
 //
 // Threads: the controller's tables arrive on the main thread through a
 // triple buffer; a release may be asked for from any thread; everything else
@@ -30,20 +36,35 @@ public:
 
     // [main] One writer thread. The table the keys follow from the next block on.
     void publish(const KeyTable& table) noexcept;
-    // [any] The next block starts by releasing every chord a key holds; the
-    // keys' later note-offs are then ignored, also once the mode is off.
+    // [any] The next block starts by releasing every chord a key holds and
+    // every pitch a counted passing key holds; the keys' later note-offs
+    // are then ignored, also once the mode is off.
     void requestRelease() noexcept { releaseRequests.fetch_add(1, std::memory_order_acq_rel); }
 
     // [audio] At the start of a block, at offset 0: a requested release, and
-    // a new table; a table of another mode releases what the keys hold.
+    // a new table; a table of another mode releases what the keys hold, and
+    // one of a mode not off counts the keys passing as they came.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    // [audio] Plays or releases the key of a note-on or note-off; a note-on
-    // at velocity 0 (or none above it) releases, as a note-off. False when
-    // the event is to pass through: it is no note, its key is not mapped, or
-    // it ends a key that passed through.
-    bool route(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    // [audio] Releases every chord a key holds.
+    // [audio] Plays or releases the key of a note-on or note-off, its chord's
+    // notes at `offset`; a note-on at velocity 0 (or none above it) releases,
+    // as a note-off. False when the event is to pass through unchanged: it is
+    // no note, or a key passing as it comes.
+    bool route(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+               Steinberg::Vst::IEventList& out) noexcept;
+    // [any] Whether the event lets go of a key: a note-off, or a note-on at
+    // velocity 0 or none above it.
+    static bool releases(const Steinberg::Vst::Event& event) noexcept {
+        if (event.type == Steinberg::Vst::Event::kNoteOnEvent) return !(event.noteOn.velocity > 0.0f);
+        return event.type == Steinberg::Vst::Event::kNoteOffEvent;
+    }
+    // [audio] Releases every chord a key holds and every pitch a passing key
+    // holds in the count.
     void releaseAll(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
+    // [audio] Before the mouse's chord holds a note, and before a key is let
+    // go where no event can leave: a key passing as it came on this channel
+    // and pitch becomes one of the note's holders, so that its note-off is
+    // counted (and owed when it cannot leave).
+    void share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept;
     // [audio] The chord of the key with this tag, where its strummed notes
     // start; null for a tag of no key.
     HeldChord* chordOf(std::uint32_t tag) noexcept { return tag < kKeyTags ? &holds[tag].chord : nullptr; }
@@ -52,14 +73,25 @@ private:
     // What one key (a channel and a pitch) of "Event In" started.
     struct KeyHold {
         HeldChord chord;
-        bool pressed = false;   // its chord plays: its note-off releases it
-        bool passed = false;    // its note-on passed through: so does its note-off
-        bool released = false;  // its chord was released for it: its note-off is ignored in any mode
+        bool pressed = false;       // its chord plays: its note-off releases it
+        bool passed = false;        // its note-on passed through: so does its note-off
+        bool counted = false;       // passed, and a holder of its pitch in the player
+        bool released = false;      // released for it: its note-off is ignored in any mode
+        std::uint8_t velocity = 0;  // of its passed note-on, for a later count
+        std::int32_t noteId = 0;    // of its passed note-on
     };
 
-    bool press(const Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    bool lift(std::int32_t channel, std::int32_t pitch, std::int32_t sampleOffset, NotePlayer& player,
+    bool press(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+               Steinberg::Vst::IEventList& out) noexcept;
+    bool pass(const Steinberg::Vst::Event& event, KeyHold& hold, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
+    bool lift(const Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
+              NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // Counts every key passing as it came (the mode is no longer off).
+    void countPassing(NotePlayer& player) noexcept;
+    // Ends a passing key's hold on its pitch at `offset` (counted: one holder fewer).
+    void endPassing(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,
+                    std::int32_t offset) noexcept;
 
     // Ends what a key holds: its started notes now, its unstarted never.
     void end(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
 #include "StateCodec.h"
@@ -191,16 +192,35 @@ tresult VSTProcessor::setProcessing(TBool state) {
 
 // Events from "Event In" in their order, each after the controllers due up
 // to its offset: a key the key table maps plays or releases its chord at its
-// offset; every other event goes out unchanged (bus, offset, type and
-// payload).
-void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out) noexcept {
+// offset (kept inside the block); a key passing through holds its pitch as
+// the key router says; every other event goes out unchanged (bus, offset,
+// type and payload).
+void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples) noexcept {
     if (data.inputEvents == nullptr) return;
+    const int32 last = samples > 0 ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
         emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-        if (!keys.route(e, notePlayer, out)) out.addEvent(e);
+        if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
+    }
+}
+
+// A block without an output list can emit nothing, but a key let go in it
+// still lets go: what it held, also a note it passed through, ends at the
+// start of the next block that has a list. Its other events are lost, as
+// they must be.
+void VSTProcessor::routeReleases(ProcessData& data) noexcept {
+    if (data.inputEvents == nullptr) return;
+    NoEventList none;
+    const int32 count = data.inputEvents->getEventCount();
+    for (int32 i = 0; i < count; ++i) {
+        Event e{};
+        if (data.inputEvents->getEvent(i, e) != kResultOk || !KeyRouter::releases(e)) continue;
+        const bool isOn = e.type == Event::kNoteOnEvent;
+        keys.share(isOn ? e.noteOn.channel : e.noteOff.channel, isOn ? e.noteOn.pitch : e.noteOff.pitch, notePlayer);
+        keys.route(e, 0, notePlayer, none);
     }
 }
 
@@ -249,9 +269,16 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
 
 void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
     starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
-        HeldChord* holder = tag == kMouseChordTag ? &mouseChord : keys.chordOf(tag);
-        if (holder != nullptr) holder->start(notePlayer, out, &note, 1, at);
+        if (tag == kMouseChordTag)
+            startMouseNotes(out, &note, 1, at);
+        else if (HeldChord* holder = keys.chordOf(tag); holder != nullptr)
+            holder->start(notePlayer, out, &note, 1, at);
     });
+}
+
+void VSTProcessor::startMouseNotes(IEventList& out, const MidiNote* notes, std::uint32_t count, int32 offset) noexcept {
+    for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, notePlayer);
+    mouseChord.start(notePlayer, out, notes, count, offset);
 }
 
 void VSTProcessor::endMouseChord(IEventList& out, int32 offset) noexcept {
@@ -276,8 +303,9 @@ bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
 // heard). The mouse's chord and stop wait for a block with a process
 // context; the keys of a block cannot wait. A transport stop or a
 // deactivation first ends everything, started or not.
-void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
-    const bool timed = data.processContext != nullptr;
+void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) noexcept {
+    notePlayer.sendOwed(out, 0);
+    const bool timed = data.processContext != nullptr && samples > 0;
     // The mark is read after the take so that it is as fresh as the chord;
     // a stop that reaches it only later releases the chord at the start of
     // the next block instead.
@@ -297,28 +325,32 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out) noexcept {
         endMouseChord(out, 0);
         std::array<MidiNote, kMaxEnvelopeNotes> placed;
         const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0, placed);
-        mouseChord.start(notePlayer, out, now.notes, now.count, 0);
+        startMouseNotes(out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
-    routeInputEvents(data, out);
-    emitTimedUntil(out, data.numSamples);
-    if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, data.numSamples - 1);
+    routeInputEvents(data, out, samples);
+    emitTimedUntil(out, samples);
+    if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
 
 tresult VSTProcessor::process(ProcessData& data) {
-    if (data.numSamples <= 0) return kResultOk;
-    // Without an output list no event can be emitted: pending chords, stops
-    // and tables wait for a later call. The audio output is written in every
-    // block that has samples.
+    // A block without samples (a host flushing parameters) still routes its
+    // events: a key let go in it must not stay held.
+    const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
+    // Without an output list no event can be emitted: pending chords, stops
+    // and tables wait for a later call, and only the keys let go are routed.
+    // The audio output is written in every block that has samples.
     if (IEventList* out = data.outputEvents; out != nullptr) {
-        controls.begin(data.inputParameterChanges, data.numSamples);
-        emitNotes(data, *out);
+        controls.begin(data.inputParameterChanges, samples);
+        emitNotes(data, *out, samples);
         controls.emitRest(*out);
+    } else {
+        routeReleases(data);
     }
-    writeAudio(data);
-    starter.endBlock(data.numSamples, notePlayer.soundingCount() > 0);
-    samplePosition += data.numSamples;
+    if (samples > 0) writeAudio(data);
+    starter.endBlock(samples, notePlayer.soundingCount() > 0);
+    samplePosition += samples;
     return kResultOk;
 }
 

@@ -56,7 +56,10 @@ public:
     Steinberg::tresult setActive(Steinberg::TBool state) override;
     // [any] As deactivation; the base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
-    // [audio] The note stages with the controllers, then the audio copy or silence.
+    // [audio] The note stages with the controllers, then the audio copy or
+    // silence. A block without samples routes its events too (at offset 0);
+    // one without an output list routes only the keys let go, whose
+    // note-offs leave at the start of the next block with a list.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
 
     // [any] The play settings the audio thread uses for the next chord.
@@ -87,12 +90,20 @@ private:
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Starts notes of the mouse's chord at `offset`, sharing their pitches
+    // with keys that pass through.
+    void startMouseNotes(Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count,
+                         Steinberg::int32 offset) noexcept;
     // Ends the mouse's chord: its unstarted notes never start, the others end at `offset`.
     void endMouseChord(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Whether the host's transport has just stopped.
     bool transportStopped(const Steinberg::Vst::ProcessContext& context) noexcept;
-    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
-    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out) noexcept;
+    // The block's note stages; `samples` is its sample count, 0 or more.
+    void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
+                   Steinberg::int32 samples) noexcept;
+    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
+                          Steinberg::int32 samples) noexcept;
+    void routeReleases(Steinberg::Vst::ProcessData& data) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     // The mouse's chord among the chords the starter schedules (keys use 0..2047).

@@ -1,16 +1,29 @@
 // The editor through what hosts do to its windows and its life: parents
 // that are not mapped, not there or destroyed under it, sizes past what the
-// GL context holds, keys while no frame runs, a release without removed.
+// GL context holds, keys while no frame runs, a release without removed,
+// a host that set up an input-method server.
 // Xlib's default error handler stays in place, as in a host: a failed X
 // request ends this process, and every case ends with a new editor at work.
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <atomic>
 #include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <SFML/OpenGL.hpp>
 
@@ -53,6 +66,133 @@ using namespace std::chrono_literals;
 using host::Ref;
 
 constexpr unsigned long kClearPixel = 0x202020;
+
+// An input-method server that takes part only in the protocol's first step:
+// it owns its server selection, is listed in the root's XIM_SERVERS and
+// answers every query for the selection with a locale no client has, so a
+// client that asks gives up and falls back. It counts the queries. XCB on a
+// connection of its own, served by a thread of its own: it shares nothing
+// with the process's Xlib, and its errors come back as events.
+class FakeInputMethodServer {
+public:
+    explicit FakeInputMethodServer(const std::string& name) : connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection) != 0) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        root = screen->root;
+        owner = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, owner, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        selection = atom("@server=" + name);
+        servers = atom("XIM_SERVERS");
+        // Clients ask only for targets that exist.
+        atom("LOCALES");
+        atom("TRANSPORT");
+        xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, root, servers, XCB_ATOM_ATOM, 32, 1, &selection);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // all done
+        thread = std::thread([this] { serve(); });
+    }
+    ~FakeInputMethodServer() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        if (servers != 0) unlist();
+        xcb_disconnect(connection);
+    }
+    bool running() const { return thread.joinable(); }
+    int queries() const { return answered; }
+
+private:
+    xcb_atom_t atom(const std::string& name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t id = reply != nullptr ? reply->atom : 0;
+        std::free(reply);
+        return id;
+    }
+    void serve() {
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        while (!stop && xcb_connection_has_error(connection) == 0) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                    answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+                std::free(event);
+            }
+            poll(&fd, 1, 20);
+        }
+    }
+    void answer(const xcb_selection_request_event_t& request) {
+        const std::string locale = "@locale=zz_ZZ";
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                            static_cast<std::uint32_t>(locale.size()), locale.data());
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        char wire[32] = {};
+        std::memcpy(wire, &notify, sizeof notify);
+        xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
+        xcb_flush(connection);
+        ++answered;
+    }
+    // Takes this server off the root's list again.
+    void unlist() {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, servers, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        if (reply == nullptr) return;
+        const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        std::vector<xcb_atom_t> kept;
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            if (listed[i] != selection) kept.push_back(listed[i]);
+        std::free(reply);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, servers, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(kept.size()), kept.data());
+        xcb_flush(connection);
+    }
+
+    xcb_connection_t* connection;
+    xcb_window_t root = 0, owner = 0;
+    xcb_atom_t selection = 0, servers = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread thread;
+};
+
+// Ends the process, saying so, unless disarmed within `limit`: what the main
+// thread does meanwhile may wait for ever.
+class Deadline {
+public:
+    Deadline(std::chrono::seconds limit, const char* what)
+        : thread([this, limit, what] {
+              std::unique_lock lock(mutex);
+              if (!disarmed.wait_for(lock, limit, [this] { return done; })) {
+                  std::fprintf(stderr, "\n%s: not done within %lld s\n", what, static_cast<long long>(limit.count()));
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        disarmed.notify_one();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable disarmed;
+    bool done = false;
+    std::thread thread;
+};
+
+// Xlib's locale modifiers as the process has them, or none.
+std::optional<std::string> localeModifiers() {
+    const char* modifiers = XSetLocaleModifiers(nullptr);
+    return modifiers != nullptr ? std::optional<std::string>(modifiers) : std::nullopt;
+}
 
 class EditorLifetimeTest : public EditorTest {
 protected:
@@ -183,6 +323,57 @@ TEST_F(EditorLifetimeTest, AParentIdThatNamesNoWindowIsRefused) {
         window->remove();
     }
     expectANewEditorWorks();
+}
+
+// The user's input-method server (XMODIFIERS) set up by the host as Xlib
+// asks. The editor reads keys, not composed text: it opens no connection to
+// that server, which could not answer while the editor holds the X server.
+TEST_F(EditorLifetimeTest, AHostsInputMethodServerIsNeverAsked) {
+    FakeInputMethodServer server("vela_test");
+    ASSERT_TRUE(server.running());
+    // The process as it was, for the tests after this one.
+    struct Restore {
+        std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        std::optional<std::string> modifiers;
+        ~Restore() {
+            unsetenv("XMODIFIERS");
+            XSetLocaleModifiers(modifiers.value_or("").c_str());
+            std::setlocale(LC_CTYPE, locale.c_str());
+        }
+    } restore;
+    // A user's locale (Xlib's input methods follow the character type), then
+    // their modifiers.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    restore.modifiers = localeModifiers();
+    ASSERT_EQ(setenv("XMODIFIERS", "@im=vela_test", 1), 0);
+    ASSERT_NE(XSetLocaleModifiers(""), nullptr);
+    const std::optional<std::string> hosts = localeModifiers();
+    ASSERT_EQ(hosts, "@im=vela_test");
+    {
+        Deadline deadline(20s, "an editor with the host's input-method server set up");
+        for (int editor = 0; editor < 2; ++editor) {
+            SCOPED_TRACE(editor);
+            if (editor > 0) window = openWindow();
+            ASSERT_TRUE(window);
+            Ref<IPlugView> view = createView();
+            LinuxX11TimerView* object = viewObject(view.get());
+            ASSERT_TRUE(window->attach(view.get()));
+            EXPECT_EQ(localeModifiers(), hosts) << "the process's modifiers as the host set them";
+            EXPECT_TRUE(loop->runUntil(
+                [&] {
+                    loop->runFor(20ms);
+                    return readWindow(window->display(), object->childWindow()).at(window->width() - 5, 5) ==
+                           kClearPixel;
+                },
+                5s));
+            window->remove();
+            EXPECT_EQ(localeModifiers(), hosts);
+        }
+        EXPECT_EQ(server.queries(), 0) << "the editor asked the input-method server";
+        // The set-up is live: an input method opened as the host would asks the server.
+        if (XIM method = XOpenIM(window->display(), nullptr, nullptr, nullptr)) XCloseIM(method);
+        EXPECT_GT(server.queries(), 0) << "Xlib did not ask the server: the test shows nothing";
+    }
 }
 
 TEST_F(EditorLifetimeTest, SizesPastTheGlContextAreClamped) {

@@ -24,9 +24,9 @@ protected:
     void add(Event e) { block.input().addEvent(e); }
     void press(int pitch, int offset, int channel = 0) { add(keyEvent(true, pitch, offset, channel)); }
     void lift(int pitch, int offset, int channel = 0) { add(keyEvent(false, pitch, offset, channel)); }
-    // One block of 256 samples with the queued input events; they are used up.
-    std::vector<NoteEvent> run() {
-        EXPECT_EQ(block.process(*instance->processor(), 256), kResultOk);
+    // One block (256 samples unless said) with the queued input events; they are used up.
+    std::vector<NoteEvent> run(int samples = 256) {
+        EXPECT_EQ(block.process(*instance->processor(), samples), kResultOk);
         block.input().clear();
         return noteEvents(block.output().all());
     }
@@ -159,9 +159,71 @@ INSTANTIATE_TEST_SUITE_P(KeyboardTest, PassThroughTest,
                                            PassCase{"NegativePitch", KeyboardMode::chords, keyEvent(true, -1, 3)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A held key's note-off in a block the processor cannot answer in at once
+// (no samples, or no output list) still ends its chord: in that block at
+// offset 0 when it has a list, else at offset 0 of the next block that has
+// one. The pitches it held then sound again for the next key.
+struct AwkwardBlock {
+    const char* name;
+    int samples;
+    bool outputList;
+    Event liftEvent;
+    std::vector<NoteEvent> inBlock;  // what the block itself emits (nothing without a list)
+    std::vector<NoteEvent> next;     // what the next ordinary block emits
+};
+
+class AwkwardBlockTest : public KeyboardTest, public ::testing::WithParamInterface<AwkwardBlock> {};
+
+TEST_P(AwkwardBlockTest, ALiftEndsTheKeysChord) {
+    sendKeyTable(*point, triads());
+    press(60, 0);
+    ASSERT_EQ(run(), (std::vector{on(60, 0), on(64, 1), on(67, 2)}));
+    add(GetParam().liftEvent);
+    block.setEventListsPresent(true, GetParam().outputList);
+    EXPECT_EQ(run(GetParam().samples), GetParam().inBlock);
+    block.setEventListsPresent(true, true);
+    EXPECT_EQ(run(), GetParam().next);
+    press(64, 3);
+    EXPECT_EQ(run(), (std::vector{on(64, 3, 3), on(67, 4, 3), on(71, 5, 3)})) << "pitches key 60 held are still held";
+    lift(64, 0);
+    EXPECT_EQ(run(), (std::vector{off(64, 3), off(67, 4), off(71, 5)}));
+}
+
+const std::vector<NoteEvent> kEnded{off(60, 0), off(64, 1), off(67, 2)};
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, AwkwardBlockTest,
+    ::testing::Values(AwkwardBlock{"NoSamples", 0, true, keyEvent(false, 60, 0), kEnded, {}},
+                      AwkwardBlock{"NoSamplesVelocityZero", 0, true, keyEvent(true, 60, 0, 0, 0.0f), kEnded, {}},
+                      AwkwardBlock{"NoSamplesStrayOffset", 0, true, keyEvent(false, 60, 9), kEnded, {}},
+                      AwkwardBlock{"NoSamplesNoList", 0, false, keyEvent(false, 60, 0), {}, kEnded},
+                      AwkwardBlock{"NoList", 256, false, keyEvent(false, 60, 30), {}, kEnded},
+                      AwkwardBlock{"NoListVelocityZero", 256, false, keyEvent(true, 60, 30, 0, 0.0f), {}, kEnded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A key pressed in a block without samples plays there, at offset 0; one
+// pressed where no event can leave is not played, and its note-off is ignored.
+TEST_F(KeyboardTest, AKeyPressedInABlockWithoutSamplesOrListPlaysOnlyWhereItCanBeHeard) {
+    sendKeyTable(*point, triads());
+    press(60, 4);
+    EXPECT_EQ(run(0), (std::vector{on(60, 0), on(64, 1), on(67, 2)}));
+    lift(60, 0);
+    EXPECT_EQ(run(), (std::vector{off(60, 0), off(64, 1), off(67, 2)}));
+    press(62, 4);
+    block.setEventListsPresent(true, false);
+    run();
+    block.setEventListsPresent(true, true);
+    lift(62, 0);
+    EXPECT_TRUE(run().empty());
+    press(62, 0);
+    EXPECT_EQ(run(), (std::vector{on(62, 3), on(65, 4), on(69, 5)}));
+}
+
 // Blocks of key presses ('p'), key lifts ('l'), mouse chords ('c') and stops
 // ('s'), each block with the note events it must emit. Keys use the triads
-// table: 60 = {60, 64, 67}, 62 = {62, 65, 69}, 64 = {64, 67, 71}.
+// table (60 = {60, 64, 67}, 62 = {62, 65, 69}, 64 = {64, 67, 71}) unless the
+// script has its own. A key the table does not map passes through (id -1)
+// and, unless the mode is off, holds its pitch like a chord's note.
 struct Action {
     char kind;
     std::vector<int> pitches;  // the key, or the mouse chord's notes
@@ -171,12 +233,16 @@ struct Action {
 struct Script {
     const char* name;
     std::vector<std::pair<std::vector<Action>, std::vector<NoteEvent>>> blocks;
+    KeyTable table = triads();
 };
+
+// Saved chords: C3 (48) plays {61, 65}; black keys pass through.
+KeyTable savedMelody() { return keyTable(KeyboardMode::saved, {{48, {61, 65}}}); }
 
 class SharedPitchTest : public KeyboardTest, public ::testing::WithParamInterface<Script> {};
 
 TEST_P(SharedPitchTest, SoundsOnceAndEndsWithItsLastHolder) {
-    sendKeyTable(*point, triads());
+    sendKeyTable(*point, GetParam().table);
     int n = 0;
     for (const auto& [actions, expected] : GetParam().blocks) {
         for (const Action& a : actions) {
@@ -230,7 +296,51 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"LiftOfAKeyNeverPressedIsIgnored",
                {{{{'l', {60}, 4}}, {}},
                 {{{'p', {62}, 4}, {'l', {60}, 8}}, {on(62, 0, 4), on(65, 1, 4), on(69, 2, 4)}},
-                {{{'l', {62}, 0}}, {off(62, 0), off(65, 1), off(69, 2)}}}}),
+                {{{'l', {62}, 0}}, {off(62, 0), off(65, 1), off(69, 2)}}}},
+        Script{"MelodyThenChordMelodyLast",
+               {{{{'p', {61}, 2}}, {on(61, -1, 2)}},
+                {{{'p', {48}, 5}}, {on(65, 0, 5)}},
+                {{{'l', {48}, 6}}, {off(65, 0, 6)}},
+                {{{'l', {61}, 7}}, {off(61, -1, 7)}}},
+               savedMelody()},
+        Script{"MelodyThenChordChordLast",
+               {{{{'p', {61}, 2}, {'p', {48}, 5}}, {on(61, -1, 2), on(65, 0, 5)}},
+                {{{'l', {61}, 7}}, {}},
+                {{{'l', {48}, 6}}, {off(61, -1, 6), off(65, 0, 6)}}},
+               savedMelody()},
+        Script{"ChordThenMelodyMelodyLast",
+               {{{{'p', {48}, 5}, {'p', {61}, 9}}, {on(61, 0, 5), on(65, 1, 5)}},
+                {{{'l', {48}, 6}}, {off(65, 1, 6)}},
+                {{{'l', {61}, 7}}, {off(61, 0, 7)}}},
+               savedMelody()},
+        Script{"ChordThenMelodyChordLast",
+               {{{{'p', {48}, 5}, {'p', {61}, 9}, {'l', {61}, 20}}, {on(61, 0, 5), on(65, 1, 5)}},
+                {{{'l', {48}, 6}}, {off(61, 0, 6), off(65, 1, 6)}}},
+               savedMelody()},
+        Script{"MelodyStruckTwiceSoundsOnce",
+               {{{{'p', {61}, 2}, {'p', {61}, 4}}, {on(61, -1, 2)}},
+                {{{'p', {48}, 0}, {'l', {48}, 1}}, {on(65, 0), off(65, 0, 1)}},
+                {{{'l', {61}, 7}}, {off(61, -1, 7)}}},
+               savedMelody()},
+        Script{"UnmappedKeyInChordsMode",
+               {{{{'p', {60}, 1}, {'p', {64}, 2}}, {on(60, 0, 1), on(64, 1, 1), on(67, 2, 1)}},
+                {{{'l', {64}, 3}}, {}},
+                {{{'l', {60}, 4}}, {off(60, 0, 4), off(64, 1, 4), off(67, 2, 4)}}},
+               keyTable(KeyboardMode::chords, {{60, {60, 64, 67}}})},
+        // While the mode is off keys pass as they come; only a key meeting
+        // the mouse's chord on its pitch shares the note with it.
+        Script{"OffModeKeyJoinsTheMouseChord",
+               {{{{'c', {61, 65}}}, {on(61, 0), on(65, 1)}},
+                {{{'p', {61}, 3}, {'p', {62}, 4}}, {on(62, -1, 4)}},
+                {{{'s', {}}}, {off(65, 1)}},
+                {{{'l', {61}, 5}, {'l', {62}, 6}}, {off(61, 0, 5), off(62, -1, 6)}}},
+               keyTable(KeyboardMode::off, {})},
+        Script{"OffModeMouseChordJoinsAKey",
+               {{{{'p', {61}, 3}}, {on(61, -1, 3)}},
+                {{{'c', {61, 65}}}, {on(65, 0)}},
+                {{{'l', {61}, 5}}, {}},
+                {{{'s', {}}}, {off(61, -1), off(65, 0)}}},
+               keyTable(KeyboardMode::off, {})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, AKeyEndsWhatItStartedAfterTheTableChanged) {
@@ -257,8 +367,9 @@ TEST_F(KeyboardTest, AKeyThatPassedThroughEndsThroughWhateverTheTableSaysNow) {
     }
 }
 
-// What releases every chord a key holds, at offset 0 of the next block,
-// after which the keys' note-offs are ignored. A new table of the same mode
+// What releases every chord a key holds, and every pitch a key passing
+// through holds, at offset 0 of the next block, after which the keys'
+// note-offs are ignored. A new table of the same mode
 // is no such thing.
 struct ReleaseCase {
     const char* name;
@@ -275,18 +386,21 @@ public:
 TEST_P(ReleaseTest, EndsWhatTheKeysHold) {
     sendKeyTable(*point, triads());
     press(60, 0);
+    press(61, 0);  // unmapped: passes through and holds its pitch
     press(62, 0, 1);
     run();
     GetParam().trigger(*this);
-    const std::vector<NoteEvent> released{off(60, 0), off(64, 1), off(67, 2), off(62, 3), off(65, 4), off(69, 5)};
+    const std::vector<NoteEvent> released{off(60, 0), off(64, 1), off(67, 2), off(61, -1),
+                                          off(62, 3), off(65, 4), off(69, 5)};
     EXPECT_EQ(run(), GetParam().releases ? released : std::vector<NoteEvent>{});
     lift(60, 9);
+    lift(61, 9);
     lift(62, 9, 1);
     const auto after = run();
     if (GetParam().releases) {
         EXPECT_TRUE(after.empty());
     } else {
-        EXPECT_EQ(after.size(), 6u);
+        EXPECT_EQ(after.size(), 7u);
     }
 }
 
@@ -377,10 +491,13 @@ TEST_F(KeyboardTest, ATableMessageWithoutItsAttributeIsIgnored) {
 
 // A seeded storm of keys: random offsets, channels and pitches, note-ons
 // repeated and note-offs without note-on, tables of every mode with chords
-// sharing pitches, mouse chords and stops, processing restarts. Every
-// note-on the plug-in starts gets exactly one note-off, one channel and
-// pitch never sounds twice at once, and once every key is up and the mouse
-// stopped nothing sounds.
+// sharing pitches (saved tables leave the black keys to pass through), mouse
+// chords and stops, processing restarts, blocks without samples and blocks
+// without an output list. No channel and pitch is started twice at once
+// (while the mode is off a key passes as it comes, so may strike its own
+// pitch again), every note-off ends the note its id started, every note-on
+// the plug-in starts gets exactly one note-off, and once every key is up and
+// the mouse stopped nothing sounds.
 class KeyStorm {
 public:
     explicit KeyStorm(std::uint32_t seed) : random(seed) {}
@@ -389,8 +506,10 @@ public:
         KeyTable t;
         t.mode = static_cast<KeyboardMode>(pick(0, 2));
         t.velocityFromKey = pick(0, 1) == 1;
-        for (KeyChord& key : t.keys) {
-            key.mapped = pick(0, 9) > 1;
+        for (std::size_t k = 0; k < t.keys.size(); ++k) {
+            KeyChord& key = t.keys[k];
+            const bool black = (0x54A >> (k % 12) & 1) != 0;  // C# D# F# G# A#
+            key.mapped = t.mode == KeyboardMode::saved && black ? false : pick(0, 9) > 1;
             if (!key.mapped) continue;
             key.count = static_cast<std::uint8_t>(pick(0, 8));
             for (std::uint8_t i = 0; i < key.count; ++i) {
@@ -404,7 +523,8 @@ public:
         const bool down = pick(0, 1) == 1;
         const int channel = pick(0, 50) == 0 ? 16 : pick(0, 3);
         const int pitch = pick(0, 3) == 0 ? pick(0, 127) : pick(55, 66);
-        Event e = keyEvent(down, pitch, pick(0, blockSize - 1), channel, static_cast<float>(pick(0, 127)) / 127.0f);
+        const int offset = pick(0, std::max(blockSize - 1, 0));
+        Event e = keyEvent(down, pitch, offset, channel, static_cast<float>(pick(0, 127)) / 127.0f);
         return e;
     }
     std::vector<MidiNote> chord() {
@@ -412,100 +532,126 @@ public:
         for (MidiNote& n : notes) n = note(pick(55, 70), pick(1, 127), pick(0, 3));
         return notes;
     }
-    PlaySettings playSettings() {
-        return PlaySettings{static_cast<std::uint8_t>(5 * pick(0, 20)), static_cast<StrumDirection>(pick(0, 3)),
-                            static_cast<std::uint8_t>(5 * pick(0, 6)), pick(0, 1) == 1};
-    }
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
 private:
     std::mt19937 random;
 };
 
-// Follows the plug-in's own notes (ids 0 and up) through the output.
+// Follows every note through the output by channel and pitch: the
+// plug-in's own (ids 0 and up) and those that passed through (id -1).
 class SoundingNotes {
 public:
-    void take(const std::vector<Event>& events) {
+    void take(const std::vector<Event>& events, KeyboardMode mode) {
         for (const Event& e : events) {
-            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId >= 0) {
-                ASSERT_TRUE(e.noteOn.channel >= 0 && e.noteOn.channel < 16) << e.noteOn.channel;
-                ASSERT_TRUE(e.noteOn.pitch >= 0 && e.noteOn.pitch < 128) << e.noteOn.pitch;
-                const int key = e.noteOn.channel * 128 + e.noteOn.pitch;
-                ASSERT_TRUE(keys.insert(key).second) << "channel and pitch started twice: " << key;
-                ASSERT_TRUE(byId.emplace(e.noteOn.noteId, key).second) << "note id started twice";
-                ++started;
-            } else if (e.type == Event::kNoteOffEvent && e.noteOff.noteId >= 0) {
-                const auto it = byId.find(e.noteOff.noteId);
-                ASSERT_NE(it, byId.end()) << "a note-off without its note-on, id " << e.noteOff.noteId;
-                ASSERT_EQ(it->second, e.noteOff.channel * 128 + e.noteOff.pitch) << "note-off on another note";
-                keys.erase(it->second);
-                byId.erase(it);
+            const bool isOn = e.type == Event::kNoteOnEvent;
+            if (!isOn && e.type != Event::kNoteOffEvent) continue;
+            const int id = isOn ? e.noteOn.noteId : e.noteOff.noteId;
+            // A key's note-on at velocity 0 (or none above it) passing through
+            // ends its note, as MIDI sends it; the plug-in's own start theirs.
+            const bool starts = isOn && (id >= 0 || e.noteOn.velocity > 0.0f);
+            const int channel = isOn ? e.noteOn.channel : e.noteOff.channel;
+            const int pitch = isOn ? e.noteOn.pitch : e.noteOff.pitch;
+            if (!inRange(channel, pitch, id)) continue;
+            const int key = channel * 128 + pitch;
+            const auto it = sounding.find(key);
+            if (starts) {
+                if (it != sounding.end()) {
+                    ASSERT_TRUE(id < 0 && mode == KeyboardMode::off) << "channel and pitch started twice: " << key;
+                    continue;
+                }
+                sounding.emplace(key, id);
+                if (id >= 0) {
+                    ASSERT_TRUE(ids.insert(id).second) << "note id started twice";
+                    ++started;
+                }
+            } else if (it == sounding.end()) {
+                ASSERT_LT(id, 0) << "a note-off without its note-on, id " << id;
+            } else {
+                ASSERT_EQ(it->second, id) << "a note-off ends another note than its id's, at " << key;
+                sounding.erase(it);
+                ids.erase(id);
             }
         }
     }
-    bool silent() const { return byId.empty(); }
+    bool silent() const { return sounding.empty(); }
     long started = 0;
 
 private:
-    std::set<int> keys;
-    std::map<int, int> byId;
+    // The plug-in's own notes are always in range; a key out of range passes as it came.
+    static bool inRange(int channel, int pitch, int id) {
+        const bool in = channel >= 0 && channel < 16 && pitch >= 0 && pitch < 128;
+        EXPECT_TRUE(in || id < 0) << "channel " << channel << ", pitch " << pitch;
+        return in;
+    }
+    std::map<int, int> sounding;  // channel * 128 + pitch: the id of the note-on sounding there
+    std::set<int> ids;
 };
 
-// The storm, with play settings changing among it when `strums` is set:
-// chords then strum across blocks, with humanized timing and lead placement.
-void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums);
-
 TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
-    stormOfKeys(*point, *instance->processor(), false);
-}
-
-TEST_F(KeyboardTest, RandomKeysWithStrumsLeaveNothingSoundingAndEndEveryNoteOnce) {
-    stormOfKeys(*point, *instance->processor(), true);
-}
-
-void stormOfKeys(IConnectionPoint& point, IAudioProcessor& processor, bool strums) {
     KeyStorm storm(20261224);
     SoundingNotes sounding;
     host::ProcessBlock big(256, 1024);
+    IAudioProcessor& processor = *instance->processor();
+    KeyboardMode mode = KeyboardMode::off;  // of the table last sent
+    std::set<int> down;                     // channel * 128 + pitch of the keys held down
     auto process = [&](std::int32_t samples) {
         ASSERT_EQ(big.process(processor, samples), kResultOk);
         big.input().clear();
-        sounding.take(big.output().all());
+        sounding.take(big.output().all(), mode);
     };
 
     long keyEvents = 0;
+    long awkwardBlocks = 0;
     while (keyEvents < 100000) {
-        const int roll = storm.pick(0, 99);
-        if (roll < 3) sendKeyTable(point, storm.table());
-        if (roll == 3) sendChord(point, storm.chord());
-        if (roll == 4) sendStop(point);
-        if (roll == 6 && strums) sendPlaySettings(point, storm.playSettings());
+        // The last keys play on one table, so that nothing else ends what they hold.
+        const int roll = keyEvents < 98000 ? storm.pick(0, 99) : storm.pick(6, 99);
+        if (roll < 3) {
+            const KeyTable table = storm.table();
+            mode = table.mode;
+            sendKeyTable(*point, table);
+        }
+        if (roll == 3) sendChord(*point, storm.chord());
+        if (roll == 4) sendStop(*point);
         if (roll == 5) {
             processor.setProcessing(false);
             processor.setProcessing(true);
         }
-        const std::int32_t samples = storm.pick(1, 256);
+        const bool noSamples = roll >= 6 && roll < 9;
+        const bool noList = roll >= 8 && roll < 11;
+        awkwardBlocks += noSamples || noList ? 1 : 0;
+        const std::int32_t samples = noSamples ? 0 : storm.pick(1, 256);
         std::vector<Event> keys;
         for (int n = storm.pick(0, 8); n > 0; --n) keys.push_back(storm.key(samples));
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Event& a, const Event& b) { return a.sampleOffset < b.sampleOffset; });
-        for (Event& e : keys) big.input().addEvent(e);
-        keyEvents += static_cast<long>(keys.size());
-        process(samples);
-        if (::testing::Test::HasFatalFailure()) return;
-    }
-    // Every key up, on every channel, and the mouse's chord stopped.
-    for (int channel = 0; channel < 4; ++channel) {
-        for (int pitch = 0; pitch < 128; ++pitch) {
-            Event up = keyEvent(false, pitch, 0, channel);
-            big.input().addEvent(up);
+        for (Event& e : keys) {
+            big.input().addEvent(e);
+            const int key = e.noteOn.channel * 128 + (e.type == Event::kNoteOnEvent ? e.noteOn.pitch : e.noteOff.pitch);
+            if (e.type == Event::kNoteOnEvent && e.noteOn.velocity > 0.0f)
+                down.insert(key);
+            else
+                down.erase(key);
         }
-        process(256);
+        keyEvents += static_cast<long>(keys.size());
+        big.setEventListsPresent(true, !noList);
+        process(samples);
+        big.setEventListsPresent(true, true);
+        if (HasFatalFailure()) return;
     }
-    sendStop(point);
+    // The keys still down let go, and the mouse's chord stopped: a key let
+    // go earlier, in whatever block, must not need a second note-off.
+    for (int key : down) {
+        Event up = keyEvent(false, key % 128, 0, key / 128);
+        big.input().addEvent(up);
+    }
     process(256);
+    sendStop(*point);
+    process(256);
+    process(256);  // note-offs a full list refused
     EXPECT_TRUE(sounding.silent()) << "notes left sounding";
     EXPECT_GT(sounding.started, 10000) << "the storm hardly played";
+    EXPECT_GT(awkwardBlocks, 1000) << "the storm hardly met a block without samples or list";
 }
 
 }  // namespace

@@ -187,6 +187,17 @@ TEST_F(ControllerOutputTest, GoOutAlsoWithoutAProcessContext) {
     EXPECT_EQ(play({{0, 11, 99, 4}}), (std::vector<Controller>{{0, 11, 99, 4}}));
 }
 
+// A host flushing parameters in a block without samples gets their
+// controllers at offset 0; in a block without an output list none can
+// leave, so none is taken as sent.
+TEST_F(ControllerOutputTest, GoOutInABlockWithoutSamplesAndWaitWithoutAList) {
+    EXPECT_EQ(play(block, {{0, 11, 99, 4}}, 0), (std::vector<Controller>{{0, 11, 99, 0}}));
+    block.setEventListsPresent(true, false);
+    play({{0, 7, 50, 3}});
+    block.setEventListsPresent(true, true);
+    EXPECT_EQ(play({{0, 7, 50, 3}}), (std::vector<Controller>{{0, 7, 50, 3}}));
+}
+
 // In the keyboard modes the pedal goes through as it came, and a key let go
 // while it is down still ends its chord's notes at once: the synthesizer
 // behind sustains them itself; the plug-in holds nothing back.

@@ -156,6 +156,19 @@ TEST_F(ProcessorTest, RejectedNoteOnIsNeverReleased) {
     EXPECT_EQ(run(), (std::vector{on(72, 3)}));  // the rejected note used up id 1
 }
 
+// A note-off the host's list refuses is not forgotten: it leaves at the
+// start of the next block, before the same pitch can start again.
+TEST_F(ProcessorTest, RefusedNoteOffLeavesInTheNextBlock) {
+    sendChord(*point, {note(60), note(64)});
+    run();
+    sendStop(*point);
+    block.output().rejectAddNumber(2);  // the stop's first note-off
+    EXPECT_EQ(run(), (std::vector{off(64, 1)}));
+    sendChord(*point, {note(60)});
+    EXPECT_EQ(run(), (std::vector{off(60, 0), on(60, 2)}));
+    EXPECT_TRUE(run().empty());
+}
+
 TEST_F(ProcessorTest, StopAndChordPendingTogetherRunTheStopFirst) {
     sendChord(*point, {note(60)});
     run();
