@@ -59,6 +59,23 @@ for option in $("$prefix/bin/vela-blocks" --help | grep -oE '^ +(-[a-z], )?--[a-
   grep -qF -- "$option" <<<"$man" || fail "the man page lacks $option"
 done
 
+# The man page's EDITOR section lists the README's table of the editor's
+# mouse actions and keys, row for row: each .TP tag (font changes and the
+# arrow and minus escapes read as the README writes them) with the one line
+# after it, against each row's two cells.
+readme_rows=$(awk -F' *[|] *' '/^[|] Input [|] What it does [|]$/ { table = 1; next }
+  table && !/^[|]/ { exit }
+  table && !/^[|]-/ { print $2 " | " $3 }' "$(dirname "$0")/../README.md")
+[ -n "$readme_rows" ] || fail "the README has no table of the editor's inputs"
+man_rows=$(awk '/^\.SH/ { inside = ($2 == "EDITOR"); next }
+  inside && /^\.TP/ { tag = 1; next }
+  inside && tag == 1 { key = $0; tag = 2; next }
+  inside && tag == 2 { print key " | " $0; tag = 0 }' <<<"$man" |
+  sed -e 's/\\f[BIRP]//g' -e 's/\\(<-/←/g' -e 's/\\(->/→/g' -e 's/\\(ua/↑/g' -e 's/\\(da/↓/g' -e 's/\\(mi/−/g')
+[ "$man_rows" = "$readme_rows" ] || fail "the man page's EDITOR section and the README's input table differ:
+$(diff <(echo "$readme_rows") <(echo "$man_rows") | sed -n 's/^[<>]/&/p')
+(< README, > man page)"
+
 # The menu entry's command, found on PATH in the prefix, with an empty home
 # and no JACK server: the editor's window opens and the installed module is
 # the one mapped.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
                              "--scale F", "Xft.dpi", "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0",
                              "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+// The range --help gives for --scale is the one the host takes: both ends
+// play, a step past either is refused, naming the same range.
+TEST(StandaloneHost, ScaleTakesTheRangeTheHelpGives) {
+    ChildProcess help({VELA_HOST_PATH, "--help"});
+    ASSERT_EQ(help.waitForExit(10s), 0);
+    const std::string text = help.out();
+    const std::string option = text.substr(std::min(text.find("--scale F"), text.size()));
+    std::smatch range;
+    ASSERT_TRUE(std::regex_search(option, range, std::regex(R"(from ([0-9.]+) to ([0-9.]+))"))) << text;
+    const float low = std::stof(range[1]);
+    const float high = std::stof(range[2]);
+    const struct {
+        float factor;
+        bool taken;
+    } cases[] = {{low, true}, {high, true}, {low - 0.01f, false}, {high + 0.01f, false}};
+    for (const auto& c : cases) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", c.factor);
+        ChildProcess host(hostCommand({"--no-editor", "--scale", value}), withoutJack());
+        if (c.taken) {
+            EXPECT_TRUE(host.waitForOutput("playing through internal clock", 10s, true)) << value << ": " << host.err();
+            host.signal(SIGTERM);
+            EXPECT_EQ(host.waitForExit(10s), 0) << value << ": " << host.err();
+        } else {
+            EXPECT_EQ(host.waitForExit(10s), 2) << value << ": " << host.err();
+            EXPECT_NE(host.err().find("--scale needs a number " + range.str(0)), std::string::npos) << host.err();
+        }
+    }
 }
 
 // The signals that end the host as Ctrl+C does, by name for the test names.
@@ -278,23 +309,26 @@ INSTANTIATE_TEST_SUITE_P(StandaloneHost, SignalWhileSoundingTest, kEndingSignals
 
 // What --connect PORT does with the port it is given: connects and says
 // so, or says why not and which MIDI inputs there are, and plays on.
+// Without --connect it says that midi_out is unconnected and how to
+// connect it, as it says how to get sound when there is no server.
 struct ConnectCase {
     const char* name;
-    std::function<std::string(JackTestClient&)> port;
-    const char* outcome;  // after "midi_out → PORT"; empty: connected
+    std::function<std::string(JackTestClient&)> port;  // empty: no --connect
+    const char* said;                                  // the line after "vela-blocks: ", {port} standing for the port
+    bool listsInputs;                                  // the line ends with the MIDI inputs there are
 };
 
 class ConnectTest : public JackHostTest, public ::testing::WithParamInterface<ConnectCase> {};
 
 TEST_P(ConnectTest, SaysWhatBecameOfTheConnection) {
     const std::string port = GetParam().port(*client);
-    startHost({"--connect", port});
-    const std::string line = "vela-blocks: " + std::string(*GetParam().outcome ? "cannot connect " : "") +
-                             "midi_out \u2192 " + port + GetParam().outcome;
+    startHost(port.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--connect", port});
+    std::string line = "vela-blocks: " + std::string(GetParam().said);
+    if (const std::size_t at = line.find("{port}"); at != std::string::npos) line.replace(at, 6, port);
     ASSERT_TRUE(host->waitForOutput(line, 5s, true)) << host->err();
     const std::string rest = host->err().substr(host->err().find(line));
     const std::string said = rest.substr(0, rest.find('\n'));
-    if (*GetParam().outcome != '\0') {
+    if (GetParam().listsInputs) {
         EXPECT_NE(said.find("the MIDI input ports are: "), std::string::npos) << said;
         EXPECT_NE(said.find(client->inPort()), std::string::npos) << said;
         EXPECT_EQ(said.find(name + ":midi_in"), std::string::npos) << "its own input is no choice: " << said;
@@ -305,13 +339,20 @@ TEST_P(ConnectTest, SaysWhatBecameOfTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandaloneHost, ConnectTest,
-    ::testing::Values(ConnectCase{"ToASynthesizer", [](JackTestClient& c) { return c.inPort(); }, ""},
+    ::testing::Values(ConnectCase{"ToASynthesizer", [](JackTestClient& c) { return c.inPort(); },
+                                  "midi_out \u2192 {port}", false},
                       ConnectCase{"ToAMissingPort", [](JackTestClient&) { return std::string("bogus:port"); },
-                                  ": no such port (yet; connecting when it appears); "},
+                                  "cannot connect midi_out \u2192 {port}: no such port (yet; connecting when it "
+                                  "appears); ",
+                                  true},
                       ConnectCase{"ToAClientName", [](JackTestClient&) { return std::string("bogus"); },
-                                  ": a port is named CLIENT:PORT; "},
+                                  "cannot connect midi_out \u2192 {port}: a port is named CLIENT:PORT; ", true},
                       ConnectCase{"ToAnOutput", [](JackTestClient& c) { return c.outPort(); },
-                                  ": not a MIDI input port; "}),
+                                  "cannot connect midi_out \u2192 {port}: not a MIDI input port; ", true},
+                      ConnectCase{"Unasked", [](JackTestClient&) { return std::string(); },
+                                  "midi_out is not connected, so nothing is heard yet: connect it to a "
+                                  "synthesizer with --connect SYNTH:PORT or a patchbay; ",
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A port that is not there at the start is connected when it appears.

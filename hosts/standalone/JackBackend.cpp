@@ -89,7 +89,13 @@ bool JackBackend::targetIsOwnPort() const {
 
 void JackBackend::connectOutput(std::string& line) {
     connectionWaiting = false;
-    if (connectTo.empty()) return;
+    if (connectTo.empty()) {
+        line =
+            "midi_out is not connected, so nothing is heard yet: connect it to a synthesizer with --connect "
+            "SYNTH:PORT or a patchbay; " +
+            otherMidiInputs();
+        return;
+    }
     const std::string arrow = "midi_out \u2192 " + connectTo;
     if (targetIsOwnPort()) {
         line = "not connecting " + arrow + ": that is this program's own port; " + otherMidiInputs();

@@ -47,9 +47,10 @@ public:
     // connected to its own input, midi_out would feed its notes back in.
     bool targetIsOwnPort() const;
     // [main] Once active, connects midi_out to the port given at open (if
-    // any and not yet done); `line` tells the user how it went: the
-    // connection made, or why not with the MIDI inputs there are. A port
-    // that does not exist yet is looked for again by retryConnection.
+    // not yet done); `line` tells the user how it went: the connection
+    // made, or why not, or that none was asked for, with the MIDI inputs
+    // there are. A port that does not exist yet is looked for again by
+    // retryConnection.
     void connectOutput(std::string& line);
     // [main] When a connection waits for its port and the port has
     // appeared: connects and answers true with the line for the user.

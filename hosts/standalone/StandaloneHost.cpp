@@ -156,7 +156,8 @@ int StandaloneHost::startAudio() {
     }
     if (options.keysChosen && error == JackBackend::kNoServer)
         report("--keys " + std::string(keyboardModeName(options.keys)) +
-               " has nothing to listen to without a JACK server: keys come in only on its midi_in");
+               " has nothing to listen to without a JACK server: a keyboard's keys reach vela-blocks only "
+               "through its JACK port midi_in");
     return startBackend(std::make_unique<ClockBackend>(*engine), true) ? 0 : kExitFailed;
 }
 
