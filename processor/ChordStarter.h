@@ -36,7 +36,7 @@ public:
         position = blockStart;
         settings = blockSettings;
         sampleRate = rate;
-        atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
+        atOnceKnown = false;  // worked out by the block's first chord: most blocks start none
     }
 
     // The notes of a chord to start at once.
@@ -60,6 +60,10 @@ public:
             }
         } else {
             lastChordCount = 0;  // lead starts afresh when it is switched on
+        }
+        if (!atOnceKnown) {
+            atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
+            atOnceKnown = true;
         }
         if (atOnce) return {notes, count};
         scheduler.schedule(tag, notes, count, position + offset, settings, sampleRate);
@@ -86,7 +90,9 @@ public:
     }
 
     // Forgets the unstarted notes of one chord, or of all.
-    void cancel(std::uint32_t tag) noexcept { scheduler.cancel(tag); }
+    void cancel(std::uint32_t tag) noexcept {
+        if (!scheduler.empty()) scheduler.cancel(tag);
+    }
     void clear() noexcept { scheduler.clear(); }
     bool waiting() const noexcept { return !scheduler.empty(); }
 
@@ -106,7 +112,8 @@ private:
     PlaySettings settings;
     std::int64_t position = 0;
     double sampleRate = 0.0;
-    bool atOnce = true;  // the block's settings delay no note
+    bool atOnce = true;        // the block's settings delay no note
+    bool atOnceKnown = false;  // atOnce is worked out for this block's settings
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
     std::int64_t quietSamples = 0;

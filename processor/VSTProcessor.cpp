@@ -283,7 +283,7 @@ void VSTProcessor::startMouseNotes(IEventList& out, const MidiNote* notes, std::
 
 void VSTProcessor::endMouseChord(IEventList& out, int32 offset) noexcept {
     starter.cancel(kMouseChordTag);
-    mouseChord.release(notePlayer, out, offset);
+    if (!mouseChord.empty()) mouseChord.release(notePlayer, out, offset);
 }
 
 bool VSTProcessor::transportStopped(const ProcessContext& context) noexcept {
