@@ -6,7 +6,7 @@
 
 #include "InterfaceColours.h"
 #include "InterfaceFont.h"
-#include "InterfaceText.h"
+#include "SavedChordCaption.h"
 #include "controller/IContext.h"
 
 namespace vl {
@@ -56,9 +56,9 @@ void SavedChordBar::rebuild() {
         button->rect.setOutlineThickness(1.0f);
         button->rect.setFillColor(kBackground);
         button->caption.setFont(interfaceFont());
-        button->caption.setString(toSfString(chords[i].label));  // byte by byte, whatever the locale
-        setScreenTextSize(button->caption, kCaptionSize, seenScale);
-        shrinkToWidth(button->caption, kButtonWidth - 2.0f, kSmallestCaptionSize);
+        // Byte by byte, whatever the locale; a margin at the right keeps it off the next caption.
+        layOutCaption(button->caption, chords[i].label, kButtonWidth - kCaptionMargin, kButtonHeight, kCaptionSize,
+                      kReadableCaptionSize, kSmallestCaptionSize, seenScale);
         button->caption.setFillColor(kCyan);
         buttons.push_back(std::move(button));
     }

@@ -33,7 +33,7 @@ struct SavedChordButton {
 // and hit-tested in the context's screen view (logical units), so panning
 // and zooming the grid leave it in place. A left click plays a button's
 // chord as saved, a middle click deletes it. A caption too wide for its
-// button is drawn smaller.
+// button is broken between words, else drawn smaller.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
@@ -43,7 +43,9 @@ public:
     static constexpr float kRowStride = 51.0f;       // one unit between rows
     static constexpr float kMostOfTheHeight = 0.4f;  // the bar's rows take at most this share of the height
     static constexpr unsigned kCaptionSize = 14;
+    static constexpr unsigned kReadableCaptionSize = 9;  // smaller only for a label no word break fits
     static constexpr unsigned kSmallestCaptionSize = 6;
+    static constexpr float kCaptionMargin = 4.0f;  // left free at a caption's right
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.

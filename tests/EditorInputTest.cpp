@@ -2,6 +2,7 @@
 // X server's XTest extension, the notes the processor then emits, and the
 // pixels the server shows in the child window compared with where the
 // blocks' hit tests find things.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -427,7 +428,10 @@ TEST_F(EditorInputTest, AStateRestoredWhileTheEditorIsOpenShowsFromTheNextFrame)
     EXPECT_EQ(block.getComponents().inversionBox->getComponents().valueText.getString().toAnsiString(), "5");
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     ASSERT_EQ(bar.getButtons().size(), 1u);
-    EXPECT_EQ(bar.getButtons()[0]->caption.getString().toAnsiString(), "from the project");
+    // The caption breaks between the label's words where it is too wide for one line.
+    std::string caption = bar.getButtons()[0]->caption.getString().toAnsiString();
+    std::replace(caption.begin(), caption.end(), '\n', ' ');
+    EXPECT_EQ(caption, "from the project");
     EXPECT_EQ(savedState(*instance->component()), bytes);
     window->remove();
 }

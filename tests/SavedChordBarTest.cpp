@@ -133,7 +133,7 @@ TEST_F(SavedChordBarTest, ShowsTheSavedChordsInARowAlongTheBottom) {
     saveThree();
     bar.update(target());
     ASSERT_EQ(bar.getButtons().size(), 3u);
-    EXPECT_EQ(shownLabels(), (std::vector<std::string>{"C\nmaj", "Dm", "Em7"}));
+    EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Cmaj", "Dm", "Em7"})) << "one line where it fits";
     for (std::size_t i = 0; i < 3; ++i) {
         const SavedChordButton& b = *button(i);
         EXPECT_EQ(b.rect.getPosition(), sf::Vector2f(76.0f * static_cast<float>(i), 768.0f - 51.0f));
@@ -420,6 +420,43 @@ TEST_F(SavedChordBarTest, ACaptionTooWideForItsButtonIsDrawnSmaller) {
             << i;
     }
 }
+
+// Labels as the chord boxes make them: the note, the box's label with the
+// line feeds it has for the box's width, the inversion. On the bar a caption
+// is one line where it fits, else broken between words only, else one line
+// drawn smaller; never below a readable size.
+struct CaptionCase {
+    const char* label;
+    const char* caption;
+    bool fullSize;
+};
+
+class SavedChordCaptionTest : public SavedChordBarTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(SavedChordCaptionTest, BreaksOnlyBetweenWordsAndStaysReadable) {
+    constexpr unsigned kReadable = 9;
+    const CaptionCase& c = GetParam();
+    save(c.label, {});
+    bar.update(target());
+    const sf::Text& caption = button(0)->caption;
+    EXPECT_EQ(caption.getString().toAnsiString(), c.caption);
+    EXPECT_EQ(caption.getCharacterSize() == SavedChordBar::kCaptionSize, c.fullSize) << caption.getCharacterSize();
+    EXPECT_GE(caption.getCharacterSize(), kReadable);
+    const sf::FloatRect ink = caption.getGlobalBounds();
+    const sf::Vector2f corner = button(0)->rect.getPosition();
+    EXPECT_LE(ink.left + ink.width, corner.x + SavedChordBar::kButtonWidth - 2.0f);
+    EXPECT_LE(ink.top + ink.height, corner.y + SavedChordBar::kButtonHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedChordBar, SavedChordCaptionTest,
+                         ::testing::Values(CaptionCase{"Gsus\n2:0", "Gsus2:0", true},
+                                           CaptionCase{"Gquar\ntal:0", "Gquartal:0", false},
+                                           CaptionCase{"Bbsus4 +0:0", "Bbsus4\n+0:0", true},
+                                           CaptionCase{"Gbsus2\n+10:0", "Gbsus2\n+10:0", true},
+                                           CaptionCase{"BbminMaj7:0", "BbminMaj7:0", false},
+                                           CaptionCase{"EbMin9\nUpper\nV:0", "EbMin9\nUpper\nV:0", true},
+                                           CaptionCase{"AbMin11\nUpper\nbVII:0", "AbMin11\nUpper\nbVII:0", true}),
+                         [](const auto& info) { return "Label" + std::to_string(info.index); });
 
 TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {
     saveThree();

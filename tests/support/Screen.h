@@ -1,6 +1,14 @@
 // The screen as a test sees it, on a connection of its own: top-level
 // windows found by title, the editor's window inside one, what it shows,
 // where the pointer is, and what a window manager would send or do.
+//
+// The windows it looks at belong to another process (vela-blocks) and may
+// go at any moment, also between finding a window and asking about it, so
+// a request can fail with BadWindow. Xlib's default handler would end the
+// test process then, leaving the program under test running. The programs
+// that use this class host no plug-in of their own, so the screen answers
+// such a failure itself, process-wide: the request reads as failed (its
+// reply is zero) and the test goes on.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,13 +24,15 @@ namespace vl::test {
 
 class Screen {
 public:
-    Screen() : display(XOpenDisplay(nullptr)) {}
+    Screen() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(&ignoreFailedRequest); }
     ~Screen() {
         if (display != nullptr) XCloseDisplay(display);
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
     bool ok() const { return display != nullptr; }
+
+    static int ignoreFailedRequest(Display*, XErrorEvent*) { return 0; }
     Display* connection() const { return display; }
 
     // A viewable top-level window with this title, or 0.
