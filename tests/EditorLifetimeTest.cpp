@@ -121,6 +121,9 @@ private:
         }
     }
     void answer(const xcb_selection_request_event_t& request) {
+        // Counted before the answer goes out: the client may go on, and the
+        // test look at the count, as soon as the answer arrives.
+        ++answered;
         const std::string locale = "@locale=zz_ZZ";
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
                             static_cast<std::uint32_t>(locale.size()), locale.data());
@@ -135,7 +138,6 @@ private:
         std::memcpy(wire, &notify, sizeof notify);
         xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
         xcb_flush(connection);
-        ++answered;
     }
     // Takes this server off the root's list again.
     void unlist() {
