@@ -27,6 +27,22 @@ struct JoinOnExit {
     }
 };
 
+// The plug-in's notes on the output, by id: a note-on must start an id not
+// sounding and a note-off end one that is. `take` fails fatally otherwise,
+// so call it under ASSERT_NO_FATAL_FAILURE.
+struct SoundingNotes {
+    std::set<int> ids;
+    int noteOns = 0;
+    void take(const Event& e) {
+        if (e.type == Event::kNoteOnEvent) {
+            ASSERT_TRUE(ids.insert(e.noteOn.noteId).second) << "a note id started twice";
+            ++noteOns;
+        } else if (e.type == Event::kNoteOffEvent) {
+            ASSERT_EQ(ids.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+        }
+    }
+};
+
 // Chord k has 1 + k % 8 notes; every note carries k in pitch and velocity
 // and its place in the chord in its channel (one note per channel and
 // pitch sounds once), so a mixed chord shows at once.
@@ -119,8 +135,7 @@ TEST_F(BundleTest, ConcurrentChordsAndStopsReleaseEveryNoteOnce) {
     });
 
     host::ProcessBlock block(64, 64);
-    std::set<int> sounding;
-    int noteOns = 0;
+    SoundingNotes sounding;
     bool finalPass = false;
     while (true) {
         const bool finished = done.load();
@@ -129,23 +144,20 @@ TEST_F(BundleTest, ConcurrentChordsAndStopsReleaseEveryNoteOnce) {
         std::this_thread::yield();
         int onsInBlock = 0;
         for (const Event& e : block.output().all()) {
-            if (e.type == Event::kNoteOnEvent) {
-                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
-                ++noteOns;
-                ++onsInBlock;
-            } else if (e.type == Event::kNoteOffEvent) {
-                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
+            if (e.type == Event::kNoteOnEvent) ++onsInBlock;
+            if (e.type == Event::kNoteOffEvent) {
                 ASSERT_TRUE(e.sampleOffset == 0 || e.sampleOffset == 31) << e.sampleOffset;
             }
         }
         ASSERT_TRUE(onsInBlock == 0 || onsInBlock == 2) << "a chord lost or gained notes";
-        ASSERT_LE(sounding.size(), 2u);
+        ASSERT_LE(sounding.ids.size(), 2u);
         if (finalPass) break;
         if (finished) finalPass = true;
     }
     sender.join();
-    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
-    EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after the last stop";
+    EXPECT_GT(sounding.noteOns, kChords / 2) << "the threads hardly interleaved";
 }
 
 // A project loaded while chords play: the message thread restores the
@@ -173,29 +185,21 @@ TEST_F(BundleTest, ConcurrentRestoresReleaseEveryNoteOnce) {
     });
 
     host::ProcessBlock block(64, 64);
-    std::set<int> sounding;
-    int noteOns = 0;
+    SoundingNotes sounding;
     bool finalPass = false;
     while (true) {
         const bool finished = done.load();
         block.process(*instance->processor(), 32);
         blocksProcessed.fetch_add(1);
         std::this_thread::yield();
-        for (const Event& e : block.output().all()) {
-            if (e.type == Event::kNoteOnEvent) {
-                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
-                ++noteOns;
-            } else if (e.type == Event::kNoteOffEvent) {
-                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
-            }
-        }
-        ASSERT_LE(sounding.size(), 2u);
+        for (const Event& e : block.output().all()) ASSERT_NO_FATAL_FAILURE(sounding.take(e));
+        ASSERT_LE(sounding.ids.size(), 2u);
         if (finalPass) break;
         if (finished) finalPass = true;
     }
     sender.join();
-    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last restore";
-    EXPECT_GT(noteOns, kChords / 2) << "the threads hardly interleaved";
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after the last restore";
+    EXPECT_GT(sounding.noteOns, kChords / 2) << "the threads hardly interleaved";
 }
 
 // Key tables arrive while keys play. Table g maps key 60 to 1 + g % 8 notes
@@ -231,7 +235,7 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
     JoinOnExit joinOnExit{sender, abandoned};
 
     host::ProcessBlock block(64, 256);
-    std::set<int> sounding;
+    SoundingNotes sounding;
     int pressesHeard = 0;
     bool finalPass = false;
     for (int n = 0;; ++n) {
@@ -249,12 +253,10 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
             // Passed through (no table yet): the input's own, id -1.
             if (e.type == Event::kNoteOnEvent && e.noteOn.noteId < 0) continue;
             if (e.type == Event::kNoteOffEvent && e.noteOff.noteId < 0) continue;
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
             if (e.type == Event::kNoteOnEvent) {
-                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
                 ASSERT_EQ(e.sampleOffset, 3);
                 ons.push_back(e);
-            } else if (e.type == Event::kNoteOffEvent) {
-                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
             }
         }
         if (!ons.empty()) {
@@ -277,8 +279,8 @@ TEST_F(BundleTest, KeyTablesChangeWhileKeysPlay) {
     }
     block.process(*instance->processor(), 32);
     for (const Event& e : block.output().all())
-        if (e.type == Event::kNoteOffEvent) sounding.erase(e.noteOff.noteId);
-    EXPECT_TRUE(sounding.empty()) << "notes left sounding after every key was lifted";
+        if (e.type == Event::kNoteOffEvent) sounding.ids.erase(e.noteOff.noteId);
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after every key was lifted";
     EXPECT_GT(pressesHeard, kTables / 10) << "the threads hardly interleaved";
 }
 
@@ -310,8 +312,7 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
     JoinOnExit joinOnExit{sender, abandoned};
 
     host::ProcessBlock block(64, 64);
-    std::set<int> sounding;
-    int noteOns = 0;
+    SoundingNotes sounding;
     int quietBlocks = 0;
     while (true) {
         const bool finished = done.load();
@@ -321,20 +322,15 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
         bool any = false;
         for (const Event& e : block.output().all()) {
             any = true;
-            if (e.type == Event::kNoteOnEvent) {
-                ASSERT_TRUE(sounding.insert(e.noteOn.noteId).second) << "a note id started twice";
-                ++noteOns;
-            } else if (e.type == Event::kNoteOffEvent) {
-                ASSERT_EQ(sounding.erase(e.noteOff.noteId), 1u) << "a note-off without its note-on";
-            }
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
         }
-        ASSERT_LE(sounding.size(), 3u);
+        ASSERT_LE(sounding.ids.size(), 3u);
         quietBlocks = any ? 0 : quietBlocks + 1;
         // After the last stop: 4 ms of blocks (2 ms strum, 1 ms spread) without an event.
         if (finished && quietBlocks > 6) break;
     }
-    EXPECT_TRUE(sounding.empty()) << "notes left sounding after the last stop";
-    EXPECT_GT(noteOns, kChords) << "the threads hardly interleaved";
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after the last stop";
+    EXPECT_GT(sounding.noteOns, kChords) << "the threads hardly interleaved";
 }
 
 }  // namespace
