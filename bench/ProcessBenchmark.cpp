@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "choices/PlaySettings.h"
 #include "chords/KeyTableBuilder.h"
 #include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
-#include "processor/PlaySettings.h"
 
 namespace vl::bench {
 namespace {

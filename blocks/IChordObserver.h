@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "processor/MidiNote.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

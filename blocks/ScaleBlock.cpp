@@ -7,8 +7,8 @@
 #include "InterfaceText.h"
 #include "NoteNames.h"
 #include "Rectangles.h"
+#include "choices/KeyboardMode.h"
 #include "config/ConfigData.h"
-#include "processor/KeyboardMode.h"
 
 namespace vl {
 namespace {

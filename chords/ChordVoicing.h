@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "VoicingSettings.h"
+#include "choices/ChoiceState.h"
+#include "choices/MidiNote.h"
 #include "config/ChordReference.h"
 #include "config/ChordStackEntry.h"
 #include "config/ConfigData.h"
-#include "processor/ChoiceState.h"
-#include "processor/MidiNote.h"
 
 namespace vl {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "choices/ChoiceState.h"
 #include "config/ConfigData.h"
-#include "processor/ChoiceState.h"
 #include "processor/KeyTable.h"
 
 namespace vl {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "IChoiceObserver.h"
+#include "choices/ChoiceState.h"
+#include "choices/StateCodec.h"
 #include "config/ScaleShape.h"
-#include "processor/ChoiceState.h"
-#include "processor/StateCodec.h"
 
 namespace vl {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "processor/MidiNote.h"
-#include "processor/PlaySettings.h"
+#include "choices/MidiNote.h"
+#include "choices/PlaySettings.h"
 
 namespace vl {
 

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "HiddenMidiParameters.h"
+#include "choices/StateCodec.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
-#include "processor/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
 namespace vl {

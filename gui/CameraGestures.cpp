@@ -6,7 +6,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "processor/ChoiceState.h"
+#include "choices/ChoiceState.h"
 
 namespace vl {
 

@@ -17,9 +17,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "MidiNote.h"
 #include "NoteMessages.h"
 #include "TripleBuffer.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

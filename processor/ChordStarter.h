@@ -20,7 +20,7 @@
 #include "LeadVoicing.h"
 #include "NoteMessages.h"
 #include "NoteScheduler.h"
-#include "PlaySettings.h"
+#include "choices/PlaySettings.h"
 
 namespace vl {
 

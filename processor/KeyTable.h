@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "KeyboardMode.h"
 #include "NoteMessages.h"
+#include "choices/KeyboardMode.h"
 
 namespace vl {
 

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "MidiNote.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

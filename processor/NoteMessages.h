@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MidiNote.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

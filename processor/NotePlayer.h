@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "../vst3/vst/IEventList.h"
-#include "MidiNote.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

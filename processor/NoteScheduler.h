@@ -14,8 +14,8 @@
 #include <array>
 #include <cstdint>
 
-#include "MidiNote.h"
-#include "PlaySettings.h"
+#include "choices/MidiNote.h"
+#include "choices/PlaySettings.h"
 
 namespace vl {
 

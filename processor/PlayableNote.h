@@ -2,7 +2,7 @@
 // channel 0..15, a pitch 0..127 and a velocity 0..127.
 #pragma once
 
-#include "MidiNote.h"
+#include "choices/MidiNote.h"
 
 namespace vl {
 

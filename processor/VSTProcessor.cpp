@@ -8,7 +8,7 @@
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
-#include "StateCodec.h"
+#include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
 namespace vl {

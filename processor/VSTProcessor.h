@@ -15,13 +15,13 @@
 
 #include "../vst3/helpers/AudioEffect.h"
 #include "../vst3/helpers/FUID.h"
-#include "ChoiceState.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
-#include "PlaySettings.h"
+#include "choices/ChoiceState.h"
+#include "choices/PlaySettings.h"
 
 namespace vl {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "choices/StateCodec.h"
 #include "chords/ChordVoicing.h"
-#include "processor/StateCodec.h"
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/StateStreams.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "processor/StateCodec.h"
+#include "choices/StateCodec.h"
 #include "support/EditorFixture.h"
 #include "support/StateStreams.h"
 

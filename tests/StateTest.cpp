@@ -2,8 +2,8 @@
 // does it: both halves' states through host streams, in the host's order.
 #include <random>
 
+#include "choices/StateCodec.h"
 #include "controller/VSTController.h"
-#include "processor/StateCodec.h"
 #include "processor/VSTProcessor.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "processor/KeyboardMode.h"
+#include "choices/KeyboardMode.h"
 
 namespace vl::host {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "choices/PlaySettings.h"
 #include "hosts/common/HostMessage.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
-#include "processor/PlaySettings.h"
 #include "vst3/vst/IConnectionPoint.h"
 
 namespace vl::test {
