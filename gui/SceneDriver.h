@@ -10,6 +10,7 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "EditorView.h"
 #include "IEventQueue.h"
 #include "IScene.h"
 #include "controller/IContext.h"
@@ -31,7 +32,8 @@ class SceneDriver {
 public:
     static constexpr std::size_t kMaxQueuedHostEvents = 64;
     static constexpr int kMaxXSide = 32767;  // X carries window sides as 16-bit values
-    explicit SceneDriver(IContext& context);
+    // The scene works on this editor's own view of `plugin`.
+    explicit SceneDriver(IContext& plugin);
     ~SceneDriver();
     SceneDriver(const SceneDriver&) = delete;
     SceneDriver& operator=(const SceneDriver&) = delete;
@@ -74,6 +76,8 @@ public:
     void shutdown(sf::RenderWindow& window);
 
     IScene* scene() const noexcept { return current.get(); }
+    // This editor's camera and screen, over the plug-in's context.
+    EditorView& editorView() noexcept { return view; }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
@@ -97,7 +101,8 @@ private:
     void dispatch(sf::RenderWindow& window, const sf::Event& event);
     void followWindowSize(float width, float height);
 
-    IContext* context;
+    EditorView view;
+    IContext* context;  // the view
     sf::Clock frameClock;
     std::unique_ptr<IScene> current;
     std::deque<sf::Event> hostKeys;
