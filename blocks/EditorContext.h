@@ -30,6 +30,7 @@ public:
     VoicingSettings& getVoicingSettings() override { return plugin->getVoicingSettings(); }
     ChoiceModel& getChoices() override { return plugin->getChoices(); }
     bool selectScale(std::uint8_t scale) override { return plugin->selectScale(scale); }
+    SoundingChord& getSoundingChord() override { return plugin->getSoundingChord(); }
 
     // The element under the mouse, or null.
     IHoverable* hovered() const noexcept { return hoveredElement; }

@@ -24,6 +24,7 @@ public:
     VoicingSettings& getVoicingSettings() override { return voicingSettings; }
     ChoiceModel& getChoices() override { return choices; }
     bool selectScale(std::uint8_t scale) override;
+    SoundingChord& getSoundingChord() override { return sounding; }
 
     // Restores the choices from a whole saved stream: checked first, then
     // the configuration moves to the stream's scale, then the model takes
@@ -50,6 +51,7 @@ private:
     ConfigData config;
     VoicingSettings voicingSettings;
     ChoiceModel choices;
+    SoundingChord sounding;
     Follower follower{*this};
 };
 

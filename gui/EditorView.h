@@ -28,6 +28,7 @@ public:
     VoicingSettings& getVoicingSettings() override { return plugin->getVoicingSettings(); }
     ChoiceModel& getChoices() override { return plugin->getChoices(); }
     bool selectScale(std::uint8_t scale) override { return plugin->selectScale(scale); }
+    SoundingChord& getSoundingChord() override { return plugin->getSoundingChord(); }
 
 private:
     IContext* plugin;

@@ -93,9 +93,15 @@ void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
 SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
     const CameraState& camera = context->getCameraState();
     const FrameStats& stats = context->getFrameStats();
-    return Shown{
-        camera.view.getCenter(), camera.view.getSize(), stats.uiView.getCenter(), stats.uiView.getSize(),
-        window.getSize(),        stats.contentScale,    stats.shownChanges,       context->getConfig().revision};
+    return Shown{camera.view.getCenter(),
+                 camera.view.getSize(),
+                 stats.uiView.getCenter(),
+                 stats.uiView.getSize(),
+                 window.getSize(),
+                 stats.contentScale,
+                 stats.shownChanges,
+                 context->getConfig().revision,
+                 context->getSoundingChord().revision()};
 }
 
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {

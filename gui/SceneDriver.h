@@ -94,6 +94,7 @@ private:
         sf::Vector2u windowSize;
         float contentScale;
         std::uint32_t shownChanges, configRevision;
+        std::uint64_t soundingRevision;
         bool operator==(const Shown&) const = default;
     };
     void listen(bool on) noexcept;

@@ -29,31 +29,31 @@ struct NameCase {
 
 TEST_F(ChordNames, NotesNameTheirChordWithTheBassWhenItIsNotTheRoot) {
     const NameCase cases[] = {
-        {{60, 64, 67}, "C"},                 // root position
-        {{64, 67, 72}, "C/E"},               // first inversion
-        {{67, 72, 76}, "C/G"},               // second inversion
-        {{57, 65, 72}, "F/A"},               // spread out
-        {{62, 70, 65}, "Bb/D"},              // in any order
-        {{48, 60, 64, 67, 72, 76}, "C"},     // doubled
-        {{62, 65, 69, 72}, "Dm7"},           // sevenths
-        {{60, 64, 67, 71}, "Cmaj7"},         //
-        {{59, 64, 67, 72}, "Cmaj7/B"},       //
-        {{71, 74, 77, 79}, "G7/B"},          //
-        {{59, 62, 65, 69}, "Bm7♭5"},         //
-        {{59, 62, 65}, "B°"},                //
-        {{60, 65, 67}, "Csus4"},             // on the bass where another root fits too (Fsus2)
-        {{60, 64, 67, 69}, "C6"},            // and not Am7/C
-        {{64, 67, 69, 72}, "Am7/E"},         // off the bass: the root nearest above it
-        {{60, 64, 67, 74}, "Cadd2"},         // the shape without notes above the octave
-        {{60, 67}, "C5"},                    // two notes
-        {{67, 72}, "C5/G"},                  //
-        {{60, 64}, "C(no5)"},                //
-        {{57, 60}, "Am(no5)"},               //
-        {{60, 61}, ""},                      // no chord of the library
-        {{60, 62, 63, 66}, ""},              //
-        {{64, 70}, ""},                      // a shell names no root that is not sounding
-        {{60, 72}, ""},                      // one pitch class
-        {{}, ""},                            //
+        {{60, 64, 67}, "C"},              // root position
+        {{64, 67, 72}, "C/E"},            // first inversion
+        {{67, 72, 76}, "C/G"},            // second inversion
+        {{57, 65, 72}, "F/A"},            // spread out
+        {{62, 70, 65}, "Bb/D"},           // in any order
+        {{48, 60, 64, 67, 72, 76}, "C"},  // doubled
+        {{62, 65, 69, 72}, "Dm7"},        // sevenths
+        {{60, 64, 67, 71}, "Cmaj7"},      //
+        {{59, 64, 67, 72}, "Cmaj7/B"},    //
+        {{71, 74, 77, 79}, "G7/B"},       //
+        {{59, 62, 65, 69}, "Bm7♭5"},      //
+        {{59, 62, 65}, "B°"},             //
+        {{60, 65, 67}, "Csus4"},          // on the bass where another root fits too (Fsus2)
+        {{60, 64, 67, 69}, "C6"},         // and not Am7/C
+        {{64, 67, 69, 72}, "Am7/E"},      // off the bass: the root nearest above it
+        {{60, 64, 67, 74}, "Cadd2"},      // the shape without notes above the octave
+        {{60, 67}, "C5"},                 // two notes
+        {{67, 72}, "C5/G"},               //
+        {{60, 64}, "C(no5)"},             //
+        {{57, 60}, "Am(no5)"},            //
+        {{60, 61}, ""},                   // no chord of the library
+        {{60, 62, 63, 66}, ""},           //
+        {{64, 70}, ""},                   // a shell names no root that is not sounding
+        {{60, 72}, ""},                   // one pitch class
+        {{}, ""},                         //
     };
     for (const NameCase& c : cases) {
         std::string notes;

@@ -290,7 +290,7 @@ TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
         return sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString();
     };
     std::vector<std::string> names{context().getConfig().scaleName};
-    EXPECT_EQ(statusName(), names.back() + " [c]");
+    EXPECT_EQ(statusName(), "C " + names.back() + " [c]");
     for (int press = 1; press <= 4; ++press) {
         const std::uint32_t revision = context().getConfig().revision;
         tapKey(XK_c);
@@ -298,7 +298,7 @@ TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
             << "press " << press << " did not switch the scale";
         runFrames(1);
         names.push_back(context().getConfig().scaleName);
-        EXPECT_EQ(statusName(), names.back() + " [c]") << press;
+        EXPECT_EQ(statusName(), "C " + names.back() + " [c]") << press;
         EXPECT_EQ(context().getConfig().scaleIndex, press % 4);
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end() - 1).size(), 4u);
@@ -455,7 +455,8 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_NEAR(camera().view.getSize().x, 1280.0f * zoom, 1e-2f);
     EXPECT_NEAR(camera().view.getSize().y, 768.0f * zoom, 1e-2f);
     EXPECT_EQ(context().getConfig().scaleName, scaleName);
-    EXPECT_EQ(scale.statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString(), scaleName + " [c]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString(), "D " + scaleName + " [c]")
+        << "transposed twice";
     EXPECT_EQ(context().getVoicingSettings().transpose, 2);
     EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
     EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);

@@ -110,7 +110,8 @@ TEST_F(SceneTest, ReleasingCCyclesTheFourScalesAndRebuildsTheBlock) {
         send(up);
         EXPECT_EQ(context.getConfig().scaleName, name);
         ASSERT_NE(scene->scaleBlock(), nullptr);
-        EXPECT_EQ(scene->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), std::string(name) + " [c]");
+        EXPECT_EQ(scene->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(),
+                  "C " + std::string(name) + " [c]");
     }
 }
 
@@ -195,7 +196,7 @@ TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
     ASSERT_EQ(context.getConfig().scaleName, "Natural Minor");
     other.update(target, sf::Time::Zero);
     ASSERT_NE(other.scaleBlock(), nullptr);
-    EXPECT_EQ(other.scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), "Natural Minor [c]");
+    EXPECT_EQ(other.scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), "C Natural Minor [c]");
     // Its blocks index the new groups: every chord box plays.
     for (int i = 0; i < 10; ++i) {
         const sf::Vector2f box = i < 4 ? sf::Vector2f(-25 + 50 * i, -25) : sf::Vector2f(-25, 25);
