@@ -13,6 +13,7 @@
 #include "EditorMaker.h"
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
+#include "KeyChordFollower.h"
 #include "KeyTableSender.h"
 #include "VSTStateContext.h"
 #include "vst3/helpers/EditController.h"
@@ -67,7 +68,9 @@ public:
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
-    // The parameters: the base's (none today), then the hidden MIDI ones.
+    // The parameters: the base's (none today), then the hidden MIDI ones,
+    // then the processor's read-only output parameters, whose values the
+    // host hands on here and the editor shows.
     Steinberg::int32 getParameterCount() override;
     Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
@@ -123,6 +126,8 @@ private:
     VSTStateContext context;
     StateSender stateSender{this};
     KeyTableSender keyTables;
+    KeyChordFollower keyChords{context.getOutputs(), context.getChoices(), context.getConfig(),
+                               context.getSoundingChord()};
     StateCheck restoreCheck;
 };
 

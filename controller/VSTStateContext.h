@@ -23,6 +23,9 @@ public:
     ConfigData& getConfig() override { return config; }
     VoicingSettings& getVoicingSettings() override { return voicingSettings; }
     ChoiceModel& getChoices() override { return choices; }
+    const OutputValues& getOutputs() override { return outputs; }
+    // [main] Where the controller keeps what the host hands on.
+    OutputValues& outputValues() noexcept { return outputs; }
     bool selectScale(std::uint8_t scale) override;
     SoundingChord& getSoundingChord() override { return sounding; }
 
@@ -51,6 +54,7 @@ private:
     ConfigData config;
     VoicingSettings voicingSettings;
     ChoiceModel choices;
+    OutputValues outputs;
     SoundingChord sounding;
     Follower follower{*this};
 };

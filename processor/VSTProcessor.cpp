@@ -181,7 +181,10 @@ tresult VSTProcessor::setActive(TBool state) {
         keys.requestRelease();
         endRequests.fetch_add(1, std::memory_order_acq_rel);
     }
-    if (state) controls.restart();
+    if (state) {
+        controls.restart();
+        keyReport.restart();
+    }
     return AudioEffect::setActive(state);
 }
 
@@ -337,6 +340,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    keyReport.report(data);
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.

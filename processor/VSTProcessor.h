@@ -17,6 +17,7 @@
 #include "../vst3/helpers/FUID.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
+#include "KeyReport.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
@@ -114,6 +115,7 @@ private:
     ChordHandover handover;
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
+    KeyReport keyReport;  // the keys on "Event In", for the editor
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
