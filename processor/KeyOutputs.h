@@ -32,7 +32,7 @@ inline constexpr std::array<OutputParameterSpec, kHeldKeySlots + 1> kKeyOutputs{
     {kFirstHeldKeyParamId + 5, kKeyValueSteps, "Held key 6"},
     {kFirstHeldKeyParamId + 6, kKeyValueSteps, "Held key 7"},
     {kFirstHeldKeyParamId + 7, kKeyValueSteps, "Held key 8"},
-    {kLastKeyParamId, kKeyPressCycle * kKeyValueSteps, "Last key pressed"},
+    {kLastKeyParamId, kKeyPressCycle* kKeyValueSteps, "Last key pressed"},
 }};
 
 // A key as one of these values, and back: pitch and velocity 0..127.

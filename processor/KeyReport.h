@@ -34,12 +34,12 @@ private:
     void release(std::uint8_t pitch, Steinberg::int32 offset) noexcept;
 
     OutputParameterWriter<kKeyOutputs.size()> outputs{kKeyOutputs};
-    std::array<std::uint8_t, 128> holders{};             // channels holding each pitch
-    std::array<std::int16_t, 128> slotOf{};              // each held pitch's slot, -1 for none
-    std::array<bool, kHeldKeySlots> slotUsed{};          //
-    std::uint32_t presses = 0;                           //
-    std::atomic<std::uint32_t> restarts{0};              //
-    std::uint32_t restartsDone = 0;                      //
+    std::array<std::uint8_t, 128> holders{};     // channels holding each pitch
+    std::array<std::int16_t, 128> slotOf{};      // each held pitch's slot, -1 for none
+    std::array<bool, kHeldKeySlots> slotUsed{};  //
+    std::uint32_t presses = 0;                   //
+    std::atomic<std::uint32_t> restarts{0};      //
+    std::uint32_t restartsDone = 0;              //
 };
 
 }  // namespace vl

@@ -45,6 +45,14 @@ void AudioEngine::processBlock(int32 frames) noexcept {
     context.systemTime = monotonicNanoseconds();
     processor.process(block.prepare(frames));
     block.advance();
+    // The output parameters' last values go to the main thread; a full ring
+    // drops the rest (the next change brings them again).
+    bool handed = false;
+    block.outputParameters().forEachLast([&](ParamID id, ParamValue value) {
+        handed |= outputValues.push({id, value});
+    });
+    if (handed && parameterWake != nullptr && !parametersPosted.exchange(true, std::memory_order_acq_rel))
+        parameterWake->post(WakePipe::kParameters);
 
     for (const Event& e : block.output().all()) track(e);
     if (releasing.load(std::memory_order_acquire)) appendReleases(frames);

@@ -79,6 +79,7 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->setParameterWake(&wake);
     engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
@@ -266,6 +267,12 @@ void StandaloneHost::handleWake() {
         if (codes[i] == WakePipe::kQuit) quitRequested = true;
         if (codes[i] == WakePipe::kJackGone && jack != nullptr) fallBackToClock();
         if (codes[i] == WakePipe::kXFailure) checkWindowAfterXFailure();
+        if (codes[i] == WakePipe::kParameters && engine) {
+            // What the processor reports, handed on to the controller as a host does.
+            engine->takeParameters([this](Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) {
+                instance->controller()->setParamNormalized(id, value);
+            });
+        }
     }
 }
 
