@@ -45,14 +45,12 @@ void AudioEngine::processBlock(int32 frames) noexcept {
     context.systemTime = monotonicNanoseconds();
     processor.process(block.prepare(frames));
     block.advance();
-    // The output parameters' last values go to the main thread; a full ring
-    // drops the rest (the next change brings them again).
-    bool handed = false;
+    // The last value of each parameter in the block goes on to the
+    // controller; one the ring cannot take (the main thread stalled) is
+    // lost, and the next change of that value sets it right.
     block.outputParameters().forEachLast([&](ParamID id, ParamValue value) {
-        handed |= outputValues.push({id, value});
+        outputValues.push(OutputValue{id, value});
     });
-    if (handed && parameterWake != nullptr && !parametersPosted.exchange(true, std::memory_order_acq_rel))
-        parameterWake->post(WakePipe::kParameters);
 
     for (const Event& e : block.output().all()) track(e);
     if (releasing.load(std::memory_order_acquire)) appendReleases(frames);

@@ -1,8 +1,8 @@
 // The host's side of every processing call, whichever thread drives it:
 // the process context with its clock, the plug-in's event input and
-// output, a count of the notes that sound (from the output stream), and
-// the copy of the output events that the printer shows, and the values of
-// the plug-in's output parameters on their way to its controller.
+// output, a count of the notes that sound (from the output stream), the
+// copy of the output events that the printer shows, and the plug-in's
+// output parameters on their way to its controller.
 #pragma once
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "SpscRing.h"
-#include "WakePipe.h"
 #include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/ProcessBlock.h"
 
@@ -25,11 +24,11 @@ public:
     static constexpr int kPointsPerQueue = 256;
     static constexpr double kTempo = 120.0;
     using PrintRing = SpscRing<Steinberg::Vst::Event, 4096>;
-    struct ParameterValue {
-        Steinberg::Vst::ParamID id = 0;
-        Steinberg::Vst::ParamValue value = 0.0;
+    // An output parameter's value, handed from the audio thread to the main thread.
+    struct OutputValue {
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
     };
-    using ParameterRing = SpscRing<ParameterValue, 1024>;
 
     explicit AudioEngine(Steinberg::Vst::IAudioProcessor& processor);
 
@@ -53,19 +52,14 @@ public:
     // [audio] One processing call of 1 to kMaxBlock frames; the block's
     // output events are then in output().
     void processBlock(Steinberg::int32 frames) noexcept;
-    const std::vector<Steinberg::Vst::Event>& output() noexcept { return block.output().all(); }
-
-    // [main] Before any block: after a block whose output parameters changed,
-    // `pipe` gets one kParameters until takeParameters runs.
-    void setParameterWake(const WakePipe* pipe) noexcept { parameterWake = pipe; }
-    // [main] Hands the output parameters' latest values, in their order, to
-    // f(id, value): a host hands them on to the controller.
-    template <typename F>
-    void takeParameters(F&& f) {
-        parametersPosted.store(false, std::memory_order_release);
-        ParameterValue v;
-        while (outputValues.pop(v)) f(v.id, v.value);
+    // [main] Hands the output parameters' values written since the last call
+    // to `take(id, value)`, oldest first.
+    template <typename Take>
+    void takeOutputValues(Take&& take) {
+        OutputValue v{};
+        while (outputValues.pop(v)) take(v.id, v.value);
     }
+    const std::vector<Steinberg::Vst::Event>& output() noexcept { return block.output().all(); }
 
     // [main] From now on every block ends with a note-off, at its last
     // frame, for each note that still sounds.
@@ -94,9 +88,7 @@ private:
     std::atomic<std::uint64_t> blockCount{0};
     std::atomic<std::uint64_t> dropped{0};
     PrintRing ring;
-    ParameterRing outputValues;
-    const WakePipe* parameterWake = nullptr;
-    std::atomic<bool> parametersPosted{false};
+    SpscRing<OutputValue, 1024> outputValues;
 };
 
 }  // namespace vl::host

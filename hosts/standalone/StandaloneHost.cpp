@@ -79,7 +79,6 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
-    engine->setParameterWake(&wake);
     engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
@@ -254,6 +253,13 @@ void StandaloneHost::rejoinJack() {
         wake.post(WakePipe::kQuit);
 }
 
+void StandaloneHost::handOutputValues() {
+    if (!engine || !instance) return;
+    engine->takeOutputValues([this](Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) {
+        instance->controller()->setParamNormalized(id, value);
+    });
+}
+
 void StandaloneHost::tick() {
     std::string line;
     if (jack != nullptr && jack->retryConnection(line)) report(line);
@@ -267,12 +273,6 @@ void StandaloneHost::handleWake() {
         if (codes[i] == WakePipe::kQuit) quitRequested = true;
         if (codes[i] == WakePipe::kJackGone && jack != nullptr) fallBackToClock();
         if (codes[i] == WakePipe::kXFailure) checkWindowAfterXFailure();
-        if (codes[i] == WakePipe::kParameters && engine) {
-            // What the processor reports, handed on to the controller as a host does.
-            engine->takeParameters([this](Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) {
-                instance->controller()->setParamNormalized(id, value);
-            });
-        }
     }
 }
 
@@ -329,6 +329,7 @@ void StandaloneHost::waitForQuit() {
     while (!quitRequested) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         loop->runOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
+        handOutputValues();
         if (Clock::now() >= nextTick) {
             tick();
             nextTick = Clock::now() + kTickInterval;

@@ -6,10 +6,9 @@ namespace vl::host {
 
 class WakePipe {
 public:
-    static constexpr char kQuit = 'q';        // a signal asked the host to end
-    static constexpr char kJackGone = 'j';    // the JACK server shut the client down
-    static constexpr char kXFailure = 'x';    // an X request failed
-    static constexpr char kParameters = 'p';  // the plug-in's output parameters changed
+    static constexpr char kQuit = 'q';      // a signal asked the host to end
+    static constexpr char kJackGone = 'j';  // the JACK server shut the client down
+    static constexpr char kXFailure = 'x';  // an X request failed
 
     WakePipe();
     ~WakePipe();
