@@ -1,7 +1,8 @@
 // Reports the keys on "Event In" through the key output parameters
 // (KeyOutputs.h): which are held, each in a slot it keeps while held, and
 // which was pressed last. Every channel counts; a pitch held on two
-// channels is one key until both let go.
+// channels is one key until both let go, and a key struck again before its
+// release is still one.
 //
 // [audio] report; [any] restart. Nothing allocates, locks or throws.
 #pragma once
@@ -30,16 +31,16 @@ public:
     void report(const Steinberg::Vst::ProcessData& data) noexcept;
 
 private:
-    void press(std::uint8_t pitch, std::uint8_t velocity, Steinberg::int32 offset) noexcept;
-    void release(std::uint8_t pitch, Steinberg::int32 offset) noexcept;
+    void press(std::uint8_t pitch, unsigned channel, std::uint8_t velocity, Steinberg::int32 offset) noexcept;
+    void release(std::uint8_t pitch, unsigned channel, Steinberg::int32 offset) noexcept;
 
     OutputParameterWriter<kKeyOutputs.size()> outputs{kKeyOutputs};
-    std::array<std::uint8_t, 128> holders{};     // channels holding each pitch
+    std::array<std::uint16_t, 128> holders{};    // a bit for each channel holding the pitch
     std::array<std::int16_t, 128> slotOf{};      // each held pitch's slot, -1 for none
-    std::array<bool, kHeldKeySlots> slotUsed{};  //
-    std::uint32_t presses = 0;                   //
-    std::atomic<std::uint32_t> restarts{0};      //
-    std::uint32_t restartsDone = 0;              //
+    std::array<bool, kHeldKeySlots> slotUsed{};  // the slots that hold a key
+    std::uint32_t presses = 0;                   // counted modulo kKeyPressCycle
+    std::atomic<std::uint32_t> restarts{0};
+    std::uint32_t restartsDone = 0;
 };
 
 }  // namespace vl

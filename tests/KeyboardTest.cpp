@@ -55,7 +55,8 @@ TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
 }
 
 // What the processor reports of the keys for the editor: each held key in
-// a slot it keeps, a pitch held on two channels until both let go, at most
+// a slot it keeps, a pitch held on two channels until both let go (a key
+// struck twice lets go once), at most
 // eight, and every press of the key pressed last as a new value.
 TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
     std::map<Vst::ParamID, std::uint32_t> reported;
@@ -77,6 +78,7 @@ TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
     };
     add(keyEvent(true, 60, 0, 0, 100 / 127.0f));
     add(keyEvent(true, 60, 5, 1, 90 / 127.0f));
+    add(keyEvent(true, 60, 7, 1, 90 / 127.0f));  // struck again: still one key
     add(keyEvent(true, 64, 9, 0, 80 / 127.0f));
     runAndRead();
     EXPECT_EQ((std::vector{held(0), held(1), held(2)}), (std::vector<std::string>{"60:100", "64:80", "-"}));
