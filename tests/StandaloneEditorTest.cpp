@@ -177,8 +177,11 @@ TEST_F(EditorHostTest, KeysHeldOnMidiInShowInTheChordRow) {
     input.moveTo(window, 1200, 20);  // over nothing
     // The chord row: the status column's last row and the lines below it.
     auto rowShown = [&] { return host::readWindow(screen.connection(), editor); };
-    auto sameRow = [](const host::WindowImage& a, const host::WindowImage& b) {
-        return a.width == b.width && a.height == b.height && a.sameIn(b, 0, 295, 200, 420);
+    const int rowTop = static_cast<int>(ScaleBlock::kStatusRowStep) * ScaleBlock::kLastChordRow;
+    auto sameRow = [&](const host::WindowImage& a, const host::WindowImage& b) {
+        return a.width == b.width && a.height == b.height &&
+               a.sameIn(b, 0, rowTop - 5, static_cast<int>(ScaleBlock::kStatusColumnWidth),
+                        std::min(a.height, rowTop + 120));
     };
     std::this_thread::sleep_for(100ms);
     const host::WindowImage before = rowShown();
