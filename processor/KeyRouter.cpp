@@ -64,7 +64,7 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
         end(at, player, out, offset);
         hold.pressed = false;
     }
-    if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, hold, player, out);
+    if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
     endPassing(at, player, out, offset);
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
@@ -81,22 +81,28 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
     return true;
 }
 
-// A key that passes through. Struck again while it holds its pitch, it adds
-// nothing; a pitch already sounding does not start again.
-bool KeyRouter::pass(const Event& event, KeyHold& hold, NotePlayer& player, IEventList& out) noexcept {
-    if (hold.passed) return hold.counted;
+// A key that passes through, at its offset and with an id of the player's.
+// Struck again while it holds its pitch it adds nothing, unless it passes as
+// it came: then the strike passes again, without an id (its first note-off
+// ends the note the key holds, a second one whatever the receiver still
+// sounds there). A pitch already sounding does not start again.
+bool KeyRouter::pass(const Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
+                     IEventList& out) noexcept {
+    Event e = event;
+    e.sampleOffset = offset;
+    if (hold.passed) {
+        if (!hold.counted) {
+            e.noteOn.noteId = NotePlayer::kNoId;
+            out.addEvent(e);
+        }
+        return true;
+    }
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
-    const std::uint8_t velocity = midiVelocity(event.noteOn.velocity);
-    hold.passed = true;
-    hold.velocity = velocity;
-    hold.noteId = event.noteOn.noteId;
-    if (tables.current().mode == KeyboardMode::off && player.holders(channel, pitch) == 0) {
-        hold.counted = false;
-        return false;  // as it came, uncounted
-    }
-    hold.counted = player.holdPassed(out, event, velocity);
-    hold.passed = hold.counted;
+    hold.velocity = midiVelocity(event.noteOn.velocity);
+    hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
+    hold.passed = hold.counted ? player.hold(out, e, hold.velocity) : player.pass(out, e, hold.noteId);
+    hold.counted = hold.counted && hold.passed;
     return true;
 }
 
@@ -106,16 +112,19 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
     KeyHold& hold = holds[at];
+    Event e = event;
+    e.sampleOffset = offset;
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
         end(at, player, out, offset);
         hold.pressed = false;
     }
     if (hold.passed) {
-        const bool counted = hold.counted;
+        // Counted now if it passed as it came, so that a note-off the list
+        // refuses is owed like any other.
+        share(channel, pitch, player);
         hold.passed = hold.counted = false;
-        if (!counted) return false;
-        player.letGoPassed(out, event);
+        player.letGo(out, e);
         return true;
     }
     if (wasPressed) return true;
@@ -124,10 +133,12 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
         return true;
     }
     // A note-off for a key never pressed: a mapped key ignores it, and so
-    // does any other whose pitch sounds for others; the rest pass as before.
+    // does any other whose pitch sounds for others; the rest pass on.
     const KeyTable& table = tables.current();
     if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
-    return player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) > 0;
+    if (player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) == 0)
+        player.passRelease(out, e);
+    return true;
 }
 
 void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
