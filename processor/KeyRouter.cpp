@@ -48,7 +48,23 @@ bool KeyRouter::route(const Event& event, std::int32_t offset, NotePlayer& playe
         return lift(event, event.noteOn.channel, event.noteOn.pitch, offset, player, out);
     if (event.type == Event::kNoteOffEvent)
         return lift(event, event.noteOff.channel, event.noteOff.pitch, offset, player, out);
+    if (event.type == Event::kPolyPressureEvent) return pressure(event, player, out);
     return false;
+}
+
+// A key's pressure passes with the id its note left with: the host's id
+// names no note on the output. One that came without an id stays without.
+bool KeyRouter::pressure(const Event& event, const NotePlayer& player, IEventList& out) noexcept {
+    const int index = keyIndex(event.polyPressure.channel, event.polyPressure.pitch);
+    if (index < 0 || event.polyPressure.noteId == NotePlayer::kNoId) return false;
+    const KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    Event e = event;
+    e.polyPressure.noteId = hold.passed && !hold.counted
+                                ? hold.noteId
+                                : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
+                                                  static_cast<std::uint8_t>(event.polyPressure.pitch));
+    out.addEvent(e);
+    return true;
 }
 
 bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {

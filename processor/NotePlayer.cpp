@@ -203,6 +203,10 @@ std::uint32_t NotePlayer::holders(std::uint8_t channel, std::uint8_t pitch) cons
     return inRange(channel, pitch) ? sounding[channel * kPitches + pitch].holders : 0;
 }
 
+std::int32_t NotePlayer::noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+    return holders(channel, pitch) > 0 ? sounding[channel * kPitches + pitch].noteId : kNoId;
+}
+
 void HeldChord::start(NotePlayer& player, Steinberg::Vst::IEventList& out, const MidiNote* notes,
                       std::uint32_t noteCount, std::int32_t sampleOffset) noexcept {
     if (notes == nullptr) return;

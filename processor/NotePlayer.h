@@ -30,15 +30,15 @@ public:
     static constexpr std::int32_t kNoId = -1;
 
     // Adds a holder of the note's channel and pitch. The first holder adds a
-    // note-on (bus 0, the given offset, velocity / 127 but at least 1 / 127,
-    // since a note-on at 0 would end the note, held) with the next note id,
-    // which is used up whatever the list answers. Returns whether the note
-    // is now held: false for a channel or pitch out of range, or a note-on
-    // the list refused (nothing will release it).
+    // note-on (bus 0, the given offset, velocity / 127, held) with the next
+    // note id, which is used up whatever the list answers; a velocity of 0
+    // plays at 1, as a note-on at 0 would end the note. Returns whether the
+    // note is now held: false for a channel or pitch out of range, or a
+    // note-on the list refused (nothing will release it).
     bool hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept;
     // The same for a key's note-on passing through (channel and pitch in
     // range, `velocity` its MIDI velocity, 1 or more): the first holder adds
-    // the event as it came but with an id of the player's.
+    // the event as it came, but with an id of the player's where it has one.
     bool hold(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // A key's note-on passing as it came, held by nobody in the count: adds
     // it with an id of the player's (after a note-off owed on its pitch),
@@ -67,6 +67,8 @@ public:
     }
     // How many hold the note (0: it does not sound).
     std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    // The id the note left with; kNoId when it does not sound.
+    std::int32_t noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept;
     // How many notes sound.
     std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 

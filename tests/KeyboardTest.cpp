@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "processor/MidiControlParameters.h"
 #include "support/BundleFixture.h"
@@ -563,6 +564,32 @@ INSTANTIATE_TEST_SUITE_P(KeyboardTest, NoteIdTest,
                                                    {{'s', {}}},
                                                    {{'l', {61}, 0}, {'l', {62}, 1}}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A key's pressure names its note by the id that note left with: a key
+// passed through with the host's id, or a chord's note on that pitch; a
+// pitch that sounds nothing of the plug-in's gets none.
+TEST_F(KeyboardTest, PolyPressureCarriesTheIdOfTheNoteOnItsPitch) {
+    sendKeyTable(*point, keyTable(KeyboardMode::off, {}));
+    sendChord(*point, {note(64)});
+    Event key = keyEvent(true, 61, 0);
+    key.noteOn.noteId = 0;
+    add(key);
+    const std::vector<NoteEvent> started = run();
+    ASSERT_EQ(started.size(), 2u);
+    auto pressure = [](int pitch, int hostId) {
+        Event e = polyPressure(pitch);
+        e.polyPressure.noteId = hostId;
+        return e;
+    };
+    for (const auto& [pitch, hostId, id] : {std::tuple{61, 0, started[1].noteId}, std::tuple{64, 7, started[0].noteId},
+                                            std::tuple{62, 0, -1}, std::tuple{62, -1, -1}}) {
+        add(pressure(pitch, hostId));
+        run();
+        ASSERT_EQ(events().size(), 1u);
+        EXPECT_EQ(events()[0].polyPressure.noteId, id) << "pitch " << pitch;
+        EXPECT_EQ(events()[0].polyPressure.pitch, pitch);
+    }
+}
 
 // The plug-in's own note-ons never leave at velocity 0, which a receiver
 // takes for a note-off while the plug-in counts the note as sounding: a
