@@ -42,7 +42,7 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
     }
 }
 
-bool KeyRouter::route(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::route(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     if (event.type == Event::kNoteOnEvent && !releases(event)) return press(event, offset, player, out);
     if (event.type == Event::kNoteOnEvent)
         return lift(event, event.noteOn.channel, event.noteOn.pitch, offset, player, out);
@@ -54,20 +54,19 @@ bool KeyRouter::route(const Event& event, std::int32_t offset, NotePlayer& playe
 
 // A key's pressure passes with the id its note left with: the host's id
 // names no note on the output. One that came without an id stays without.
-bool KeyRouter::pressure(const Event& event, const NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out) noexcept {
     const int index = keyIndex(event.polyPressure.channel, event.polyPressure.pitch);
     if (index < 0 || event.polyPressure.noteId == NotePlayer::kNoId) return false;
     const KeyHold& hold = holds[static_cast<std::size_t>(index)];
-    Event e = event;
-    e.polyPressure.noteId = hold.passed && !hold.counted
-                                ? hold.noteId
-                                : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
-                                                  static_cast<std::uint8_t>(event.polyPressure.pitch));
-    out.addEvent(e);
+    event.polyPressure.noteId = hold.passed && !hold.counted
+                                    ? hold.noteId
+                                    : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
+                                                      static_cast<std::uint8_t>(event.polyPressure.pitch));
+    out.addEvent(event);
     return true;
 }
 
-bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     const int index = keyIndex(event.noteOn.channel, event.noteOn.pitch);
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
@@ -102,14 +101,12 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
 // it came: then the strike passes again, without an id (its first note-off
 // ends the note the key holds, a second one whatever the receiver still
 // sounds there). A pitch already sounding does not start again.
-bool KeyRouter::pass(const Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
-                     IEventList& out) noexcept {
-    Event e = event;
-    e.sampleOffset = offset;
+bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player, IEventList& out) noexcept {
+    event.sampleOffset = offset;
     if (hold.passed) {
         if (!hold.counted) {
-            e.noteOn.noteId = NotePlayer::kNoId;
-            out.addEvent(e);
+            event.noteOn.noteId = NotePlayer::kNoId;
+            out.addEvent(event);
         }
         return true;
     }
@@ -117,30 +114,29 @@ bool KeyRouter::pass(const Event& event, std::int32_t offset, KeyHold& hold, Not
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
     hold.velocity = midiVelocity(event.noteOn.velocity);
     hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
-    hold.passed = hold.counted ? player.hold(out, e, hold.velocity) : player.pass(out, e, hold.noteId);
+    hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
     hold.counted = hold.counted && hold.passed;
+    hold.noteId = event.noteOn.noteId;  // as it left, for a later count
     return true;
 }
 
-bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
-                     NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset, NotePlayer& player,
+                     IEventList& out) noexcept {
     const int index = keyIndex(channel, pitch);
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
     KeyHold& hold = holds[at];
-    Event e = event;
-    e.sampleOffset = offset;
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
         end(at, player, out, offset);
         hold.pressed = false;
     }
     if (hold.passed) {
-        // Counted now if it passed as it came, so that a note-off the list
-        // refuses is owed like any other.
-        share(channel, pitch, player);
+        if (hold.counted)
+            player.letGo(out, event, offset);
+        else
+            player.passRelease(out, event, offset, hold.noteId);
         hold.passed = hold.counted = false;
-        player.letGo(out, e);
         return true;
     }
     if (wasPressed) return true;
@@ -153,7 +149,7 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
     const KeyTable& table = tables.current();
     if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
     if (player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) == 0)
-        player.passRelease(out, e);
+        player.passRelease(out, event, offset, NotePlayer::kNoId);
     return true;
 }
 

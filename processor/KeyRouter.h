@@ -51,10 +51,11 @@ public:
     // (its chord's notes, or the key itself passing through with an id of
     // the player's); a note-on at velocity 0 (or none above it) releases, as
     // a note-off, and every release the list refuses is owed. A key's
-    // pressure passes with the id of the note sounding on its pitch. False
-    // when the event is to pass through unchanged: it is no note, or a key
-    // no MIDI message can name.
-    bool route(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+    // pressure passes with the id of the note sounding on its pitch.
+    // `event` is the caller's copy: what passes on is made of it. False
+    // when the event is to pass through unchanged (and is unchanged): it is
+    // no note, or a key no MIDI message can name.
+    bool route(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
     // [any] Whether the event lets go of a key: a note-off, or a note-on at
     // velocity 0 or none above it.
@@ -84,13 +85,12 @@ private:
         std::int32_t noteId = 0;    // of its passed note-on as it left, for a later count
     };
 
-    bool press(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+    bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
-    bool pass(const Steinberg::Vst::Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
+    bool pass(Steinberg::Vst::Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
-    bool pressure(const Steinberg::Vst::Event& event, const NotePlayer& player,
-                  Steinberg::Vst::IEventList& out) noexcept;
-    bool lift(const Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
+    bool pressure(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
               NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;

@@ -44,18 +44,10 @@ Event noteOff(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId, st
     return e;
 }
 
-// A key's release (a note-off, or a note-on at velocity 0) as a note-off with this id.
-Event noteOffOf(const Event& release, std::int32_t noteId) noexcept {
-    Event e = release;
-    if (release.type == Event::kNoteOnEvent) {
-        e.type = Event::kNoteOffEvent;
-        e.noteOff.channel = release.noteOn.channel;
-        e.noteOff.pitch = release.noteOn.pitch;
-        e.noteOff.velocity = 0.0f;
-        e.noteOff.tuning = release.noteOn.tuning;
-    }
-    e.noteOff.noteId = noteId;
-    return e;
+// The slot of a key's note-on or note-off.
+std::uint32_t slotOfKey(const Event& e) noexcept {
+    return e.type == Event::kNoteOnEvent ? slotOf(e.noteOn.channel, e.noteOn.pitch)
+                                         : slotOf(e.noteOff.channel, e.noteOff.pitch);
 }
 
 }  // namespace
@@ -140,18 +132,14 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std
     return start(out, slot, e, velocity);
 }
 
-bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const Event& noteOn, std::uint8_t velocity) noexcept {
+bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
     const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
     if (sounding[slot].holders > 0) return holdAgain(slot);
-    Event e = noteOn;
-    return start(out, slot, e, velocity);
+    return start(out, slot, noteOn, velocity);
 }
 
-bool NotePlayer::pass(Steinberg::Vst::IEventList& out, const Event& noteOn, std::int32_t& noteId) noexcept {
-    Event e = noteOn;
-    if (!send(out, slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch), e)) return false;
-    noteId = e.noteOn.noteId;
-    return true;
+bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
+    return send(out, slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch), noteOn);
 }
 
 void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,
@@ -163,26 +151,34 @@ void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, st
     end(out, slot, e);
 }
 
-void NotePlayer::letGo(Steinberg::Vst::IEventList& out, const Event& released) noexcept {
-    const bool isOn = released.type == Event::kNoteOnEvent;
-    const std::uint32_t slot = isOn ? slotOf(released.noteOn.channel, released.noteOn.pitch)
-                                    : slotOf(released.noteOff.channel, released.noteOff.pitch);
+void NotePlayer::letGo(Steinberg::Vst::IEventList& out, Event& released, std::int32_t sampleOffset) noexcept {
+    const std::uint32_t slot = slotOfKey(released);
     if (!release(slot)) return;
-    Event e = noteOffOf(released, sounding[slot].noteId);
-    end(out, slot, e);
+    makeNoteOff(released, sounding[slot].noteId, sampleOffset);
+    end(out, slot, released);
 }
 
-void NotePlayer::passRelease(Steinberg::Vst::IEventList& out, const Event& released) noexcept {
-    Event e = released;
-    const bool isOn = released.type == Event::kNoteOnEvent;
-    (isOn ? e.noteOn.noteId : e.noteOff.noteId) = kNoId;
-    const std::uint32_t slot = isOn ? slotOf(released.noteOn.channel, released.noteOn.pitch)
-                                    : slotOf(released.noteOff.channel, released.noteOff.pitch);
+void NotePlayer::oweRelease(const Event& e) noexcept {
+    const std::uint32_t slot = slotOfKey(e);
     Sounding& s = sounding[slot];
-    if (out.addEvent(e) == Steinberg::kResultOk || s.holders > 0 || s.owed) return;
-    s.velocity = isOn ? 0 : releaseVelocity(released.noteOff.velocity);
-    s.noteId = kNoId;
+    if (s.holders > 0 || s.owed) return;
+    const bool isOn = e.type == Event::kNoteOnEvent;
+    s.velocity = isOn ? 0 : releaseVelocity(e.noteOff.velocity);
+    s.noteId = isOn ? e.noteOn.noteId : e.noteOff.noteId;
     owe(slot);
+}
+
+void NotePlayer::makeNoteOff(Event& e, std::int32_t noteId, std::int32_t sampleOffset) noexcept {
+    if (e.type == Event::kNoteOnEvent) {
+        const Steinberg::Vst::NoteOnEvent on = e.noteOn;
+        e.type = Event::kNoteOffEvent;
+        e.noteOff.channel = on.channel;
+        e.noteOff.pitch = on.pitch;
+        e.noteOff.velocity = 0.0f;
+        e.noteOff.tuning = on.tuning;
+    }
+    e.noteOff.noteId = noteId;
+    e.sampleOffset = sampleOffset;
 }
 
 void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept {

@@ -38,25 +38,39 @@ public:
     bool hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept;
     // The same for a key's note-on passing through (channel and pitch in
     // range, `velocity` its MIDI velocity, 1 or more): the first holder adds
-    // the event as it came, but with an id of the player's where it has one.
-    bool hold(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
+    // `noteOn`, the caller's copy, with an id of the player's where it has one.
+    bool hold(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // A key's note-on passing as it came, held by nobody in the count: adds
-    // it with an id of the player's (after a note-off owed on its pitch),
-    // which `noteId` receives. False when refused.
-    bool pass(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& noteOn, std::int32_t& noteId) noexcept;
+    // `noteOn`, the caller's copy, with an id of the player's where it has
+    // one (after a note-off owed on its pitch). False when refused.
+    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn) noexcept;
     // Removes one holder; the last adds the note-off, with the note-on's id
     // and velocity, or owes it when the list refuses it. A note nobody holds
     // is left alone.
     void letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,
                std::int32_t sampleOffset) noexcept;
-    // The same for a passing key's release (a note-off, or a note-on at
-    // velocity 0, in range): the last holder adds a note-off with the
-    // release's offset, velocity and tuning and the id of the note that sounds.
-    void letGo(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& release) noexcept;
-    // A release of a pitch nobody holds (in range), passed on as it came but
-    // without an id, since the note it ends is none of the player's; a
-    // note-off owed when refused, as the receiver may still sound the note.
-    void passRelease(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& release) noexcept;
+    // The same for a counted key's release (a note-off, or a note-on at
+    // velocity 0, in range; the caller's copy, made into what leaves): the
+    // last holder adds a note-off at the offset with the release's velocity
+    // and tuning and the id of the note that sounds.
+    void letGo(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& release, std::int32_t sampleOffset) noexcept;
+    // A release (in range; the caller's copy) of a note nobody holds in the
+    // count: a key that passed as it came ends with a note-off of the id it
+    // left with (`noteId`); any other release passes as it came but without
+    // an id, since the note it ends is none of the player's. Either is owed
+    // when refused, as the receiver may still sound the note.
+    // Inline: most of these pass at once.
+    void passRelease(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& release, std::int32_t sampleOffset,
+                     std::int32_t noteId) noexcept {
+        if (noteId != kNoId) {
+            makeNoteOff(release, noteId, sampleOffset);
+        } else {
+            release.sampleOffset = sampleOffset;
+            (release.type == Steinberg::Vst::Event::kNoteOnEvent ? release.noteOn.noteId : release.noteOff.noteId) =
+                kNoId;
+        }
+        if (out.addEvent(release) != Steinberg::kResultOk) oweRelease(release);
+    }
     // Counts a note that already sounds, started by a key that passed
     // through before it was counted, as held once more (once, if it was not).
     void adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept;
@@ -95,6 +109,12 @@ private:
     void end(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept;
     // The slot's note-off is owed (the slot owes none yet).
     void owe(std::uint32_t slot) noexcept;
+    // Owes the refused release `e` of a note nobody holds, unless its slot
+    // already owes one or sounds again.
+    void oweRelease(const Steinberg::Vst::Event& e) noexcept;
+    // Makes a key's release (a note-off, or a note-on at velocity 0) a
+    // note-off with this id at this offset.
+    static void makeNoteOff(Steinberg::Vst::Event& e, std::int32_t noteId, std::int32_t sampleOffset) noexcept;
     void sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
     // The slot owes nothing any more.
     void forgive(std::uint32_t slot) noexcept;
