@@ -70,7 +70,7 @@ bool makeFolders(const std::string& folder, std::string& reason) {
         }
         if (slash == std::string::npos) break;
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         reason = folder + " is not a folder";
         return false;
@@ -162,7 +162,7 @@ FileWrite writeNumberedFile(const std::string& folder, std::string_view stem, co
 FileWrite replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     FileWrite result;
     const std::string folder = folderOf(path);
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         result.reason = path + " is a folder";
         return result;

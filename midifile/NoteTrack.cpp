@@ -74,8 +74,8 @@ NoteTrack layOutTake(const ProgressionTake& take) {
         offs.clear();
         for (std::size_t j = 0; j < notes.size(); ++j) {
             const MidiNote& note = notes[j];
-            const bool sounding = std::any_of(offs.begin(), offs.end(),
-                                              [&](const NoteEvent& off) { return off.pitch == note.pitch; });
+            const bool sounding =
+                std::any_of(offs.begin(), offs.end(), [&](const NoteEvent& off) { return off.pitch == note.pitch; });
             // The j-th note of the strum, rounded on its own as the processor rounds it.
             const std::uint32_t tick = start + (strummed ? msToTicks(strumMs * static_cast<double>(j), bpm) : 0);
             if (sounding || tick >= end) continue;

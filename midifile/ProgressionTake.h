@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kDefaultChordBeats = 4;
 inline constexpr std::uint8_t kMaxChordBeats = 16;
 
 struct TakeChord {
-    std::vector<MidiNote> notes;               // as built, before any lead placement
+    std::vector<MidiNote> notes;              // as built, before any lead placement
     std::uint8_t beats = kDefaultChordBeats;  // quarter notes, 1..16
 };
 

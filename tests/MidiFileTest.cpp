@@ -83,9 +83,8 @@ std::vector<TakeCase> takeCases() {
     std::vector<TakeCase> cases;
     {
         // Triads of 4, 2 and 2 beats at 90 BPM, their velocities as saved.
-        TakeCase c{"triads of different lengths", takeOf({chord({60, 64, 67}, 4), chord({65, 69, 72}, 2, 70),
-                                                          chord({67, 71, 74}, 2, 127)},
-                                                         90.0),
+        TakeCase c{"triads of different lengths",
+                   takeOf({chord({60, 64, 67}, 4), chord({65, 69, 72}, 2, 70), chord({67, 71, 74}, 2, 127)}, 90.0),
                    {}};
         c.take.chords[0].notes[1].velocity = 90;
         ons(c.expected, {60, 64, 67}, at(0, 3));
@@ -98,7 +97,9 @@ std::vector<TakeCase> takeCases() {
         cases.push_back(c);
     }
     {
-        TakeCase c{"a seventh, then eight notes", takeOf({chord({60, 64, 67, 71}, 1), chord({48, 52, 55, 60, 64, 67, 71, 74}, 16)}), {}};
+        TakeCase c{"a seventh, then eight notes",
+                   takeOf({chord({60, 64, 67, 71}, 1), chord({48, 52, 55, 60, 64, 67, 71, 74}, 16)}),
+                   {}};
         ons(c.expected, {60, 64, 67, 71}, at(0, 4));
         offs(c.expected, {60, 64, 67, 71}, 480);
         ons(c.expected, {48, 52, 55, 60, 64, 67, 71, 74}, at(480, 8));
@@ -107,8 +108,9 @@ std::vector<TakeCase> takeCases() {
     }
     {
         // Lead: the first chord as saved, each next one nearest the one before as placed.
-        TakeCase c{"lead", takeOf({chord({60, 64, 67}, 1), chord({65, 69, 72}, 1), chord({67, 71, 74}, 1)}, 120.0, 0,
-                                  StrumDirection::kUp, true),
+        TakeCase c{"lead",
+                   takeOf({chord({60, 64, 67}, 1), chord({65, 69, 72}, 1), chord({67, 71, 74}, 1)}, 120.0, 0,
+                          StrumDirection::kUp, true),
                    {}};
         ons(c.expected, {60, 64, 67}, at(0, 3));
         offs(c.expected, {60, 64, 67}, 480);
@@ -132,8 +134,9 @@ std::vector<TakeCase> takeCases() {
         cases.push_back(c);
     }
     {
-        TakeCase c{"strum alternate", takeOf({chord({60, 64, 67}, 1), chord({62, 65, 69}, 1), chord({60, 64, 67}, 1)},
-                                             60.0, 50, StrumDirection::kAlternate),
+        TakeCase c{"strum alternate",
+                   takeOf({chord({60, 64, 67}, 1), chord({62, 65, 69}, 1), chord({60, 64, 67}, 1)}, 60.0, 50,
+                          StrumDirection::kAlternate),
                    {}};
         ons(c.expected, {60, 64, 67}, {0, 24, 48});
         offs(c.expected, {60, 64, 67}, 480);
@@ -153,7 +156,8 @@ std::vector<TakeCase> takeCases() {
     {
         // 100 ms a note at 120 BPM is 96 ticks: the sixth note would start at the span's end.
         TakeCase c{"a strum longer than its span",
-                   takeOf({chord({48, 52, 55, 60, 64, 67, 71, 74}, 1), chord({50}, 1)}, 120.0, 100), {}};
+                   takeOf({chord({48, 52, 55, 60, 64, 67, 71, 74}, 1), chord({50}, 1)}, 120.0, 100),
+                   {}};
         ons(c.expected, {48, 52, 55, 60, 64}, {0, 96, 192, 288, 384});
         offs(c.expected, {48, 52, 55, 60, 64}, 480);
         ons(c.expected, {50}, {480});
@@ -294,8 +298,11 @@ TEST_F(MidiFileTest, NumberedFilesNeverReplaceOne) {
 }
 
 TEST_F(MidiFileTest, ALabelBecomesAFileName) {
-    for (const auto& [label, stem] : std::vector<std::pair<std::string, std::string>>{
-             {"Cmaj7", "Cmaj7"}, {"F#m7(b5)", "F#m7(b5)"}, {"G/B\nsus4", "G_B_sus4"}, {"../..", "chord"}, {"", "chord"}})
+    for (const auto& [label, stem] : std::vector<std::pair<std::string, std::string>>{{"Cmaj7", "Cmaj7"},
+                                                                                      {"F#m7(b5)", "F#m7(b5)"},
+                                                                                      {"G/B\nsus4", "G_B_sus4"},
+                                                                                      {"../..", "chord"},
+                                                                                      {"", "chord"}})
         EXPECT_EQ(fileStemOf(label), stem) << label;
 }
 

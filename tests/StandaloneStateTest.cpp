@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "choices/StateCodec.h"
+#include "config/ScaleShape.h"
 #include "support/ChildProcess.h"
+#include "support/MidiFileReader.h"
 #include "support/StandaloneCommand.h"
 #include "support/StateFiles.h"
 
@@ -131,6 +134,85 @@ INSTANTIATE_TEST_SUITE_P(
                     "the plug-in does not take it as a state"},
         CorruptCase{"TooLarge", [](const Bytes&) { return Bytes((16u << 20) + 1, ' '); }, "larger than 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vl::test
+
+namespace vl::test {
+namespace {
+
+MidiNote exportNote(int pitch, int velocity) {
+    MidiNote n;
+    n.pitch = static_cast<std::uint8_t>(pitch);
+    n.velocity = static_cast<std::uint8_t>(velocity);
+    return n;
+}
+
+// --export writes the progression of the state and starts nothing else:
+// no JACK is asked for (none runs under this name) and no window opens
+// (no display is named).
+TEST(StandaloneExport, WritesTheSavedProgression) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.savedChords.push_back({"C", {exportNote(60, 100), exportNote(64, 90), exportNote(67, 80)}});
+    choices.savedChords.push_back(
+        {"G7", {exportNote(55, 70), exportNote(59, 71), exportNote(62, 72), exportNote(65, 73)}});
+    writeBytes(dir.path() / "state", encodeState(choices));
+
+    std::map<std::string, std::string> env = withoutJack();
+    env["DISPLAY"] = ":4711";
+    const std::string out = (dir.path() / "song.mid").string();
+    ChildProcess host(hostCommand({"--state", (dir.path() / "state").string(), "--export", out}), env);
+    ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
+    EXPECT_EQ(host.err(), "");
+
+    const ReadMidiFile file = readMidiFile(out);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.tempo, 500000);  // 120 BPM
+    // Four beats a chord; each chord's note-offs before the next one's note-ons.
+    std::vector<ReadNote> expected;
+    for (std::uint32_t c = 0; c < choices.savedChords.size(); ++c) {
+        for (const MidiNote& n : choices.savedChords[c].notes)
+            expected.push_back({c * 1920, true, 0, n.pitch, n.velocity});
+        for (const MidiNote& n : choices.savedChords[c].notes)
+            expected.push_back({(c + 1) * 1920, false, 0, n.pitch, 0});
+    }
+    EXPECT_EQ(file.notes, expected);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"song.mid", "state"}));
+}
+
+// Nothing to write, or nowhere to write it: a reason, exit status 2, no file.
+TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChoiceState empty = defaultChoices(compiledInScaleShapes());
+    writeBytes(dir.path() / "empty", encodeState(empty));
+    ChoiceState one = empty;
+    one.savedChords.push_back({"C", {exportNote(60, 100)}});
+    writeBytes(dir.path() / "one", encodeState(one));
+
+    struct Case {
+        const char* state;
+        std::string file;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"empty", (dir.path() / "a.mid").string(), "no saved chords"},
+        {"missing", (dir.path() / "b.mid").string(), "no saved state"},
+        {"one", (dir.path() / "no/such/folder/c.mid").string(), "cannot export to"},
+        {"one", dir.path().string(), "is a folder"},
+        {"one", "/proc/vela.mid", "cannot export to /proc/vela.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ChildProcess host(hostCommand({"--state", (dir.path() / c.state).string(), "--export", c.file}), withoutJack());
+        ASSERT_EQ(host.waitForExit(10s), 2) << host.err();
+        EXPECT_NE(host.err().find(c.said), std::string::npos) << host.err();
+        EXPECT_EQ(host.err().rfind("vela-blocks: ", 0), 0u) << host.err();
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one"}));
+}
 
 }  // namespace
 }  // namespace vl::test

@@ -2,8 +2,8 @@
 // tests check the bytes against someone else's idea of the format.
 #pragma once
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ inline ReadMidiFile readMidiFile(const std::string& path) {
             file.endTick = tick;
         } else if (kind == "note_on" || kind == "note_off") {
             // A note-on of velocity 0 would be a note-off to a reader: kept as a note-on here, so that it shows.
-            file.notes.push_back({tick, kind == "note_on", m["channel"], m["note"],
-                                  kind == "note_on" ? m["velocity"].get<int>() : 0});
+            file.notes.push_back(
+                {tick, kind == "note_on", m["channel"], m["note"], kind == "note_on" ? m["velocity"].get<int>() : 0});
         }
     }
     return file;
