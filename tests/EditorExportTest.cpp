@@ -108,10 +108,10 @@ TEST_F(EditorExportTest, EWritesANewFileEachTimeAndNamesIt) {
     const ReadMidiFile file = readMidiFile(folder / "progression-001.mid");
     ASSERT_EQ(file.error, "");
     // 50 ms at 120 BPM is 48 ticks a note, upwards; four beats a chord.
-    const std::vector<ReadNote> expected{
-        {0, true, 0, 57, 99},     {48, true, 0, 60, 88},    {96, true, 0, 64, 77},    {1920, false, 0, 57, 0},
-        {1920, false, 0, 60, 0},  {1920, false, 0, 64, 0},  {1920, true, 0, 53, 66},  {1968, true, 0, 57, 55},
-        {2016, true, 0, 60, 44},  {3840, false, 0, 53, 0},  {3840, false, 0, 57, 0},  {3840, false, 0, 60, 0}};
+    const std::vector<ReadNote> expected{{0, true, 0, 57, 99},    {48, true, 0, 60, 88},   {96, true, 0, 64, 77},
+                                         {1920, false, 0, 57, 0}, {1920, false, 0, 60, 0}, {1920, false, 0, 64, 0},
+                                         {1920, true, 0, 53, 66}, {1968, true, 0, 57, 55}, {2016, true, 0, 60, 44},
+                                         {3840, false, 0, 53, 0}, {3840, false, 0, 57, 0}, {3840, false, 0, 60, 0}};
     EXPECT_EQ(file.notes, expected);
 
     // A second press: a second file beside the first, which stays as it was.
