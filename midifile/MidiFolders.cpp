@@ -179,6 +179,13 @@ FileWrite replaceFile(const std::string& path, const std::vector<std::uint8_t>& 
     return result;
 }
 
+FileWrite replaceInDragFolder(std::string_view stem, const std::vector<std::uint8_t>& bytes) {
+    FileWrite result;
+    const std::string folder = dragFolder();
+    if (!makeFolders(folder, result.reason)) return result;
+    return replaceFile(folder + "/" + std::string(stem) + ".mid", bytes);
+}
+
 std::string fileStemOf(std::string_view label) {
     std::string stem;
     for (const char c : label) {

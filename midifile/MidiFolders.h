@@ -30,6 +30,8 @@ std::string dragFolder();
 // A new file in `folder` (made with its parents when missing) named
 // `stem`-NNN.mid with the lowest number not yet taken; never replaces a file.
 FileWrite writeNumberedFile(const std::string& folder, std::string_view stem, const std::vector<std::uint8_t>& bytes);
+// `stem`.mid in the drag folder (made when missing), replacing a file of that name.
+FileWrite replaceInDragFolder(std::string_view stem, const std::vector<std::uint8_t>& bytes);
 // Writes `path` whole, replacing a file of that name; its folder must exist.
 FileWrite replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A file name from a chord's label: letters, digits and a few safe signs

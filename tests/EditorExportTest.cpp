@@ -1,14 +1,24 @@
 // The progression out of the editor as MIDI files: the E key's file in the
-// music folder, read back by python3-mido, and what the status column says.
+// music folder and what the status column says; saved chords dragged out
+// of the bar onto a real toolkit's drop site (GTK, in a process of its
+// own), and drags that end without a drop. Every file is read back by
+// python3-mido. Xlib's default error handler stays in place, as in a host:
+// a failed X request of the drag would end this process.
 #include <sys/stat.h>
 
+#include <signal.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "blocks/ScaleBlock.h"
+#include "gui/XdndDragSource.h"
+#include "midifile/MidiFolders.h"
+#include "support/ChildProcess.h"
 #include "support/EditorFixture.h"
 #include "support/MidiFileReader.h"
 
@@ -90,6 +100,7 @@ protected:
     std::string home = makeTemporaryFolder();
     ScopedVariable homeVariable{"HOME", home};
     ScopedVariable configVariable{"XDG_CONFIG_HOME", home + "/config"};
+    ScopedVariable cacheVariable{"XDG_CACHE_HOME", home + "/cache"};
     host::XTestInput input;
 };
 
@@ -145,6 +156,194 @@ TEST_F(EditorExportTest, NothingToWriteOrNowhereToWriteItSaysWhy) {
     EXPECT_FALSE(fs::exists("/proc/vela.blocks"));
     window->remove();
 }
+
+// The drop site's place on the screen, right of the host's window.
+constexpr int kTargetX = 1400, kTargetY = 200, kTargetSide = 300;
+
+class EditorDragTest : public EditorExportTest {
+protected:
+    void SetUp() override {
+        EditorExportTest::SetUp();
+        ChoiceModel& choices = context().getChoices();
+        ASSERT_TRUE(choices.addSavedChord("C", {note(60, 100), note(64, 90), note(67, 80)}));
+        ASSERT_TRUE(choices.addSavedChord("G7", {note(55, 70), note(59, 71), note(62, 72), note(65, 73)}));
+        ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+        view = createView();
+        object = open(view.get());
+        root = DefaultRootWindow(window->display());
+    }
+    void TearDown() override {
+        view.reset();  // before the plug-in goes
+        EditorExportTest::TearDown();
+    }
+    // A GTK window that takes dropped files ("take") or none ("refuse").
+    std::unique_ptr<ChildProcess> startTarget(const char* mode) {
+        auto target = std::make_unique<ChildProcess>(std::vector<std::string>{
+            VELA_PYTHON, VELA_DROP_TARGET, mode, std::to_string(kTargetX), std::to_string(kTargetY),
+            std::to_string(kTargetSide), std::to_string(kTargetSide)});
+        EXPECT_TRUE(target->waitForOutput("ready", 10s)) << target->err();
+        return target;
+    }
+    sf::Vector2i button(int index) const {
+        return {static_cast<int>(SavedChordBar::kButtonStride) * index + 37,
+                768 - static_cast<int>(SavedChordBar::kRowAboveBottom) + 25};
+    }
+    // A left press at `pixel` of the editor, then the pointer over the drop site.
+    void pressAndDragOut(sf::Vector2i pixel) {
+        input.moveTo(object->childWindow(), pixel.x, pixel.y);
+        loop->runFor(30ms);
+        input.pressButton(1);
+        loop->runFor(60ms);
+        input.moveTo(object->childWindow(), pixel.x, pixel.y - 20);
+        loop->runFor(30ms);
+        overTarget(0);
+    }
+    void overTarget(int offset) {
+        input.moveTo(root, kTargetX + kTargetSide / 2 + offset, kTargetY + kTargetSide / 2);
+        loop->runFor(150ms);
+    }
+    bool dragging() const { return object->dragSource() != nullptr && object->dragSource()->active(); }
+    bool dragEnds() {
+        return loop->runUntil([&] { return !dragging(); }, 5s);
+    }
+    // The drop's one URI as a local path, or empty.
+    static std::string droppedPath(const ChildProcess& target) {
+        const std::string out = target.out();
+        const std::size_t at = out.find("drop file://");
+        if (at == std::string::npos) return {};
+        const std::size_t end = out.find_first_of(" \n", at + 12);
+        return out.substr(at + 12, end - at - 12);
+    }
+    // What a file of `chords` (saved chords, four beats each) holds.
+    std::vector<ReadNote> expectedNotes(std::vector<std::size_t> chords) {
+        std::vector<ReadNote> notes;
+        const auto& saved = context().getChoices().state().savedChords;
+        std::uint32_t start = 0;
+        for (std::size_t c : chords) {
+            for (const MidiNote& n : saved[c].notes) notes.push_back({start, true, 0, n.pitch, n.velocity});
+            for (const MidiNote& n : saved[c].notes) notes.push_back({start + 1920, false, 0, n.pitch, 0});
+            start += 1920;
+        }
+        return notes;
+    }
+    // The editor goes on: a click on a saved chord plays it, its release ends it.
+    void expectTheEditorGoesOn() {
+        IMidiMessenger* messenger = context().getMidiMessenger();
+        const sf::Vector2i first = button(0);
+        input.moveTo(object->childWindow(), first.x, first.y);
+        input.pressButton(1);
+        EXPECT_TRUE(loop->runUntil([&] { return messenger->isPlaying(); }, 2s)) << "the click played nothing";
+        input.releaseButton(1);
+        EXPECT_TRUE(loop->runUntil([&] { return !messenger->isPlaying(); }, 2s));
+        EXPECT_FALSE(dragging());
+    }
+
+    Ref<IPlugView> view;
+    LinuxX11TimerView* object = nullptr;
+    unsigned long root = 0;
+};
+
+// A chord dragged onto the drop site arrives as a file:// URI of a file
+// that holds that chord alone; a click without moving plays as before.
+TEST_F(EditorDragTest, AChordDraggedOutArrivesAsItsFile) {
+    const auto target = startTarget("take");
+    expectTheEditorGoesOn();
+
+    IMidiMessenger* messenger = context().getMidiMessenger();
+    pressAndDragOut(button(1));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    EXPECT_FALSE(messenger->isPlaying()) << "the drag ends what the press played";
+    EXPECT_NE(object->dragSource()->currentTarget(), 0u) << "the drop site is not the drag's target";
+    input.releaseButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return !droppedPath(*target).empty(); }, 5s)) << target->out() << target->err();
+    EXPECT_TRUE(dragEnds());
+    EXPECT_EQ(object->dragSource()->lastOutcome(), XdndDragSource::Outcome::kFinished);
+
+    const std::string path = droppedPath(*target);
+    EXPECT_EQ(path, dragFolder() + "/G7.mid");
+    const ReadMidiFile file = readMidiFile(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.notes, expectedNotes({1}));
+    expectTheEditorGoesOn();
+    window->remove();
+}
+
+// The whole progression: pressed beside the buttons, or on one with Shift held.
+TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
+    const auto target = startTarget("take");
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift on a chord" : "beside the chords");
+        std::filesystem::remove_all(dragFolder());
+        if (shift) input.pressKey(XK_Shift_L);
+        loop->runFor(30ms);
+        pressAndDragOut(shift ? button(0) : button(4));
+        if (shift) input.releaseKey(XK_Shift_L);
+        ASSERT_TRUE(dragging()) << "no drag began";
+        const std::size_t drops = target->outLines().size();
+        input.releaseButton(1);
+        ASSERT_TRUE(loop->runUntil([&] { return target->outLines().size() > drops; }, 5s)) << target->out();
+        EXPECT_TRUE(dragEnds());
+        const std::string path = droppedPath(*target);
+        // Each drop replaces the one before in the output's last line.
+        const std::string last = target->outLines().back();
+        EXPECT_EQ(last, "drop file://" + dragFolder() + "/progression.mid");
+        EXPECT_EQ(readMidiFile(dragFolder() + "/progression.mid").notes, expectedNotes({0, 1}));
+    }
+    window->remove();
+}
+
+// Drags that end without a drop end quietly, and the editor goes on.
+enum class Ending { kEscape, kTargetRefuses, kTargetDestroyed, kEditorRemoved };
+
+class DragEndingTest : public EditorDragTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(DragEndingTest, EndsQuietly) {
+    const Ending ending = GetParam();
+    const auto target = startTarget(ending == Ending::kTargetRefuses ? "refuse" : "take");
+    pressAndDragOut(button(0));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    switch (ending) {
+        case Ending::kEscape:
+            input.tap(XK_Escape);
+            loop->runFor(60ms);
+            EXPECT_FALSE(dragging());
+            break;
+        case Ending::kTargetRefuses:
+            overTarget(10);
+            break;
+        case Ending::kTargetDestroyed:
+            target->signal(SIGKILL);
+            target->waitForExit(5s);
+            overTarget(10);
+            overTarget(20);
+            break;
+        case Ending::kEditorRemoved:
+            window->remove();
+            break;
+    }
+    input.releaseButton(1);
+    loop->runFor(60ms);
+    if (ending == Ending::kEditorRemoved) {
+        expectANewEditorWorks();
+    } else {
+        EXPECT_TRUE(dragEnds());
+        EXPECT_NE(object->dragSource()->lastOutcome(), XdndDragSource::Outcome::kFinished);
+        expectTheEditorGoesOn();
+        window->remove();
+    }
+    loop->runFor(100ms);
+    EXPECT_EQ(target->out().find("drop"), std::string::npos) << target->out();
+}
+
+std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
+    static const char* const names[] = {"Escape", "TargetRefuses", "TargetDestroyed", "EditorRemoved"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, DragEndingTest,
+                         ::testing::Values(Ending::kEscape, Ending::kTargetRefuses, Ending::kTargetDestroyed,
+                                           Ending::kEditorRemoved),
+                         endingName);
 
 }  // namespace
 }  // namespace vl::test
