@@ -53,12 +53,12 @@ std::string XdndDragSource::uriListOf(const std::string& path) {
 void XdndDragSource::internAtoms() noexcept {
     if (atomsKnown) return;
     xcb_connection_t* connection = xcbOf(display);
-    const char* const names[] = {"XdndAware", "XdndSelection", "XdndEnter",      "XdndPosition",
-                                 "XdndStatus", "XdndLeave",    "XdndDrop",       "XdndFinished",
-                                 "XdndActionCopy", "text/uri-list", "TARGETS", "ATOM"};
-    unsigned long* const into[] = {&atoms.aware, &atoms.selection, &atoms.enter,    &atoms.position,
-                                   &atoms.status, &atoms.leave,   &atoms.drop,     &atoms.finished,
-                                   &atoms.copy,   &atoms.uriList, &atoms.targets,  &atoms.atom};
+    const char* const names[] = {"XdndAware",      "XdndSelection", "XdndEnter", "XdndPosition",
+                                 "XdndStatus",     "XdndLeave",     "XdndDrop",  "XdndFinished",
+                                 "XdndActionCopy", "text/uri-list", "TARGETS",   "ATOM"};
+    unsigned long* const into[] = {&atoms.aware,  &atoms.selection, &atoms.enter,   &atoms.position,
+                                   &atoms.status, &atoms.leave,     &atoms.drop,    &atoms.finished,
+                                   &atoms.copy,   &atoms.uriList,   &atoms.targets, &atoms.atom};
     xcb_intern_atom_cookie_t cookies[12];
     for (int i = 0; i < 12; ++i)
         cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
@@ -86,26 +86,26 @@ bool XdndDragSource::begin(unsigned long window, const std::string& path) noexce
         for (auto [glyph, cursor] : {std::pair{kHandGlyph, &acceptCursor}, std::pair{kCircleGlyph, &refuseCursor}}) {
             if (cursorFont == 0) break;
             *cursor = xcb_generate_id(connection);
-            if (!carriedOut(connection, xcb_create_glyph_cursor_checked(connection, *cursor, cursorFont, cursorFont,
-                                                                        glyph, glyph + 1, 0, 0, 0, 0xFFFF, 0xFFFF,
-                                                                        0xFFFF)))
+            if (!carriedOut(connection,
+                            xcb_create_glyph_cursor_checked(connection, *cursor, cursorFont, cursorFont, glyph,
+                                                            glyph + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF)))
                 *cursor = 0;
         }
 
         // The pointer: a press of this connection's window holds it already,
         // and a grab turns that into one the drag decides.
-        xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
-            connection,
-            xcb_grab_pointer(connection, 0, sourceWindow, kGrabbedEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             XCB_NONE, refuseCursor, XCB_CURRENT_TIME),
-            nullptr);
+        xcb_grab_pointer_reply_t* grab =
+            xcb_grab_pointer_reply(connection,
+                                   xcb_grab_pointer(connection, 0, sourceWindow, kGrabbedEvents, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, refuseCursor, XCB_CURRENT_TIME),
+                                   nullptr);
         const bool grabbed = grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(grab);
         // The keyboard for Escape; a drag goes on without it.
-        std::free(xcb_grab_keyboard_reply(connection,
-                                          xcb_grab_keyboard(connection, 0, sourceWindow, XCB_CURRENT_TIME,
-                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                          nullptr));
+        std::free(xcb_grab_keyboard_reply(
+            connection,
+            xcb_grab_keyboard(connection, 0, sourceWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
         const bool owned =
             grabbed && carriedOut(connection, xcb_set_selection_owner_checked(connection, sourceWindow,
                                                                               static_cast<xcb_atom_t>(atoms.selection),
@@ -178,8 +178,9 @@ bool XdndDragSource::send(unsigned long window, unsigned long type, const std::u
     message.type = static_cast<xcb_atom_t>(type);
     for (int i = 0; i < 5; ++i) message.data.data32[i] = data[i];
     xcb_connection_t* connection = xcbOf(display);
-    return carriedOut(connection, xcb_send_event_checked(connection, 0, static_cast<xcb_window_t>(window),
-                                                         XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message)));
+    return carriedOut(connection,
+                      xcb_send_event_checked(connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
+                                             reinterpret_cast<const char*>(&message)));
 }
 
 bool XdndDragSource::sendPosition() noexcept {
@@ -231,8 +232,7 @@ void XdndDragSource::release(unsigned long time) noexcept {
         leaveTarget();
         return end(Outcome::kLeft);
     }
-    const std::uint32_t data[5] = {static_cast<std::uint32_t>(source), 0, static_cast<std::uint32_t>(lastTime), 0,
-                                   0};
+    const std::uint32_t data[5] = {static_cast<std::uint32_t>(source), 0, static_cast<std::uint32_t>(lastTime), 0, 0};
     if (!send(target, atoms.drop, data)) return end(Outcome::kTargetGone);
     // The pointer is the user's again; the selection waits for the target.
     xcb_connection_t* connection = xcbOf(display);
@@ -252,10 +252,10 @@ void XdndDragSource::answerSelectionRequest(const XEvent& event) noexcept {
     auto property = static_cast<xcb_atom_t>(request.property != 0 ? request.property : request.target);
     bool given = false;
     if (request.selection == atoms.selection && request.target == atoms.uriList) {
-        given = carriedOut(connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, requestor,
-                                                                   property, static_cast<xcb_atom_t>(atoms.uriList), 8,
-                                                                   static_cast<std::uint32_t>(uriList.size()),
-                                                                   uriList.data()));
+        given = carriedOut(connection,
+                           xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, requestor, property,
+                                                       static_cast<xcb_atom_t>(atoms.uriList), 8,
+                                                       static_cast<std::uint32_t>(uriList.size()), uriList.data()));
     } else if (request.selection == atoms.selection && request.target == atoms.targets) {
         const std::uint32_t offered[2] = {static_cast<std::uint32_t>(atoms.targets),
                                           static_cast<std::uint32_t>(atoms.uriList)};
@@ -299,8 +299,7 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
         case KeyPress:
         case KeyRelease:
             if (phase != Phase::kDragging) return false;
-            if (event.type == KeyPress &&
-                XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
+            if (event.type == KeyPress && XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
                 leaveTarget();
                 end(Outcome::kLeft);
             }
@@ -334,8 +333,7 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
 }
 
 void XdndDragSource::tick() noexcept {
-    if (phase == Phase::kDropped && std::chrono::steady_clock::now() - droppedAt >= kFinishWait)
-        end(Outcome::kDropped);
+    if (phase == Phase::kDropped && std::chrono::steady_clock::now() - droppedAt >= kFinishWait) end(Outcome::kDropped);
 }
 
 void XdndDragSource::cancel() noexcept {

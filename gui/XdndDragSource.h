@@ -83,9 +83,9 @@ private:
     std::string uriList;
     unsigned long target = 0;  // the window that takes drops under the pointer, or 0
     std::uint32_t targetVersion = 0;
-    bool accepted = false;       // the target's last status accepts the drop
-    bool awaitingStatus = false; // a position was sent and no status came yet
-    bool positionOwed = false;   // the pointer moved while a status was awaited
+    bool accepted = false;        // the target's last status accepts the drop
+    bool awaitingStatus = false;  // a position was sent and no status came yet
+    bool positionOwed = false;    // the pointer moved while a status was awaited
     int pointerX = 0, pointerY = 0;
     unsigned long lastTime = 0;  // of the last pointer event, X's CurrentTime before one
     std::uint32_t cursorFont = 0, acceptCursor = 0, refuseCursor = 0;

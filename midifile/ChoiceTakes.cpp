@@ -13,7 +13,7 @@ ProgressionTake emptyTake(const ChoiceState& choices, double tempoBpm) {
 TakeChord takeChordOf(const SavedChord& saved) {
     TakeChord chord;
     chord.notes = saved.notes;
-    chord.beats = kDefaultChordBeats;
+    chord.beats = saved.beats;
     return chord;
 }
 

@@ -47,7 +47,7 @@ NoteTrack layOutTake(const ProgressionTake& take) {
     std::vector<NoteEvent> offs;
     std::uint32_t start = 0;
     for (const TakeChord& chord : take.chords) {
-        const std::uint32_t beats = std::clamp<std::uint32_t>(chord.beats, 1, kMaxChordBeats);
+        const std::uint32_t beats = std::clamp<std::uint32_t>(chord.beats, kMinChordBeats, kMaxChordBeats);
         const std::uint32_t end = start + beats * kTicksPerBeat;
 
         notes.clear();

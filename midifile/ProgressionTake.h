@@ -9,16 +9,15 @@
 
 #include "choices/MidiNote.h"
 #include "choices/PlaySettings.h"
+#include "choices/SavedChord.h"
 
 namespace vl {
 
 inline constexpr double kDefaultTempoBpm = 120.0;
-inline constexpr std::uint8_t kDefaultChordBeats = 4;
-inline constexpr std::uint8_t kMaxChordBeats = 16;
 
 struct TakeChord {
     std::vector<MidiNote> notes;              // as built, before any lead placement
-    std::uint8_t beats = kDefaultChordBeats;  // quarter notes, 1..16
+    std::uint8_t beats = kDefaultChordBeats;  // quarter notes, kMinChordBeats..kMaxChordBeats
 };
 
 struct ProgressionTake {

@@ -107,7 +107,7 @@ protected:
 TEST_F(EditorExportTest, EWritesANewFileEachTimeAndNamesIt) {
     ChoiceModel& choices = context().getChoices();
     ASSERT_TRUE(choices.addSavedChord("Am", {note(57, 99), note(60, 88), note(64, 77)}));
-    ASSERT_TRUE(choices.addSavedChord("F", {note(53, 66), note(57, 55), note(60, 44)}));
+    ASSERT_TRUE(choices.addSavedChord("F", {note(53, 66), note(57, 55), note(60, 44)}, 2));
     ASSERT_TRUE(choices.setStrumMs(50));
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
@@ -118,11 +118,11 @@ TEST_F(EditorExportTest, EWritesANewFileEachTimeAndNamesIt) {
     EXPECT_EQ(exportRow(view.get()), "progression-001.mid [e]");
     const ReadMidiFile file = readMidiFile(folder / "progression-001.mid");
     ASSERT_EQ(file.error, "");
-    // 50 ms at 120 BPM is 48 ticks a note, upwards; four beats a chord.
+    // 50 ms at 120 BPM is 48 ticks a note, upwards; four beats, then two.
     const std::vector<ReadNote> expected{{0, true, 0, 57, 99},    {48, true, 0, 60, 88},   {96, true, 0, 64, 77},
                                          {1920, false, 0, 57, 0}, {1920, false, 0, 60, 0}, {1920, false, 0, 64, 0},
                                          {1920, true, 0, 53, 66}, {1968, true, 0, 57, 55}, {2016, true, 0, 60, 44},
-                                         {3840, false, 0, 53, 0}, {3840, false, 0, 57, 0}, {3840, false, 0, 60, 0}};
+                                         {2880, false, 0, 53, 0}, {2880, false, 0, 57, 0}, {2880, false, 0, 60, 0}};
     EXPECT_EQ(file.notes, expected);
 
     // A second press: a second file beside the first, which stays as it was.

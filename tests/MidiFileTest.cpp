@@ -225,7 +225,7 @@ TEST_F(MidiFileTest, AHostTempoOutsideWhatAFileCarriesIsKeptWithin) {
 TEST_F(MidiFileTest, TheChoicesGiveTheSavedChordsInOrder) {
     ChoiceState choices;
     choices.savedChords.push_back({"C", {note(60, 11), note(64, 12), note(67, 13)}});
-    choices.savedChords.push_back({"G", {note(67, 21), note(71, 22)}});
+    choices.savedChords.push_back({"G", {note(67, 21), note(71, 22)}, 7});
     choices.strumMs = 40;
     choices.strumDirection = static_cast<std::uint8_t>(StrumDirection::kDown);
     choices.voicing = kVoicingModeLead;
@@ -233,6 +233,7 @@ TEST_F(MidiFileTest, TheChoicesGiveTheSavedChordsInOrder) {
     ASSERT_EQ(whole.chords.size(), 2u);
     EXPECT_EQ(whole.chords[1].notes, choices.savedChords[1].notes);
     EXPECT_EQ(whole.chords[0].beats, 4);
+    EXPECT_EQ(whole.chords[1].beats, 7);
     EXPECT_EQ(whole.tempoBpm, 100.0);
     EXPECT_TRUE(whole.play.lead);
     EXPECT_EQ(whole.play.strumMs, 40);
@@ -240,6 +241,7 @@ TEST_F(MidiFileTest, TheChoicesGiveTheSavedChordsInOrder) {
     const ProgressionTake one = chordTake(choices, 1, 100.0);
     ASSERT_EQ(one.chords.size(), 1u);
     EXPECT_EQ(one.chords[0].notes, choices.savedChords[1].notes);
+    EXPECT_EQ(one.chords[0].beats, 7);
     EXPECT_TRUE(chordTake(choices, 2, 100.0).chords.empty());
 }
 

@@ -155,7 +155,7 @@ TEST(StandaloneExport, WritesTheSavedProgression) {
     TempDirectory dir;
     ASSERT_FALSE(dir.path().empty());
     ChoiceState choices = defaultChoices(compiledInScaleShapes());
-    choices.savedChords.push_back({"C", {exportNote(60, 100), exportNote(64, 90), exportNote(67, 80)}});
+    choices.savedChords.push_back({"C", {exportNote(60, 100), exportNote(64, 90), exportNote(67, 80)}, 3});
     choices.savedChords.push_back(
         {"G7", {exportNote(55, 70), exportNote(59, 71), exportNote(62, 72), exportNote(65, 73)}});
     writeBytes(dir.path() / "state", encodeState(choices));
@@ -170,14 +170,16 @@ TEST(StandaloneExport, WritesTheSavedProgression) {
     const ReadMidiFile file = readMidiFile(out);
     ASSERT_EQ(file.error, "");
     EXPECT_EQ(file.tempo, 500000);  // 120 BPM
-    // Four beats a chord; each chord's note-offs before the next one's note-ons.
+    // Each chord for its beats; its note-offs before the next one's note-ons.
     std::vector<ReadNote> expected;
-    for (std::uint32_t c = 0; c < choices.savedChords.size(); ++c) {
-        for (const MidiNote& n : choices.savedChords[c].notes)
-            expected.push_back({c * 1920, true, 0, n.pitch, n.velocity});
-        for (const MidiNote& n : choices.savedChords[c].notes)
-            expected.push_back({(c + 1) * 1920, false, 0, n.pitch, 0});
+    std::uint32_t start = 0;
+    for (const SavedChord& chord : choices.savedChords) {
+        const std::uint32_t end = start + chord.beats * 480u;
+        for (const MidiNote& n : chord.notes) expected.push_back({start, true, 0, n.pitch, n.velocity});
+        for (const MidiNote& n : chord.notes) expected.push_back({end, false, 0, n.pitch, 0});
+        start = end;
     }
+    EXPECT_EQ(start, 7u * 480u);
     EXPECT_EQ(file.notes, expected);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"song.mid", "state"}));
 }
