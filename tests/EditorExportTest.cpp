@@ -21,6 +21,7 @@
 #include "support/ChildProcess.h"
 #include "support/EditorFixture.h"
 #include "support/MidiFileReader.h"
+#include "support/ScopedVariable.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -33,21 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Steinberg;
 using host::Ref;
-
-// An environment variable set for one test and put back after it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old, had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() { had ? ::setenv(name, saved.c_str(), 1) : ::unsetenv(name); }
-
-private:
-    const char* name;
-    std::string saved;
-    bool had = false;
-};
 
 std::string makeTemporaryFolder() {
     char name[] = "/tmp/vela-export-XXXXXX";
@@ -76,12 +62,6 @@ protected:
         fs::remove_all(home);
         EditorTest::TearDown();
     }
-    MidiNote note(int pitch, int velocity) {
-        MidiNote n;
-        n.pitch = static_cast<std::uint8_t>(pitch);
-        n.velocity = static_cast<std::uint8_t>(velocity);
-        return n;
-    }
     // Opens the editor and waits for its first frames.
     LinuxX11TimerView* open(IPlugView* view) {
         EXPECT_TRUE(window->attach(view));
@@ -106,8 +86,8 @@ protected:
 
 TEST_F(EditorExportTest, EWritesANewFileEachTimeAndNamesIt) {
     ChoiceModel& choices = context().getChoices();
-    ASSERT_TRUE(choices.addSavedChord("Am", {note(57, 99), note(60, 88), note(64, 77)}));
-    ASSERT_TRUE(choices.addSavedChord("F", {note(53, 66), note(57, 55), note(60, 44)}, 2));
+    ASSERT_TRUE(choices.addSavedChord("Am", {savedNote(57, 99), savedNote(60, 88), savedNote(64, 77)}));
+    ASSERT_TRUE(choices.addSavedChord("F", {savedNote(53, 66), savedNote(57, 55), savedNote(60, 44)}, 2));
     ASSERT_TRUE(choices.setStrumMs(50));
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
@@ -150,7 +130,7 @@ TEST_F(EditorExportTest, NothingToWriteOrNowhereToWriteItSaysWhy) {
 
     // A music folder no one may write in, also not root.
     std::ofstream(home + "/config/user-dirs.dirs") << "XDG_MUSIC_DIR=\"/proc\"\n";
-    ASSERT_TRUE(context().getChoices().addSavedChord("C", {note(60, 100)}));
+    ASSERT_TRUE(context().getChoices().addSavedChord("C", {savedNote(60, 100)}));
     pressE(object);
     EXPECT_EQ(exportRow(view.get()), "folder not writable [e]");
     EXPECT_FALSE(fs::exists("/proc/vela.blocks"));
@@ -165,8 +145,9 @@ protected:
     void SetUp() override {
         EditorExportTest::SetUp();
         ChoiceModel& choices = context().getChoices();
-        ASSERT_TRUE(choices.addSavedChord("C", {note(60, 100), note(64, 90), note(67, 80)}));
-        ASSERT_TRUE(choices.addSavedChord("G7", {note(55, 70), note(59, 71), note(62, 72), note(65, 73)}));
+        ASSERT_TRUE(choices.addSavedChord("C", {savedNote(60, 100), savedNote(64, 90), savedNote(67, 80)}));
+        ASSERT_TRUE(
+            choices.addSavedChord("G7", {savedNote(55, 70), savedNote(59, 71), savedNote(62, 72), savedNote(65, 73)}));
         ASSERT_TRUE(instance->startProcessing(48000.0, 512));
         view = createView();
         object = open(view.get());

@@ -16,6 +16,7 @@
 #include "midifile/MidiFolders.h"
 #include "midifile/StandardMidiFile.h"
 #include "support/MidiFileReader.h"
+#include "support/ScopedVariable.h"
 
 namespace vl {
 namespace {
@@ -24,15 +25,9 @@ namespace fs = std::filesystem;
 using test::ReadMidiFile;
 using test::ReadNote;
 
-MidiNote note(int pitch, int velocity = 100) {
-    MidiNote n;
-    n.pitch = static_cast<std::uint8_t>(pitch);
-    n.velocity = static_cast<std::uint8_t>(velocity);
-    return n;
-}
 TakeChord chord(std::vector<int> pitches, int beats, int velocity = 100) {
     TakeChord c;
-    for (int p : pitches) c.notes.push_back(note(p, velocity));
+    for (int p : pitches) c.notes.push_back(test::savedNote(p, velocity));
     c.beats = static_cast<std::uint8_t>(beats);
     return c;
 }
@@ -224,8 +219,8 @@ TEST_F(MidiFileTest, AHostTempoOutsideWhatAFileCarriesIsKeptWithin) {
 // The saved chords in bar order, each as saved, under the choices' strum.
 TEST_F(MidiFileTest, TheChoicesGiveTheSavedChordsInOrder) {
     ChoiceState choices;
-    choices.savedChords.push_back({"C", {note(60, 11), note(64, 12), note(67, 13)}});
-    choices.savedChords.push_back({"G", {note(67, 21), note(71, 22)}, 7});
+    choices.savedChords.push_back({"C", {test::savedNote(60, 11), test::savedNote(64, 12), test::savedNote(67, 13)}});
+    choices.savedChords.push_back({"G", {test::savedNote(67, 21), test::savedNote(71, 22)}, 7});
     choices.strumMs = 40;
     choices.strumDirection = static_cast<std::uint8_t>(StrumDirection::kDown);
     choices.voicing = kVoicingModeLead;
@@ -245,23 +240,9 @@ TEST_F(MidiFileTest, TheChoicesGiveTheSavedChordsInOrder) {
     EXPECT_TRUE(chordTake(choices, 2, 100.0).chords.empty());
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old, had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { had ? ::setenv(name, saved.c_str(), 1) : ::unsetenv(name); }
-
-private:
-    const char* name;
-    std::string saved;
-    bool had = false;
-};
-
 TEST_F(MidiFileTest, TheMusicFolderIsTheOneTheUserDirsFileNames) {
-    const ScopedEnv home("HOME", dir);
-    const ScopedEnv config("XDG_CONFIG_HOME", dir + "/config");
+    const test::ScopedVariable home("HOME", dir);
+    const test::ScopedVariable config("XDG_CONFIG_HOME", dir + "/config");
     fs::create_directories(dir + "/config");
     EXPECT_EQ(musicFolder(), dir + "/Music");  // no file
     const std::vector<std::pair<std::string, std::string>> lines{
@@ -275,7 +256,7 @@ TEST_F(MidiFileTest, TheMusicFolderIsTheOneTheUserDirsFileNames) {
         EXPECT_EQ(musicFolder(), folder) << text;
     }
     EXPECT_EQ(exportFolder(), dir + "/Music/vela.blocks");
-    const ScopedEnv cache("XDG_CACHE_HOME", dir + "/cache");
+    const test::ScopedVariable cache("XDG_CACHE_HOME", dir + "/cache");
     EXPECT_EQ(dragFolder(), dir + "/cache/vela.blocks/drag");
 }
 

@@ -141,13 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace vl::test {
 namespace {
 
-MidiNote exportNote(int pitch, int velocity) {
-    MidiNote n;
-    n.pitch = static_cast<std::uint8_t>(pitch);
-    n.velocity = static_cast<std::uint8_t>(velocity);
-    return n;
-}
-
 // --export writes the progression of the state and starts nothing else:
 // no JACK is asked for (none runs under this name) and no window opens
 // (no display is named).
@@ -155,9 +148,8 @@ TEST(StandaloneExport, WritesTheSavedProgression) {
     TempDirectory dir;
     ASSERT_FALSE(dir.path().empty());
     ChoiceState choices = defaultChoices(compiledInScaleShapes());
-    choices.savedChords.push_back({"C", {exportNote(60, 100), exportNote(64, 90), exportNote(67, 80)}, 3});
-    choices.savedChords.push_back(
-        {"G7", {exportNote(55, 70), exportNote(59, 71), exportNote(62, 72), exportNote(65, 73)}});
+    choices.savedChords.push_back({"C", {savedNote(60, 100), savedNote(64, 90), savedNote(67, 80)}, 3});
+    choices.savedChords.push_back({"G7", {savedNote(55, 70), savedNote(59, 71), savedNote(62, 72), savedNote(65, 73)}});
     writeBytes(dir.path() / "state", encodeState(choices));
 
     std::map<std::string, std::string> env = withoutJack();
@@ -191,7 +183,7 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
     ChoiceState empty = defaultChoices(compiledInScaleShapes());
     writeBytes(dir.path() / "empty", encodeState(empty));
     ChoiceState one = empty;
-    one.savedChords.push_back({"C", {exportNote(60, 100)}});
+    one.savedChords.push_back({"C", {savedNote(60, 100)}});
     writeBytes(dir.path() / "one", encodeState(one));
 
     struct Case {

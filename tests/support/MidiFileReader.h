@@ -9,11 +9,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "choices/MidiNote.h"
+
 #if !defined(VELA_MIDI_READER) || !defined(VELA_PYTHON)
 #error "VELA_PYTHON names the system's python3, VELA_MIDI_READER tests/support/read_midi_file.py"
 #endif
 
 namespace vl::test {
+
+// A note as saved chords hold it: a pitch and its velocity.
+inline MidiNote savedNote(int pitch, int velocity) {
+    MidiNote n;
+    n.pitch = static_cast<std::uint8_t>(pitch);
+    n.velocity = static_cast<std::uint8_t>(velocity);
+    return n;
+}
 
 struct ReadNote {
     std::uint32_t tick;
