@@ -110,6 +110,7 @@ bool XdndDragSource::begin(unsigned long window, const std::string& path) noexce
             grabbed && carriedOut(connection, xcb_set_selection_owner_checked(connection, sourceWindow,
                                                                               static_cast<xcb_atom_t>(atoms.selection),
                                                                               XCB_CURRENT_TIME));
+        ownsSelection = owned;
         source = window;
         uriList = uriListOf(path);
         phase = Phase::kDragging;
@@ -121,15 +122,17 @@ bool XdndDragSource::begin(unsigned long window, const std::string& path) noexce
             end(Outcome::kNone);
             return false;
         }
-        // Where the pointer is now; a window that went meanwhile ends the drag.
+        // Where the pointer is now. A button let go before the grab (a quick
+        // flick) would leave the drag waiting for a release that has come.
         xcb_query_pointer_reply_t* pointer =
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, rootOf(display)), nullptr);
-        if (pointer == nullptr) {
-            end(Outcome::kNone);
+        const bool held = pointer != nullptr && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+        const int x = held ? pointer->root_x : 0, y = held ? pointer->root_y : 0;
+        std::free(pointer);
+        if (!held) {
+            end(Outcome::kLeft);
             return false;
         }
-        const int x = pointer->root_x, y = pointer->root_y;
-        std::free(pointer);
         moveTo(x, y, XCB_CURRENT_TIME);
         XFlush(display);
         return active();
@@ -349,8 +352,15 @@ void XdndDragSource::end(Outcome how) noexcept {
     // the font are this connection's own.
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-    if (atomsKnown && source != 0)
-        xcb_set_selection_owner(connection, XCB_NONE, static_cast<xcb_atom_t>(atoms.selection), XCB_CURRENT_TIME);
+    // Only a selection still this drag's: another drag may own it by now.
+    if (ownsSelection) {
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, static_cast<xcb_atom_t>(atoms.selection)), nullptr);
+        if (owner != nullptr && owner->owner == static_cast<xcb_window_t>(source))
+            xcb_set_selection_owner(connection, XCB_NONE, static_cast<xcb_atom_t>(atoms.selection), XCB_CURRENT_TIME);
+        std::free(owner);
+    }
+    ownsSelection = false;
     for (std::uint32_t* cursor : {&acceptCursor, &refuseCursor}) {
         if (*cursor != 0) carriedOut(connection, xcb_free_cursor_checked(connection, *cursor));
         *cursor = 0;

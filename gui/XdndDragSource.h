@@ -90,6 +90,7 @@ private:
     unsigned long lastTime = 0;  // of the last pointer event, X's CurrentTime before one
     std::uint32_t cursorFont = 0, acceptCursor = 0, refuseCursor = 0;
     bool showsAccept = false;
+    bool ownsSelection = false;  // this drag took XdndSelection
     std::chrono::steady_clock::time_point droppedAt{};
 };
 
