@@ -264,8 +264,7 @@ TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
         input.releaseButton(1);
         ASSERT_TRUE(loop->runUntil([&] { return target->outLines().size() > drops; }, 5s)) << target->out();
         EXPECT_TRUE(dragEnds());
-        const std::string path = droppedPath(*target);
-        // Each drop replaces the one before in the output's last line.
+        // The newest drop is the drop site's last line.
         const std::string last = target->outLines().back();
         EXPECT_EQ(last, "drop file://" + dragFolder() + "/progression.mid");
         EXPECT_EQ(readMidiFile(dragFolder() + "/progression.mid").notes, expectedNotes({0, 1}));
