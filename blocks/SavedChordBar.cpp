@@ -191,8 +191,10 @@ std::string SavedChordBar::takeDragFile() {
     const bool whole = asked == kWholeProgression;
     const auto index = static_cast<std::size_t>(asked);
     if (!whole && index >= chosen.savedChords.size()) return {};
-    const ProgressionTake take =
-        whole ? progressionTake(chosen, kDefaultTempoBpm) : chordTake(chosen, index, kDefaultTempoBpm);
+    // The host's tempo, or the file's default without one.
+    IMidiMessenger* messenger = context->getMidiMessenger();
+    const double bpm = messenger != nullptr ? messenger->hostTempo() : 0.0;
+    const ProgressionTake take = whole ? progressionTake(chosen, bpm) : chordTake(chosen, index, bpm);
     if (take.chords.empty()) return {};
     const FileWrite written = replaceInDragFolder(
         whole ? std::string("progression") : fileStemOf(chosen.savedChords[index].label), midiFileOf(take));

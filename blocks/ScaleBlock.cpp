@@ -142,7 +142,10 @@ void ScaleBlock::update() {
 }
 
 void ScaleBlock::exportProgression() {
-    const ProgressionTake take = progressionTake(context.getChoices().state(), kDefaultTempoBpm);
+    // The host's tempo, or the file's default without one.
+    IMidiMessenger* messenger = context.getMidiMessenger();
+    const ProgressionTake take =
+        progressionTake(context.getChoices().state(), messenger != nullptr ? messenger->hostTempo() : 0.0);
     std::string message;
     if (take.chords.empty()) {
         message = "no chords to export";

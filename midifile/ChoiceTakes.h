@@ -10,7 +10,8 @@
 
 namespace vl {
 
-// [any] Every saved chord; no chords when none is saved.
+// [any] Every saved chord; no chords when none is saved. A tempo that is
+// no positive number (none known) writes the default.
 ProgressionTake progressionTake(const ChoiceState& choices, double tempoBpm);
 // [any] Saved chord `index` alone (as the first of a progression plays it);
 // no chords for an index past the list.

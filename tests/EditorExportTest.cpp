@@ -17,6 +17,7 @@
 
 #include "blocks/ScaleBlock.h"
 #include "gui/XdndDragSource.h"
+#include "hosts/common/ProcessBlock.h"
 #include "midifile/MidiFolders.h"
 #include "support/ChildProcess.h"
 #include "support/EditorFixture.h"
@@ -93,25 +94,38 @@ TEST_F(EditorExportTest, EWritesANewFileEachTimeAndNamesIt) {
     LinuxX11TimerView* object = open(view.get());
     const fs::path folder = home + "/Songs/vela.blocks";
 
+    // The host plays at 97 BPM: the file takes the tempo of its last block.
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    host::ProcessBlock block;
+    block.context().tempo = 97.0;
+    block.process(*instance->processor(), 512);
+
     pressE(object);
     ASSERT_EQ(filesIn(folder), std::vector<std::string>{"progression-001.mid"});
     EXPECT_EQ(exportRow(view.get()), "progression-001.mid [e]");
     const ReadMidiFile file = readMidiFile(folder / "progression-001.mid");
     ASSERT_EQ(file.error, "");
-    // 50 ms at 120 BPM is 48 ticks a note, upwards; four beats, then two.
-    const std::vector<ReadNote> expected{{0, true, 0, 57, 99},    {48, true, 0, 60, 88},   {96, true, 0, 64, 77},
+    EXPECT_EQ(file.tempo, 618557);  // 60 000 000 / 97, rounded
+    // 50 ms at 97 BPM is 38.8 ticks a note, upwards; four beats, then two.
+    const std::vector<ReadNote> expected{{0, true, 0, 57, 99},    {39, true, 0, 60, 88},   {78, true, 0, 64, 77},
                                          {1920, false, 0, 57, 0}, {1920, false, 0, 60, 0}, {1920, false, 0, 64, 0},
-                                         {1920, true, 0, 53, 66}, {1968, true, 0, 57, 55}, {2016, true, 0, 60, 44},
+                                         {1920, true, 0, 53, 66}, {1959, true, 0, 57, 55}, {1998, true, 0, 60, 44},
                                          {2880, false, 0, 53, 0}, {2880, false, 0, 57, 0}, {2880, false, 0, 60, 0}};
     EXPECT_EQ(file.notes, expected);
 
     // A second press: a second file beside the first, which stays as it was.
+    // A block since that gave no tempo leaves the last one that did.
+    block.context().tempo = 200.0;
+    block.context().state &= ~Vst::ProcessContext::kTempoValid;
+    block.process(*instance->processor(), 512);
     const auto firstSize = fs::file_size(folder / "progression-001.mid");
     pressE(object);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"progression-001.mid", "progression-002.mid"}));
     EXPECT_EQ(exportRow(view.get()), "progression-002.mid [e]");
     EXPECT_EQ(fs::file_size(folder / "progression-001.mid"), firstSize);
-    EXPECT_EQ(readMidiFile(folder / "progression-002.mid").notes, expected);
+    const ReadMidiFile second = readMidiFile(folder / "progression-002.mid");
+    EXPECT_EQ(second.tempo, 618557);
+    EXPECT_EQ(second.notes, expected);
 
     // The row goes after its few seconds, with no input to draw a frame for.
     const std::uint64_t drawn = object->sceneDriver().framesDrawn();
