@@ -78,6 +78,8 @@ public:
     IScene* scene() const noexcept { return current.get(); }
     // This editor's camera and screen, over the plug-in's context.
     EditorView& editorView() noexcept { return view; }
+    // The scene's request for a drag out of the window, once; empty for none.
+    std::string takeDragFile() { return current != nullptr ? current->takeDragFile() : std::string(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
