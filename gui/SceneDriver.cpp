@@ -102,7 +102,8 @@ SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
                  stats.contentScale,
                  stats.shownChanges,
                  context->getConfig().revision,
-                 context->getSoundingChord().revision()};
+                 context->getSoundingChord().revision(),
+                 context->getOutputs().revision()};
 }
 
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {

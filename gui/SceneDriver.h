@@ -24,7 +24,8 @@ namespace vl {
 // changed: an input event other than a mouse move, a move that changed a
 // hover or panned, a change of the user's choices (told by the model, from
 // this editor, another one or a restored state), of the camera, the window
-// size, the content scale or the scale, or an invalidate (an Expose of the
+// size, the content scale or the scale, of the chord sounding or of what the
+// processor reports, or an invalidate (an Expose of the
 // window, a new scene). Otherwise the window keeps its picture.
 //
 // [main] Every operation runs on the host's UI thread.
@@ -96,7 +97,7 @@ private:
         sf::Vector2u windowSize;
         float contentScale;
         std::uint32_t shownChanges, configRevision;
-        std::uint64_t soundingRevision;
+        std::uint64_t soundingRevision, outputsRevision;
         bool operator==(const Shown&) const = default;
     };
     void listen(bool on) noexcept;

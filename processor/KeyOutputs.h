@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kLastKeyParamId = kFirstHeldKeyParamId + kHeldKey
 inline constexpr std::uint32_t kKeyValueSteps = 128 * 128;
 inline constexpr std::uint32_t kKeyPressCycle = 64;
 
-inline constexpr std::array<OutputParameterSpec, kHeldKeySlots + 1> kKeyOutputs{{
+inline constexpr std::array<OutputParameter, kHeldKeySlots + 1> kKeyOutputs{{
     {kFirstHeldKeyParamId + 0, kKeyValueSteps, "Held key 1"},
     {kFirstHeldKeyParamId + 1, kKeyValueSteps, "Held key 2"},
     {kFirstHeldKeyParamId + 2, kKeyValueSteps, "Held key 3"},

@@ -65,7 +65,7 @@ TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
     auto runAndRead = [&] {
         run();
         block.outputParameters().forEachLast([&](Vst::ParamID id, Vst::ParamValue value) {
-            for (const OutputParameterSpec& spec : kKeyOutputs)
+            for (const OutputParameter& spec : kKeyOutputs)
                 if (spec.id == id) reported[id] = spec.plain(value);
         });
     };
