@@ -43,7 +43,8 @@ public:
         if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
     }
     // [audio] Emits the taken points with offsets up to `offset`, in offset
-    // order (points of one offset in the order of their queues).
+    // order (points of one offset in the order of their queues, the second
+    // halves of 14-bit pairs last).
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
         if (heapSize > 0) emitDue(out, offset);
     }
