@@ -17,10 +17,12 @@ namespace vl {
 class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
-// top-left corner. Buttons in rows scrolled out of the bar are not shown.
+// top-left corner and its length in beats in the bottom-right one. Buttons
+// in rows scrolled out of the bar are not shown.
 struct SavedChordButton {
     sf::RectangleShape rect;
     sf::Text caption;
+    sf::Text length;
     bool shown = true;
 };
 
@@ -34,6 +36,11 @@ struct SavedChordButton {
 // and zooming the grid leave it in place. A left click plays a button's
 // chord as saved, a middle click deletes it. A caption too wide for its
 // button is broken between words, else drawn smaller.
+//
+// The bar is also the progression: over a button the keys [ and ] shorten
+// and lengthen its chord by a beat, and , and . move it one place left and
+// right. While follow mode plays, the chord that sounds (as the processor
+// reports it) is tinted.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
@@ -46,6 +53,8 @@ public:
     static constexpr unsigned kReadableCaptionSize = 9;  // smaller only for a label no word break fits
     static constexpr unsigned kSmallestCaptionSize = 6;
     static constexpr float kCaptionMargin = 4.0f;  // left free at a caption's right
+    static constexpr unsigned kLengthSize = 12;
+    static constexpr float kLengthMargin = 3.0f;  // between the length and the button's corner
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.
@@ -60,6 +69,11 @@ public:
     // Mouse moves over a button highlight it; left presses play, middle
     // presses delete. Answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
+    // A press of [ ] , or . with the pointer at `pointer`: the length or the
+    // place of the chord under it changes (the buttons are rebuilt at once
+    // and the one under the pointer keeps the hover). Answers whether the
+    // key is one of these and a button lies under the pointer.
+    bool handleKey(const sf::RenderTarget& target, sf::Keyboard::Key key, sf::Vector2i pointer);
     // Moves the highlight to `button` (one of the bar's own, or null).
     void select(SavedChordButton* button);
     void clearHover();
@@ -81,6 +95,8 @@ public:
 
     const std::vector<std::unique_ptr<SavedChordButton>>& getButtons() const noexcept { return buttons; }
     const SavedChordButton* getSelected() const noexcept { return selected; }
+    // The place of the button tinted as sounding, or -1.
+    int soundingIndex() const noexcept { return sounding; }
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
@@ -89,6 +105,11 @@ private:
     // Puts every button in its row and column, and shows the rows from `firstRow` on.
     void place();
     sf::Vector2f logicalSize() const noexcept;
+    // The fill of a button that has no hover: tinted while its chord sounds.
+    void restFill(std::size_t index);
+    std::size_t indexOf(const SavedChordButton* button) const noexcept;
+    // Follows the chord the processor reports sounding.
+    void followSounding();
 
     IContext* context;
     std::uint64_t seenRevision = 0;
@@ -101,6 +122,7 @@ private:
     int firstRow = 0;
     std::vector<std::unique_ptr<SavedChordButton>> buttons;
     SavedChordButton* selected = nullptr;
+    int sounding = -1;  // the button tinted as sounding
 };
 
 }  // namespace vl

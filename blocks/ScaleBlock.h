@@ -49,13 +49,14 @@ public:
         kFitRow,
         kStrumRow,
         kHumanizeRow,
+        kFollowRow,
         kLastChordRow,
         kStatusRowCount
     };
     // The order in which draw() draws the status rows.
     static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
         kScaleNameRow,    kReorderRow, kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow, kVoicingRow,
-        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
+        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kFollowRow,      kLastChordRow,   kLayoutModeRow};
 
     // Logical units at the left edge that the status texts take when shown:
     // the widest row, a chord of eight notes included, fits.
@@ -82,7 +83,8 @@ public:
     void followChoices();
 
     // Follows a change of the context's content scale (the status texts'
-    // pixel size); once per frame, before drawing.
+    // pixel size) and of follow mode's state as the processor reports it;
+    // once per frame, before drawing.
     void update();
     // What the note blocks draw, in world units: the area a fitted camera shows.
     sf::FloatRect gridBounds() const;
@@ -114,6 +116,7 @@ private:
     std::uint64_t seenRevision = 0;                  // of the choices the blocks and texts show
     std::int8_t shownTranspose = 0;                  // what the note names were written for
     float textScale = 0.0f;                          // the content scale the status texts were sized for
+    std::uint32_t shownFollowState = 0;              // the processor's follow state the follow row shows
     mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
     mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()

@@ -278,8 +278,12 @@ ParamValue VSTController::getParamNormalized(ParamID id) {
 tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
     if (MidiControlParameters::find(id) != nullptr) return value >= 0.0 && value <= 1.0 ? kResultTrue : kResultFalse;
     // What the processor reports, handed on by the host.
-    if (context.getOutputs().find(id) != nullptr)
-        return context.outputValues().receive(id, value) ? kResultTrue : kResultFalse;
+    if (context.getOutputs().find(id) != nullptr) {
+        const std::uint64_t before = context.getOutputs().revision();
+        if (!context.outputValues().receive(id, value)) return kResultFalse;
+        if (context.getOutputs().revision() != before) context.getFrameStats().changed();  // an open editor shows it
+        return kResultTrue;
+    }
     return EditController::setParamNormalized(id, value);
 }
 

@@ -16,10 +16,10 @@ inline constexpr std::uint32_t kSoundingChordParamId = 0x4F550000;
 inline constexpr std::uint32_t kFollowStateParamId = 0x4F550001;
 
 enum class FollowState : std::uint32_t {
-    kIdle = 0,            // follow mode is off, or the progression is empty
-    kStopped = 1,         // the host's transport is stopped
-    kPlaying = 2,         // the progression plays with the transport
-    kNoMusicalTime = 3,   // the host gives no musical position or no tempo
+    kIdle = 0,           // follow mode is off, or the progression is empty
+    kStopped = 1,        // the host's transport is stopped
+    kPlaying = 2,        // the progression plays with the transport
+    kNoMusicalTime = 3,  // the host gives no musical position or no tempo
 };
 inline constexpr std::uint32_t kFollowStateCount = 4;
 

@@ -59,11 +59,11 @@ void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, doubl
     const bool follow = p.follow && p.count > 0;
     const bool timed = context != nullptr && (context->state & ProcessContext::kProjectTimeMusicValid) != 0 &&
                        (context->state & ProcessContext::kTempoValid) != 0 && std::isfinite(context->tempo) &&
-                       context->tempo > 0.0 && std::isfinite(context->projectTimeMusic) &&
-                       std::isfinite(sampleRate) && sampleRate > 0.0;
+                       context->tempo > 0.0 && std::isfinite(context->projectTimeMusic) && std::isfinite(sampleRate) &&
+                       sampleRate > 0.0;
     const bool playing = context != nullptr && (context->state & ProcessContext::kPlaying) != 0;
-    const FollowState state = !follow  ? FollowState::kIdle
-                              : !timed ? FollowState::kNoMusicalTime
+    const FollowState state = !follow   ? FollowState::kIdle
+                              : !timed  ? FollowState::kNoMusicalTime
                               : playing ? FollowState::kPlaying
                                         : FollowState::kStopped;
     outputs.set(kStateSlot, static_cast<std::uint32_t>(state), 0);
@@ -92,8 +92,8 @@ void ProgressionPlayer::plan(const Progression& p, const ProcessContext& context
         restart = true;
     } else if (progressionChanged) {
         // The chord of the position goes on when it is the one sounding.
-        const bool same = at.index >= 0 && sounding() &&
-                          p.chords[static_cast<std::size_t>(at.index)].sameNotes(soundingChord);
+        const bool same =
+            at.index >= 0 && sounding() && p.chords[static_cast<std::size_t>(at.index)].sameNotes(soundingChord);
         restart = !same && (at.index >= 0 || sounding());
         if (same) soundingSpan = at;
     } else {
@@ -140,8 +140,7 @@ void ProgressionPlayer::end(IEventList& out, int32 offset) noexcept {
     soundingSpan = Span{};
 }
 
-void ProgressionPlayer::startNotes(IEventList& out, const MidiNote* notes, std::uint32_t count,
-                                   int32 offset) noexcept {
+void ProgressionPlayer::startNotes(IEventList& out, const MidiNote* notes, std::uint32_t count, int32 offset) noexcept {
     for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, player);
     held.start(player, out, notes, count, offset);
 }

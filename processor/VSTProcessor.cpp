@@ -28,8 +28,10 @@ FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
 }
 
 tresult VSTProcessor::initialize(FUnknown* context) {
-    processContextRequirements |=
-        IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
+    // Follow mode plays with the transport, the musical position and the tempo.
+    processContextRequirements |= IProcessContextRequirements::kNeedProjectTimeMusic |
+                                  IProcessContextRequirements::kNeedTempo |
+                                  IProcessContextRequirements::kNeedTransportState;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {

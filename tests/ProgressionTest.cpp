@@ -172,8 +172,8 @@ TEST_P(ProgressionTiming, EveryChordStartsAndEndsAtItsSpansFirstSample) {
         double beat;
         const std::vector<int>* ends;
         const std::vector<int>* starts;
-    } spans[] = {{0, nullptr, &kC}, {4, &kC, &kF}, {6, &kF, &kG}, {8, &kG, &kC}, {12, &kC, &kF}, {14, &kF, &kG},
-                 {16, &kG, &kC}};
+    } spans[] = {{0, nullptr, &kC}, {4, &kC, &kF},  {6, &kF, &kG}, {8, &kG, &kC},
+                 {12, &kC, &kF},    {14, &kF, &kG}, {16, &kG, &kC}};
     std::size_t next = 0;
     for (const auto& span : spans) {
         SCOPED_TRACE(span.beat);
@@ -397,7 +397,8 @@ TEST_F(ProgressionTest, AStrumLongerThanItsSpanEndsAtTheSpansEnd) {
         const std::int64_t step = strumMs * 48;
         std::vector<Timed> expected;
         for (std::size_t i = 0; i < eight.size(); ++i)
-            if (static_cast<std::int64_t>(i) * step < 12000) expected.push_back({true, eight[i], static_cast<std::int64_t>(i) * step});
+            if (static_cast<std::int64_t>(i) * step < 12000)
+                expected.push_back({true, eight[i], static_cast<std::int64_t>(i) * step});
         const std::vector<Timed> started = expected;
         for (const Timed& t : started) expected.push_back({false, t.pitch, 12000});
         expected.push_back({true, 40, 12000});
@@ -471,7 +472,8 @@ TEST_F(ProgressionTest, TheControllerSendsTheProgressionAndReceivesTheReports) {
     EXPECT_EQ(events, (std::vector<Timed>{{true, 60, 512}, {false, 60, 24000}, {true, 64, 24000}}));
 
     const OutputValues& shown = controller->getContext().getOutputs();
-    for (const auto& [id, value] : outputs) EXPECT_EQ(instance->controller()->setParamNormalized(id, value), kResultTrue);
+    for (const auto& [id, value] : outputs)
+        EXPECT_EQ(instance->controller()->setParamNormalized(id, value), kResultTrue);
     EXPECT_EQ(shown.value(kSoundingChordParamId), 2u);
     EXPECT_EQ(shown.value(kFollowStateParamId), static_cast<std::uint32_t>(FollowState::kPlaying));
     EXPECT_EQ(instance->controller()->getParamNormalized(kSoundingChordParamId), outputs[kSoundingChordParamId]);

@@ -19,7 +19,9 @@ struct HostOptions {
     bool editor = true;
     bool help = false;
     bool version = false;
-    float scale = 0.0f;  // the editor's content scale; 0: from the display (Xft.dpi)
+    float scale = 0.0f;    // the editor's content scale; 0: from the display (Xft.dpi)
+    double tempo = 120.0;  // of a transport without a timebase, 20..300 BPM
+    bool play = false;     // the internal clock's transport plays from the start
 
     // False with a one-line reason for an unknown option or a missing value.
     static bool parse(int argc, char** argv, HostOptions& out, std::string& error);

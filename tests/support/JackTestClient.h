@@ -90,6 +90,11 @@ public:
         std::lock_guard lock(mutex);
         return played;
     }
+    // The server's transport, as any transport control moves it.
+    void locate(jack_nframes_t frame) { jack_transport_locate(client, frame); }
+    void startTransport() { jack_transport_start(client); }
+    void stopTransport() { jack_transport_stop(client); }
+    bool transportRolling() { return jack_transport_query(client, nullptr) == JackTransportRolling; }
     // Waits until at least `count` messages have arrived.
     bool waitForMessages(std::size_t count, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
