@@ -165,7 +165,8 @@ TEST_F(ProgressionEditorTest, BTogglesFollowModeAndTheSoundingChordIsTinted) {
     };
     const std::uint32_t tint = overClearColour(bar.getButtons()[1]->rect.getFillColor());
     EXPECT_NE(tint, overClearColour(kBackground));
-    EXPECT_TRUE(closeColours(playing.at(inside(1).x, inside(1).y), tint)) << std::hex << playing.at(inside(1).x, inside(1).y);
+    EXPECT_TRUE(closeColours(playing.at(inside(1).x, inside(1).y), tint))
+        << std::hex << playing.at(inside(1).x, inside(1).y);
     for (int other : {0, 2})
         EXPECT_TRUE(closeColours(playing.at(inside(other).x, inside(other).y), overClearColour(kBackground))) << other;
 

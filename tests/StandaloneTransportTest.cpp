@@ -54,9 +54,9 @@ TEST(StandaloneTransport, FollowsJacksTransportAsAClientStartsAndStopsIt) {
     ASSERT_TRUE(client.ok());
     client.stopTransport();
     client.locate(0);
-    ChildProcess host(hostCommand({"--no-editor", "--state", state.string(), "--tempo", "240", "--connect",
-                                   client.inPort()}),
-                      {{"JACK_DEFAULT_SERVER", server.name()}});
+    ChildProcess host(
+        hostCommand({"--no-editor", "--state", state.string(), "--tempo", "240", "--connect", client.inPort()}),
+        {{"JACK_DEFAULT_SERVER", server.name()}});
     ASSERT_TRUE(host.waitForOutput("midi_out \u2192 " + client.inPort(), 10s, true)) << host.err();
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(client.received().empty()) << "nothing while the transport is stopped";
