@@ -81,9 +81,11 @@ void ProgressionPlayer::plan(const Progression& p, const ProcessContext& context
                              bool progressionChanged) noexcept {
     const double perSample = context.tempo / 60.0 / sampleRate;  // beats
     const double first = context.projectTimeMusic;
-    const bool jumped = !rolling || !(std::fabs(first - expectedBeats) <= kJumpBeats);
+    const bool jumped = !rolling || !(std::fabs(first - expectedBeats) <= jumpBeats);
     rolling = true;
-    expectedBeats = first + static_cast<double>(samples) * perSample;
+    const double blockBeats = static_cast<double>(samples) * perSample;
+    expectedBeats = first + blockBeats;
+    jumpBeats = std::max(kJumpBeats, kJumpShareOfBlock * blockBeats);
 
     // Offset 0: the span of the block's first sample.
     Span at = spanAt(p, first + kEdgeSamples * perSample);

@@ -44,9 +44,12 @@ public:
     // Chord changes planned in one block at the most; a host's tempo that
     // would change chords more often in a block changes them at the next.
     static constexpr int kMaxChanges = 64;
-    // Positions that differ from the one foreseen by less than this many
-    // beats follow on (a host's rounding, a tempo ramp within a block).
+    // A position that differs from the one foreseen by less than this many
+    // beats, or than this share of the last block's length, follows on (a
+    // host's rounding, a tempo that ramps within a block); a larger
+    // difference is a jump.
     static constexpr double kJumpBeats = 1.0 / 256.0;
+    static constexpr double kJumpShareOfBlock = 0.25;
 
     ProgressionPlayer(ChordStarter& starter, KeyRouter& keys, NotePlayer& player) noexcept
         : starter(starter), keys(keys), player(player) {}
@@ -119,6 +122,7 @@ private:
     ProgressionChord soundingChord;  // its notes as the progression gave them
     bool rolling = false;            // the last block played the progression
     double expectedBeats = 0.0;      // where the next block starts when the transport goes on
+    double jumpBeats = kJumpBeats;   // the difference from it that counts as a jump
     std::array<Change, kMaxChanges> changes{};
     int changeCount = 0;
     int nextChange = 0;

@@ -408,6 +408,27 @@ TEST_F(ProgressionTest, AStrumLongerThanItsSpanEndsAtTheSpansEnd) {
     }
 }
 
+// A tempo that ramps within blocks (60 to 180 BPM in the first second, on
+// up): the host's positions run ahead of what each block's tempo foresees,
+// which is no jump, so C sounds on unbroken; F starts where beat 4 falls,
+// t + t^2 = 4 (74956 samples), as near as the tempo at its block's start says.
+TEST_F(ProgressionTest, ATempoRampWithinBlocksIsNoJump) {
+    open();
+    progression({{kC, 4}, {kF, 2}, {kG, 2}});
+    while (clock < 80000) {
+        const double t = static_cast<double>(clock) / rate;
+        transport.tempo = 60.0 * (1.0 + 2.0 * t);
+        transport.beats = t + t * t;
+        play(4096);
+    }
+    ASSERT_EQ(events.size(), 9u) << ::testing::PrintToString(events);
+    EXPECT_EQ(std::vector<Timed>(events.begin(), events.begin() + 3), chordAt(true, kC, 0));
+    const std::int64_t change = events[3].at;
+    EXPECT_EQ(std::vector<Timed>(events.begin() + 3, events.end()),
+              chordAt(false, kC, change) + chordAt(true, kF, change));
+    EXPECT_LE(std::llabs(change - 74956), 16) << change;
+}
+
 // The output parameters: the saved chord that sounds (its place + 1) from
 // the sample its span starts, and follow mode's state.
 TEST_F(ProgressionTest, ReportsTheSoundingChordAndTheFollowState) {
