@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SFML/Graphics/Drawable.hpp>
@@ -41,6 +42,11 @@ struct SavedChordButton {
 // and lengthen its chord by a beat, and , and . move it one place left and
 // right. While follow mode plays, the chord that sounds (as the processor
 // reports it) is tinted.
+// A left press on a button that then leaves the bar, with the button held,
+// by more than kDragDistance pixels, asks for a drag of that chord as a
+// one-chord MIDI file; a press beside the buttons, or on one with Shift
+// held, asks for the whole progression. The view takes the request, which
+// writes the file to the drag folder, and runs the drag.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
@@ -55,6 +61,7 @@ public:
     static constexpr float kCaptionMargin = 4.0f;  // left free at a caption's right
     static constexpr unsigned kLengthSize = 12;
     static constexpr float kLengthMargin = 3.0f;  // between the length and the button's corner
+    static constexpr int kDragDistance = 4;       // pixels a press moves before it drags
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.
@@ -74,6 +81,17 @@ public:
     // and the one under the pointer keeps the hover). Answers whether the
     // key is one of these and a button lies under the pointer.
     bool handleKey(const sf::RenderTarget& target, sf::Keyboard::Key key, sf::Vector2i pointer);
+    // Follows a press that may become a drag: Shift, the pointer's moves
+    // and the left release. Consumes nothing: the move that asks for the
+    // drag goes on to the grid as any move does.
+    void followDragGesture(const sf::RenderTarget& target, const sf::Event& event);
+    // A left press at `pixel` beside the buttons: the whole progression
+    // drags once the pointer leaves the bar. False without saved chords.
+    bool armProgressionDrag(sf::Vector2i pixel);
+    // The drag asked for, once: its file written to the drag folder, and
+    // its path; empty for none, or when the file cannot be written.
+    std::string takeDragFile();
+
     // Moves the highlight to `button` (one of the bar's own, or null).
     void select(SavedChordButton* button);
     void clearHover();
@@ -110,6 +128,14 @@ private:
     std::size_t indexOf(const SavedChordButton* button) const noexcept;
     // Follows the chord the processor reports sounding.
     void followSounding();
+
+    // The press that may drag: a chord's index, kWholeProgression, or kNoDrag.
+    static constexpr int kNoDrag = -1;
+    static constexpr int kWholeProgression = -2;
+    int dragFrom = kNoDrag;
+    sf::Vector2i dragPress;
+    bool shiftHeld = false;
+    int dragAsked = kNoDrag;  // what the pointer's leaving the bar asked to drag
 
     IContext* context;
     std::uint64_t seenRevision = 0;

@@ -124,6 +124,8 @@ bool editorActsOnKey(sf::Keyboard::Key key) noexcept {
         case Key::RBracket:
         case Key::Comma:
         case Key::Period:
+        // the progression exported as a MIDI file
+        case Key::E:
             return true;
         default:
             return false;

@@ -28,13 +28,21 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},           {ScaleBlock::kLayoutModeRow, "block [tab]"},
-        {ScaleBlock::kReorderRow, "0: reorder [rf]"},       {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
-        {ScaleBlock::kOctaveRow, "0: octave [ws]"},         {ScaleBlock::kVelocityMinRow, "63: velocity min"},
-        {ScaleBlock::kVelocityMaxRow, "127: velocity max"}, {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
-        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},      {ScaleBlock::kFitRow, "fit [home]"},
-        {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},       {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
-        {ScaleBlock::kFollowRow, "off: follow [b]"},        {ScaleBlock::kLastChordRow, ""},
+        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kLayoutModeRow, "block [tab]"},
+        {ScaleBlock::kReorderRow, "0: reorder [rf]"},
+        {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
+        {ScaleBlock::kOctaveRow, "0: octave [ws]"},
+        {ScaleBlock::kVelocityMinRow, "63: velocity min"},
+        {ScaleBlock::kVelocityMaxRow, "127: velocity max"},
+        {ScaleBlock::kVoicingRow, "Off: [v]oicing"},
+        {ScaleBlock::kKeyboardModeRow, "off: [k]eys"},
+        {ScaleBlock::kFitRow, "fit [home]"},
+        {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
+        {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
+        {ScaleBlock::kFollowRow, "off: follow [b]"},
+        {ScaleBlock::kExportRow, ""},
+        {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
         EXPECT_EQ(row(r), text);
