@@ -2,16 +2,16 @@
 
 namespace vl {
 
-const OutputParameterSpec* OutputValues::find(std::uint32_t id) const noexcept {
-    for (const OutputParameterSpec& s : specs)
+const OutputParameter* OutputValues::find(std::uint32_t id) const noexcept {
+    for (const OutputParameter& s : parameters)
         if (s.id == id) return &s;
     return nullptr;
 }
 
 bool OutputValues::receive(std::uint32_t id, double normalized) noexcept {
-    const OutputParameterSpec* s = find(id);
+    const OutputParameter* s = find(id);
     if (s == nullptr || !(normalized >= 0.0 && normalized <= 1.0)) return false;
-    std::uint32_t& value = values[static_cast<std::size_t>(s - specs.data())];
+    std::uint32_t& value = values[static_cast<std::size_t>(s - parameters.data())];
     const std::uint32_t step = s->plain(normalized);
     if (value != step) {
         value = step;
@@ -21,8 +21,8 @@ bool OutputValues::receive(std::uint32_t id, double normalized) noexcept {
 }
 
 std::uint32_t OutputValues::value(std::uint32_t id) const noexcept {
-    const OutputParameterSpec* s = find(id);
-    return s != nullptr ? values[static_cast<std::size_t>(s - specs.data())] : 0;
+    const OutputParameter* s = find(id);
+    return s != nullptr ? values[static_cast<std::size_t>(s - parameters.data())] : 0;
 }
 
 void OutputValues::reset() noexcept {

@@ -1,6 +1,6 @@
 // The values of the processor's output parameters as the host last handed
 // them to the controller, for the editor to show: the saved chord that
-// sounds, follow mode's state. Each is a whole step of its spec, 0 until
+// sounds, follow mode's state. Each is a whole number of steps, 0 until
 // the host hands one; every change raises the revision.
 //
 // [main] Used only on the controller's thread. No VST 3 types.
@@ -15,13 +15,13 @@ namespace vl {
 
 class OutputValues {
 public:
-    explicit OutputValues(std::vector<OutputParameterSpec> parameterSpecs)
-        : specs(std::move(parameterSpecs)), values(specs.size(), 0) {}
+    explicit OutputValues(std::vector<OutputParameter> parameterList)
+        : parameters(std::move(parameterList)), values(parameters.size(), 0) {}
 
-    std::size_t count() const noexcept { return specs.size(); }
-    const OutputParameterSpec& spec(std::size_t index) const { return specs.at(index); }
-    // The spec of parameter `id`, or null when it is none of these.
-    const OutputParameterSpec* find(std::uint32_t id) const noexcept;
+    std::size_t count() const noexcept { return parameters.size(); }
+    const OutputParameter& parameter(std::size_t index) const { return parameters.at(index); }
+    // The output parameter of this id, or null when it is none of these.
+    const OutputParameter* find(std::uint32_t id) const noexcept;
 
     // Takes a normalized value (0..1) the host hands on; false, changing
     // nothing, for an id of none of these or a value outside 0..1 or NaN.
@@ -33,7 +33,7 @@ public:
     std::uint64_t revision() const noexcept { return changes; }
 
 private:
-    std::vector<OutputParameterSpec> specs;
+    std::vector<OutputParameter> parameters;
     std::vector<std::uint32_t> values;
     std::uint64_t changes = 0;
 };

@@ -223,12 +223,12 @@ tresult VSTController::getState(IBStream* state) {
 namespace {
 
 // An output parameter as hosts list it: hidden, read-only, in whole steps.
-void outputInfo(const OutputParameterSpec& spec, ParameterInfo& info) noexcept {
+void outputInfo(const OutputParameter& parameter, ParameterInfo& info) noexcept {
     info = ParameterInfo{};
-    info.id = spec.id;
-    utf8ToUtf16(spec.title, info.title, 128);
-    utf8ToUtf16(spec.title, info.shortTitle, 128);
-    info.stepCount = static_cast<int32>(spec.stepCount);
+    info.id = parameter.id;
+    utf8ToUtf16(parameter.title, info.title, 128);
+    utf8ToUtf16(parameter.title, info.shortTitle, 128);
+    info.stepCount = static_cast<int32>(parameter.stepCount);
     info.defaultNormalizedValue = 0.0;
     info.unitId = kRootUnitId;
     info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
@@ -246,7 +246,7 @@ tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
     if (paramIndex < own) return EditController::getParameterInfo(paramIndex, info);
     const int32 output = paramIndex - own - HiddenMidiParameters::kCount;
     if (output >= 0 && static_cast<std::size_t>(output) < context.getOutputs().count()) {
-        outputInfo(context.getOutputs().spec(static_cast<std::size_t>(output)), info);
+        outputInfo(context.getOutputs().parameter(static_cast<std::size_t>(output)), info);
         return kResultTrue;
     }
     return HiddenMidiParameters::info(paramIndex - own, info) ? kResultTrue : kResultFalse;
@@ -255,9 +255,9 @@ tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 tresult VSTController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toString(*p, valueNormalized, string) ? kResultTrue : kResultFalse;
-    if (const OutputParameterSpec* spec = context.getOutputs().find(id)) {
+    if (const OutputParameter* parameter = context.getOutputs().find(id)) {
         if (string == nullptr || !(valueNormalized >= 0.0 && valueNormalized <= 1.0)) return kResultFalse;
-        utf8ToUtf16(std::to_string(spec->plain(valueNormalized)).c_str(), string, 128);
+        utf8ToUtf16(std::to_string(parameter->plain(valueNormalized)).c_str(), string, 128);
         return kResultTrue;
     }
     return EditController::getParamStringByValue(id, valueNormalized, string);
@@ -272,23 +272,23 @@ tresult VSTController::getParamValueByString(ParamID id, TChar* string, ParamVal
 ParamValue VSTController::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toPlain(*p, valueNormalized);
-    if (const OutputParameterSpec* spec = context.getOutputs().find(id)) return spec->plain(valueNormalized);
+    if (const OutputParameter* parameter = context.getOutputs().find(id)) return parameter->plain(valueNormalized);
     return EditController::normalizedParamToPlain(id, valueNormalized);
 }
 
 ParamValue VSTController::plainParamToNormalized(ParamID id, ParamValue plainValue) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toNormalized(*p, plainValue);
-    if (const OutputParameterSpec* spec = context.getOutputs().find(id))
-        return plainValue >= 0.0 ? spec->normalized(static_cast<std::uint32_t>(std::min(plainValue, 1.0e9) + 0.5))
+    if (const OutputParameter* parameter = context.getOutputs().find(id))
+        return plainValue >= 0.0 ? parameter->normalized(static_cast<std::uint32_t>(std::min(plainValue, 1.0e9) + 0.5))
                                  : 0.0;
     return EditController::plainParamToNormalized(id, plainValue);
 }
 
 ParamValue VSTController::getParamNormalized(ParamID id) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id)) return p->defaultNormalized;
-    if (const OutputParameterSpec* spec = context.getOutputs().find(id))
-        return spec->normalized(context.getOutputs().value(id));
+    if (const OutputParameter* parameter = context.getOutputs().find(id))
+        return parameter->normalized(context.getOutputs().value(id));
     return EditController::getParamNormalized(id);
 }
 

@@ -20,8 +20,8 @@ namespace vl {
 template <std::size_t N>
 class OutputParameterWriter {
 public:
-    explicit OutputParameterWriter(const std::array<OutputParameterSpec, N>& parameterSpecs) noexcept
-        : specs(parameterSpecs) {}
+    explicit OutputParameterWriter(const std::array<OutputParameter, N>& parameterList) noexcept
+        : parameters(parameterList) {}
 
     // [any] From the next block on every value goes out again (a new
     // activation: the host may have forgotten what it handed on).
@@ -56,15 +56,15 @@ private:
         if (out == nullptr) return;
         if (queues[slot] == nullptr) {
             Steinberg::int32 index = 0;
-            queues[slot] = out->addParameterData(specs[slot].id, index);
+            queues[slot] = out->addParameterData(parameters[slot].id, index);
             if (queues[slot] == nullptr) return;
         }
         Steinberg::int32 point = 0;
-        if (queues[slot]->addPoint(offset, specs[slot].normalized(values[slot]), point) == Steinberg::kResultOk)
+        if (queues[slot]->addPoint(offset, parameters[slot].normalized(values[slot]), point) == Steinberg::kResultOk)
             owed[slot] = false;
     }
 
-    const std::array<OutputParameterSpec, N> specs;
+    const std::array<OutputParameter, N> parameters;
     std::array<std::uint32_t, N> values{};
     std::array<bool, N> owed{};
     std::array<Steinberg::Vst::IParamValueQueue*, N> queues{};

@@ -5,7 +5,7 @@
 // takes whole steps: plain value v of a parameter with n steps travels as
 // v / n.
 //
-// Both halves name them by the same table of specs: the processor writes
+// Both halves name them by the same table of parameters: the processor writes
 // (OutputParameterWriter), the controller reports their infos to the host
 // and keeps the values it receives for the editor (controller/OutputValues).
 #pragma once
@@ -14,7 +14,7 @@
 
 namespace vl {
 
-struct OutputParameterSpec {
+struct OutputParameter {
     std::uint32_t id;
     std::uint32_t stepCount;  // at least 1
     const char* title;        // UTF-8, for a host's lists

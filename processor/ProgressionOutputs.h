@@ -23,7 +23,7 @@ enum class FollowState : std::uint32_t {
 };
 inline constexpr std::uint32_t kFollowStateCount = 4;
 
-inline constexpr std::array<OutputParameterSpec, 2> kProgressionOutputs{{
+inline constexpr std::array<OutputParameter, 2> kProgressionOutputs{{
     {kSoundingChordParamId, kMaxSavedChords, "Sounding saved chord"},
     {kFollowStateParamId, kFollowStateCount - 1, "Follow state"},
 }};

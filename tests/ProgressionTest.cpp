@@ -136,8 +136,8 @@ protected:
     std::uint32_t outputStep(ParamID id) const {
         const auto it = outputs.find(id);
         if (it == outputs.end()) return 0;
-        for (const OutputParameterSpec& spec : kProgressionOutputs)
-            if (spec.id == id) return spec.plain(it->second);
+        for (const OutputParameter& parameter : kProgressionOutputs)
+            if (parameter.id == id) return parameter.plain(it->second);
         return 0;
     }
 
