@@ -23,8 +23,6 @@ public:
     static constexpr int kParameterQueues = 128;
     static constexpr int kPointsPerQueue = 256;
     static constexpr double kDefaultTempo = 120.0;
-    static constexpr double kMinTempo = 20.0;
-    static constexpr double kMaxTempo = 300.0;
     using PrintRing = SpscRing<Steinberg::Vst::Event, 4096>;
 
     // Where the song is in a block, as the backend's transport says: rolling
@@ -52,7 +50,7 @@ public:
     void setSampleRate(double rate) noexcept;
     double sampleRate() const noexcept { return rate; }
     // [main] While no thread is processing: the tempo of a transport
-    // without a timebase (kMinTempo..kMaxTempo).
+    // without a timebase, in quarter notes a minute (--tempo).
     void setTempo(double bpm) noexcept { tempo = bpm; }
     double defaultTempo() const noexcept { return tempo; }
     // [main] Whether output events are copied to the print ring from now on.

@@ -14,8 +14,6 @@ namespace {
 constexpr const char* kBundleName = "vela.blocks.vst3";
 constexpr double kMinScale = 0.25;
 constexpr double kMaxScale = 8.0;
-constexpr double kMinTempo = 20.0;
-constexpr double kMaxTempo = 300.0;
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
