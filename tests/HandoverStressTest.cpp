@@ -361,10 +361,13 @@ TEST_F(BundleTest, ProgressionsChangeWhileFollowing) {
 
     std::atomic<bool> done{false};
     std::atomic<bool> abandoned{false};
+    std::atomic<int> blocksProcessed{0};
     std::thread sender([&] {
         for (int k = 0; k < kProgressions && !abandoned.load(); ++k) {
+            const int before = blocksProcessed.load();
             point->notify(message(k, true).get());
-            std::this_thread::yield();
+            // At least a block for each: the progressions play while they change.
+            while (blocksProcessed.load() == before && !abandoned.load()) std::this_thread::yield();
         }
         point->notify(message(0, false).get());
         done.store(true);
@@ -382,6 +385,7 @@ TEST_F(BundleTest, ProgressionsChangeWhileFollowing) {
     while (finalPasses < 2) {
         if (done.load()) ++finalPasses;
         block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
         context.projectTimeMusic += 32 * context.tempo / 60.0 / 48000.0;
         std::map<int, std::vector<Event>> started;  // the note-ons of a block by offset: one chord each
         for (const Event& e : block.output().all()) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,10 +42,22 @@ std::vector<std::uint8_t> midi(int a, int b, int c) {
     return {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c)};
 }
 
-// At 240 BPM and 48 kHz a beat is 12000 frames: the chords leave midi_out
-// 12000 frames apart, counted from the frame the transport started at; the
-// transport stopped, the chord that sounds ends.
-TEST(StandaloneTransport, FollowsJacksTransportAsAClientStartsAndStopsIt) {
+// Who gives the musical position: --tempo alone, or a timebase master
+// whose bars and beats win over it.
+struct TimebaseCase {
+    const char* name;
+    const char* tempo;  // --tempo
+    double masterBpm;   // 0: no timebase master
+    float beatType;
+};
+
+class JackTransportTest : public ::testing::TestWithParam<TimebaseCase> {};
+
+// Either way a quarter note lasts 12000 frames at 48 kHz (240 BPM, or 480
+// eighths a minute from the master while --tempo says 60): the chords leave
+// midi_out 12000 frames apart, counted from the frame the transport started
+// at; the transport stopped, the chord that sounds ends.
+TEST_P(JackTransportTest, FollowsJacksTransportAsAClientStartsAndStopsIt) {
     TempDirectory dir;
     ASSERT_FALSE(dir.path().empty());
     const std::filesystem::path state = followState(dir);
@@ -52,10 +65,14 @@ TEST(StandaloneTransport, FollowsJacksTransportAsAClientStartsAndStopsIt) {
     ASSERT_TRUE(server.start()) << "jackd did not start: " << server.log();
     JackTestClient client("vela-test", server.name());
     ASSERT_TRUE(client.ok());
+    const TimebaseCase& c = GetParam();
+    if (c.masterBpm > 0.0) {
+        ASSERT_TRUE(client.becomeTimebaseMaster(c.masterBpm, 7.0f, c.beatType));
+    }
     client.stopTransport();
     client.locate(0);
     ChildProcess host(
-        hostCommand({"--no-editor", "--state", state.string(), "--tempo", "240", "--connect", client.inPort()}),
+        hostCommand({"--no-editor", "--state", state.string(), "--tempo", c.tempo, "--connect", client.inPort()}),
         {{"JACK_DEFAULT_SERVER", server.name()}});
     ASSERT_TRUE(host.waitForOutput("midi_out \u2192 " + client.inPort(), 10s, true)) << host.err();
     std::this_thread::sleep_for(200ms);
@@ -68,7 +85,10 @@ TEST(StandaloneTransport, FollowsJacksTransportAsAClientStartsAndStopsIt) {
     EXPECT_EQ(got[0].bytes, midi(0x90, 60, 100));
     EXPECT_EQ(got[1].bytes, midi(0x80, 60, 100));
     EXPECT_EQ(got[2].bytes, midi(0x90, 67, 100));
-    EXPECT_EQ(got[1].frame - got[0].frame, 12000u);
+    // A master's position comes in whole ticks (1920 an eighth, 3.125 frames
+    // each here): the start is as exact as that.
+    const std::int64_t apart = static_cast<std::int64_t>(got[1].frame - got[0].frame);
+    EXPECT_LE(std::llabs(apart - 12000), c.masterBpm > 0.0 ? 4 : 0) << apart;
     EXPECT_EQ(got[2].frame, got[1].frame);
 
     client.stopTransport();
@@ -87,6 +107,11 @@ TEST(StandaloneTransport, FollowsJacksTransportAsAClientStartsAndStopsIt) {
     host.signal(SIGTERM);
     EXPECT_EQ(host.waitForExit(10s), 0) << host.err();
 }
+
+INSTANTIATE_TEST_SUITE_P(StandaloneTransport, JackTransportTest,
+                         ::testing::Values(TimebaseCase{"Tempo", "240", 0.0, 4.0f},
+                                           TimebaseCase{"TimebaseMaster", "60", 480.0, 8.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without a server --play rolls the internal clock's transport from the
 // start at --tempo: the chords are printed in bar order, each ending as the
