@@ -10,6 +10,7 @@
 #include "processor/HostTempoMessages.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
+#include "processor/Progression.h"
 #include "vst3/helpers/StreamIO.h"
 #include "vst3/helpers/UString.h"
 
@@ -27,14 +28,27 @@ FUnknown* VSTController::createInstance(EditorMaker makeEditor) noexcept {
 }
 
 VSTController::VSTController(EditorMaker makeEditor)
-    : makeEditor(makeEditor), keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
-          return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
-                                   static_cast<uint32>(bytes.size()));
-      }) {
+    : makeEditor(makeEditor),
+      keyTables(context.getConfig(),
+                [this](const std::vector<std::uint8_t>& bytes) {
+                    return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                                             static_cast<uint32>(bytes.size()));
+                }),
+      progressions(
+          [](const ChoiceModel& model, std::vector<std::uint8_t>& bytes) {
+              bytes = encodeProgression(model.state());
+              return true;
+          },
+          [this](const std::vector<std::uint8_t>& bytes) {
+              return sendBinaryMessage(this, kProgressionMessageId, kProgressionMessageAttr, bytes.data(),
+                                       static_cast<uint32>(bytes.size()));
+          }) {
     context.getChoices().addObserver(&stateSender);
     context.getChoices().addObserver(&keyTables);
+    context.getChoices().addObserver(&progressions);
 }
 VSTController::~VSTController() {
+    context.getChoices().removeObserver(&progressions);
     context.getChoices().removeObserver(&keyTables);
     context.getChoices().removeObserver(&stateSender);
 }
@@ -119,6 +133,7 @@ tresult VSTController::connect(IConnectionPoint* other) {
     if (result == kResultOk) {
         sendState();
         keyTables.resend(context.getChoices());
+        progressions.resend(context.getChoices());
         messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
     }
     return result;
@@ -286,7 +301,10 @@ tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
     if (context.getOutputs().find(id) != nullptr) {
         const std::uint64_t before = context.getOutputs().revision();
         if (!context.outputValues().receive(id, value)) return kResultFalse;
-        if (context.getOutputs().revision() != before) keyChords.onOutput(id);
+        if (context.getOutputs().revision() != before) {
+            context.getFrameStats().changed();  // an open editor shows it
+            reportedChords.onOutput(id);
+        }
         return kResultTrue;
     }
     return EditController::setParamNormalized(id, value);

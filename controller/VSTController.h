@@ -10,11 +10,12 @@
 // [main] Every operation runs on the host's main thread.
 #pragma once
 
+#include "ChoiceMessageSender.h"
 #include "EditorMaker.h"
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
-#include "KeyChordFollower.h"
 #include "KeyTableSender.h"
+#include "ReportedChords.h"
 #include "VSTStateContext.h"
 #include "vst3/helpers/EditController.h"
 #include "vst3/vst/IMidiMapping.h"
@@ -130,8 +131,9 @@ private:
     VSTStateContext context;
     StateSender stateSender{this};
     KeyTableSender keyTables;
-    KeyChordFollower keyChords{context.getOutputs(), context.getChoices(), context.getConfig(),
-                               context.getSoundingChord()};
+    ChoiceMessageSender progressions;
+    ReportedChords reportedChords{context.getOutputs(), context.getChoices(), context.getConfig(),
+                                  context.getSoundingChord()};
     StateCheck restoreCheck;
 };
 

@@ -1,22 +1,33 @@
-#include "KeyChordFollower.h"
+#include "ReportedChords.h"
 
 #include <algorithm>
 
 #include "chords/KeyTableBuilder.h"
 #include "processor/KeyOutputs.h"
+#include "processor/ProgressionOutputs.h"
 
 namespace vl {
 
-void KeyChordFollower::onOutput(std::uint32_t id) {
+void ReportedChords::onOutput(std::uint32_t id) {
     const auto mode = static_cast<KeyboardMode>(choices.state().keyboardMode);
     if (id >= kFirstHeldKeyParamId && id < kLastKeyParamId) {
         heldKeysChanged(mode == KeyboardMode::off);
     } else if (id == kLastKeyParamId) {
         if (mode != KeyboardMode::off) keyPressed();
+    } else if (id == kSoundingChordParamId) {
+        progressionChanged();
     }
 }
 
-void KeyChordFollower::heldKeysChanged(bool show) {
+void ReportedChords::progressionChanged() {
+    // 0 when the progression ends: what it played last stays.
+    const std::uint32_t place = outputs.value(kSoundingChordParamId);
+    const std::vector<SavedChord>& saved = choices.state().savedChords;
+    if (place == 0 || place > saved.size()) return;
+    sounding.show(saved[place - 1].notes);
+}
+
+void ReportedChords::heldKeysChanged(bool show) {
     std::vector<MidiNote> notes;
     std::bitset<128> now;
     for (std::uint32_t slot = 0; slot < kHeldKeySlots; ++slot) {
@@ -36,7 +47,7 @@ void KeyChordFollower::heldKeysChanged(bool show) {
     sounding.show(notes);
 }
 
-void KeyChordFollower::keyPressed() {
+void ReportedChords::keyPressed() {
     ReportedKey key;
     if (!reportedKey(outputs.value(kLastKeyParamId), key)) return;
     // The table the processor plays from is the one these choices build.

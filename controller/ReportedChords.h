@@ -10,18 +10,19 @@
 
 namespace vl {
 
-// Turns what the processor reports of the keys on "Event In" into the chord
-// that sounds: with the keyboard mode off, two or more keys held make it
+// Turns what the processor reports into the chord that sounds: the saved
+// chord the progression plays; and of the keys on "Event In": with the
+// keyboard mode off, two or more keys held make it
 // (the library names it, or its notes are listed) whenever a key is pressed
 // (a release leaves the chord shown: the host hands the slots on one by
 // one, and a chord half let go is no chord played); in chords and saved
 // mode the key pressed last plays the chord the key table gives it.
 //
 // [main] Used only on the controller's thread.
-class KeyChordFollower {
+class ReportedChords {
 public:
-    KeyChordFollower(const OutputValues& outputs, const ChoiceModel& choices, const ConfigData& config,
-                     SoundingChord& sounding) noexcept
+    ReportedChords(const OutputValues& outputs, const ChoiceModel& choices, const ConfigData& config,
+                   SoundingChord& sounding) noexcept
         : outputs(outputs), choices(choices), config(config), sounding(sounding) {}
 
     // After the host handed on the value of output parameter `id`.
@@ -30,6 +31,7 @@ public:
 private:
     void heldKeysChanged(bool show);
     void keyPressed();
+    void progressionChanged();
 
     const OutputValues& outputs;
     const ChoiceModel& choices;
