@@ -46,7 +46,13 @@ protected:
     // the last value of each output parameter goes to the controller; then
     // the editor's next frames.
     void process() {
+        Vst::ProcessContext& c = block.context();
+        c.state = (rolling ? Vst::ProcessContext::kPlaying : 0u) | Vst::ProcessContext::kProjectTimeMusicValid |
+                  Vst::ProcessContext::kTempoValid;
+        c.tempo = 120.0;
+        c.projectTimeMusic = beats;
         ASSERT_EQ(block.process(*instance->processor(), 256), kResultOk);
+        if (rolling) beats += 256.0 / 24000.0;  // 120 quarter notes a minute at 48 kHz
         block.input().clear();
         block.outputParameters().forEachLast(
             [&](Vst::ParamID id, Vst::ParamValue value) { instance->controller()->setParamNormalized(id, value); });
@@ -91,6 +97,8 @@ protected:
 
     host::XTestInput input;
     host::ProcessBlock block;
+    bool rolling = false;  // the host's transport
+    double beats = 0.0;    // where it is, in quarter notes
     Ref<IPlugView> view;
     unsigned long child = 0;
 };
@@ -160,6 +168,26 @@ TEST_F(ChordRowTest, NamesTheKeysHeldWithTheModeOff) {
     EXPECT_EQ(nameLine(), "chord: ");
     EXPECT_EQ(noteLines().size(), 3u);
     keys(false, {50});
+}
+
+// Follow mode: each saved chord as the progression reaches it, and the last
+// one still after the transport stops.
+TEST_F(ChordRowTest, NamesTheProgressionsChordAndKeepsItAfterTheStop) {
+    ChoiceModel& model = context().getChoices();
+    ASSERT_TRUE(model.addSavedChord("one", {noteOf(62), noteOf(65), noteOf(69), noteOf(72)}));
+    ASSERT_TRUE(model.addSavedChord("two", {noteOf(55), noteOf(59), noteOf(62), noteOf(65)}));
+    ASSERT_TRUE(model.setFollow(true));
+    rolling = true;
+    process();
+    EXPECT_EQ(nameLine(), "chord: Dm7");
+    beats = 4.0;  // the second chord's span
+    process();
+    EXPECT_EQ(nameLine(), "chord: G7");
+    rolling = false;
+    process();
+    process();
+    EXPECT_EQ(nameLine(), "chord: G7") << "after the progression stopped";
+    EXPECT_EQ(noteLines(), (std::vector<std::string>{"G3:100", "B3:100", "D4:100", "F4:100"}));
 }
 
 }  // namespace
