@@ -37,8 +37,10 @@ std::string musicFolderFrom(const std::string& file) {
         if (start == std::string::npos || line.compare(start, 14, "XDG_MUSIC_DIR=") != 0) continue;
         std::string value = line.substr(start + 14);
         if (value.size() < 2 || value.front() != '"') continue;
-        const std::size_t close = value.find('"', 1);
-        if (close == std::string::npos) continue;
+        // The closing quote is the first one no backslash escapes.
+        std::size_t close = 1;
+        while (close < value.size() && value[close] != '"') close += value[close] == '\\' ? 2 : 1;
+        if (close >= value.size()) continue;
         value = value.substr(1, close - 1);
         std::string path;
         if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))

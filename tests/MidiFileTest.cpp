@@ -249,6 +249,9 @@ TEST_F(MidiFileTest, TheMusicFolderIsTheOneTheUserDirsFileNames) {
         {"XDG_MUSIC_DIR=\"$HOME/Musik\"\n", dir + "/Musik"},
         {"# XDG_MUSIC_DIR=\"/nowhere\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_MUSIC_DIR=\"/srv/my music/\"\n",
          "/srv/my music"},
+        // Quotes and backslashes inside the value come escaped.
+        {"XDG_MUSIC_DIR=\"$HOME/My \\\"Best\\\" \\\\ \\$Music\"\n", dir + "/My \"Best\" \\ $Music"},
+        {"XDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_MUSIC_DIR=\"$HOME/unclosed\\\"\n", dir + "/Musik"},
         {"XDG_MUSIC_DIR=Music\n", dir + "/Music"},  // neither absolute nor $HOME: not taken
     };
     for (const auto& [text, folder] : lines) {
