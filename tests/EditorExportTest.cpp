@@ -25,6 +25,7 @@
 #include "support/ScopedVariable.h"
 
 // X11 after SFML (through the view's header).
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "hosts/common/XTestInput.h"
@@ -286,14 +287,44 @@ TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
     window->remove();
 }
 
-// Drags that end without a drop end quietly, and the editor goes on.
-enum class Ending { kEscape, kTargetRefuses, kTargetDestroyed, kEditorRemoved };
+// A drag folder that cannot be made: no drag and no file, and the editor goes on.
+TEST_F(EditorDragTest, NoDragWithoutItsFile) {
+    const ScopedVariable cache("XDG_CACHE_HOME", "/proc/vela.blocks-cache");
+    pressAndDragOut(button(0));
+    EXPECT_FALSE(dragging());
+    input.releaseButton(1);
+    loop->runFor(60ms);
+    expectTheEditorGoesOn();
+    EXPECT_FALSE(fs::exists("/proc/vela.blocks-cache"));
+    window->remove();
+}
 
-class DragEndingTest : public EditorDragTest, public ::testing::WithParamInterface<Ending> {};
+// Drags that end without a drop end quietly, and the editor goes on.
+enum class Ending { kEscape, kTargetRefuses, kTargetDestroyed, kEditorRemoved, kTargetSilent };
+
+class DragEndingTest : public EditorDragTest, public ::testing::WithParamInterface<Ending> {
+protected:
+    // A window at the drop site's place that says it takes drops and never answers.
+    Window silentTarget() {
+        Display* display = window->display();
+        const Window made = XCreateSimpleWindow(display, root, kTargetX, kTargetY, kTargetSide, kTargetSide, 0, 0, 0);
+        const unsigned long version = XdndDragSource::kVersion;
+        XChangeProperty(display, made, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapWindow(display, made);
+        XSync(display, False);
+        return made;
+    }
+};
 
 TEST_P(DragEndingTest, EndsQuietly) {
     const Ending ending = GetParam();
-    const auto target = startTarget(ending == Ending::kTargetRefuses ? "refuse" : "take");
+    std::unique_ptr<ChildProcess> target;
+    Window silent = 0;
+    if (ending == Ending::kTargetSilent)
+        silent = silentTarget();
+    else
+        target = startTarget(ending == Ending::kTargetRefuses ? "refuse" : "take");
     pressAndDragOut(button(0));
     ASSERT_TRUE(dragging()) << "no drag began";
     switch (ending) {
@@ -314,6 +345,10 @@ TEST_P(DragEndingTest, EndsQuietly) {
         case Ending::kEditorRemoved:
             window->remove();
             break;
+        case Ending::kTargetSilent:
+            EXPECT_EQ(object->dragSource()->currentTarget(), silent);
+            overTarget(10);
+            break;
     }
     input.releaseButton(1);
     loop->runFor(60ms);
@@ -326,17 +361,20 @@ TEST_P(DragEndingTest, EndsQuietly) {
         window->remove();
     }
     loop->runFor(100ms);
-    EXPECT_EQ(target->out().find("drop"), std::string::npos) << target->out();
+    if (target) {
+        EXPECT_EQ(target->out().find("drop"), std::string::npos) << target->out();
+    }
+    if (silent != 0) XDestroyWindow(window->display(), silent);
 }
 
 std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
-    static const char* const names[] = {"Escape", "TargetRefuses", "TargetDestroyed", "EditorRemoved"};
+    static const char* const names[] = {"Escape", "TargetRefuses", "TargetDestroyed", "EditorRemoved", "TargetSilent"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Drag, DragEndingTest,
                          ::testing::Values(Ending::kEscape, Ending::kTargetRefuses, Ending::kTargetDestroyed,
-                                           Ending::kEditorRemoved),
+                                           Ending::kEditorRemoved, Ending::kTargetSilent),
                          endingName);
 
 }  // namespace
