@@ -283,6 +283,18 @@ TEST_F(MidiFileTest, NumberedFilesNeverReplaceOne) {
     EXPECT_NE(refused.reason.find("/proc/vela.blocks"), std::string::npos) << refused.reason;
 }
 
+// A file replaced through a link: the file the link names takes the bytes, the link stays.
+TEST_F(MidiFileTest, AReplacedFileKeepsTheLinkToIt) {
+    fs::create_directories(dir + "/songs");
+    std::ofstream(dir + "/songs/take.mid") << "old";
+    fs::create_symlink("songs/take.mid", dir + "/current.mid");
+    const FileWrite written = replaceFile(dir + "/current.mid", {1, 2, 3, 4});
+    ASSERT_TRUE(written.written) << written.reason;
+    EXPECT_TRUE(fs::is_symlink(dir + "/current.mid"));
+    EXPECT_EQ(fs::file_size(dir + "/songs/take.mid"), 4u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/songs"), fs::directory_iterator()), 1);
+}
+
 TEST_F(MidiFileTest, ALabelBecomesAFileName) {
     for (const auto& [label, stem] : std::vector<std::pair<std::string, std::string>>{{"Cmaj7", "Cmaj7"},
                                                                                       {"F#m7(b5)", "F#m7(b5)"},
