@@ -5,6 +5,7 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
@@ -300,13 +301,18 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
             if (event.xbutton.button == Button1) release(event.xbutton.time);
             return true;
         case KeyPress:
-        case KeyRelease:
+        case KeyRelease: {
             if (phase != Phase::kDragging) return false;
-            if (event.type == KeyPress && XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
+            const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
+            // Shift and the other modifiers go on to the editor, which follows
+            // whether they are held: one let go mid-drag is let go after it.
+            if (IsModifierKey(key)) return false;
+            if (event.type == KeyPress && key == XK_Escape) {
                 leaveTarget();
                 end(Outcome::kLeft);
             }
             return true;
+        }
         case ClientMessage: {
             const XClientMessageEvent& message = event.xclient;
             if (message.format != 32 || static_cast<unsigned long>(message.data.l[0]) != target || target == 0)

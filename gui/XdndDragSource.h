@@ -40,8 +40,8 @@ public:
     // Whether a drag is on, from begin to its end.
     bool active() const noexcept { return phase != Phase::kIdle; }
     // Takes an event of the connection that belongs to the drag (pointer,
-    // keys, the target's messages, the selection's requests); false for
-    // the others, which go on to the editor.
+    // keys but the modifiers, the target's messages, the selection's
+    // requests); false for the others, which go on to the editor.
     bool handleEvent(const XEvent& event) noexcept;
     // Once per tick: gives up a drop that the target never finished.
     void tick() noexcept;

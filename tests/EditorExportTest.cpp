@@ -284,6 +284,14 @@ TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
         EXPECT_EQ(last, "drop file://" + dragFolder() + "/progression.mid");
         EXPECT_EQ(readMidiFile(dragFolder() + "/progression.mid").notes, expectedNotes({0, 1}));
     }
+    // Shift was let go during the drag: the next drag takes the one chord.
+    const std::size_t drops = target->outLines().size();
+    pressAndDragOut(button(1));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    input.releaseButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return target->outLines().size() > drops; }, 5s)) << target->out();
+    EXPECT_TRUE(dragEnds());
+    EXPECT_EQ(target->outLines().back(), "drop file://" + dragFolder() + "/G7.mid");
     window->remove();
 }
 
