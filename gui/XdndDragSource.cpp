@@ -117,7 +117,7 @@ bool XdndDragSource::begin(unsigned long window, const std::string& path) noexce
         phase = Phase::kDragging;
         outcome = Outcome::kNone;
         target = 0;
-        accepted = awaitingStatus = positionOwed = showsAccept = false;
+        accepted = awaitingStatus = positionOwed = showsAccept = dropOwed = false;
         lastTime = XCB_CURRENT_TIME;
         if (!owned) {
             end(Outcome::kNone);
@@ -232,6 +232,17 @@ void XdndDragSource::leaveTarget() noexcept {
 
 void XdndDragSource::release(unsigned long time) noexcept {
     if (time != XCB_CURRENT_TIME) lastTime = time;
+    // Let go before the target answered the last position: its answer decides.
+    if (target != 0 && awaitingStatus) {
+        dropOwed = true;
+        releasedAt = std::chrono::steady_clock::now();
+        return;
+    }
+    drop();
+}
+
+void XdndDragSource::drop() noexcept {
+    dropOwed = false;
     if (target == 0 || !accepted) {
         leaveTarget();
         return end(Outcome::kLeft);
@@ -292,13 +303,14 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
     if (!active()) return false;
     switch (event.type) {
         case MotionNotify:
-            if (phase == Phase::kDragging) moveTo(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
+            if (phase == Phase::kDragging && !dropOwed)
+                moveTo(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
             return true;
         case ButtonPress:
             return phase == Phase::kDragging;
         case ButtonRelease:
             if (phase != Phase::kDragging) return false;
-            if (event.xbutton.button == Button1) release(event.xbutton.time);
+            if (event.xbutton.button == Button1 && !dropOwed) release(event.xbutton.time);
             return true;
         case KeyPress:
         case KeyRelease: {
@@ -321,7 +333,10 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
                 awaitingStatus = false;
                 accepted = (message.data.l[1] & 1) != 0;
                 showCursor(accepted);
-                if (positionOwed && !sendPosition()) end(Outcome::kTargetGone);
+                if (dropOwed)
+                    drop();
+                else if (positionOwed && !sendPosition())
+                    end(Outcome::kTargetGone);
                 return true;
             }
             if (message.message_type == atoms.finished && phase == Phase::kDropped) {
@@ -342,6 +357,10 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
 }
 
 void XdndDragSource::tick() noexcept {
+    if (phase == Phase::kDragging && dropOwed && std::chrono::steady_clock::now() - releasedAt >= kStatusWait) {
+        leaveTarget();
+        return end(Outcome::kLeft);
+    }
     if (phase == Phase::kDropped && std::chrono::steady_clock::now() - droppedAt >= kFinishWait) end(Outcome::kDropped);
 }
 
@@ -375,6 +394,7 @@ void XdndDragSource::end(Outcome how) noexcept {
     cursorFont = 0;
     XFlush(display);
     phase = Phase::kIdle;
+    dropOwed = false;
     outcome = how;
     target = 0;
     source = 0;

@@ -295,6 +295,80 @@ TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
     window->remove();
 }
 
+// A drop site of the test's own on a connection of its own, which answers
+// when the test says so.
+class SlowTarget {
+public:
+    explicit SlowTarget(Window root) : display(XOpenDisplay(nullptr)) {
+        if (display == nullptr) return;
+        window = XCreateSimpleWindow(display, root, kTargetX, kTargetY, kTargetSide, kTargetSide, 0, 0, 0);
+        const unsigned long version = XdndDragSource::kVersion;
+        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~SlowTarget() {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+    // The XDND messages that came since the last call, by name.
+    std::vector<std::string> messages() {
+        std::vector<std::string> names;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != ClientMessage) continue;
+            char* name = XGetAtomName(display, event.xclient.message_type);
+            names.push_back(name != nullptr ? name : "");
+            XFree(name);
+            source = static_cast<Window>(event.xclient.data.l[0]);
+        }
+        return names;
+    }
+    void send(const char* type, long accepts) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = source;
+        event.xclient.message_type = atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(window);
+        event.xclient.data.l[1] = accepts;
+        event.xclient.data.l[4] = static_cast<long>(atom("XdndActionCopy"));
+        XSendEvent(display, source, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+
+    Display* display;
+    Window window = 0;
+    Window source = 0;  // the sender of the last message
+};
+
+// Let go before the drop site's first answer: the drop waits for the answer.
+TEST_F(EditorDragTest, ALetGoBeforeTheTargetAnswersWaitsForTheAnswer) {
+    SlowTarget target(root);
+    ASSERT_NE(target.display, nullptr);
+    pressAndDragOut(button(0));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    std::vector<std::string> seen = target.messages();
+    ASSERT_EQ(seen, (std::vector<std::string>{"XdndEnter", "XdndPosition"}));
+    input.releaseButton(1);
+    loop->runFor(60ms);
+    target.send("XdndStatus", 1);
+    ASSERT_TRUE(loop->runUntil(
+        [&] {
+            for (const std::string& m : target.messages()) seen.push_back(m);
+            return seen.size() > 2;
+        },
+        2s));
+    EXPECT_EQ(seen.back(), "XdndDrop");
+    target.send("XdndFinished", 1);
+    EXPECT_TRUE(dragEnds());
+    EXPECT_EQ(object->dragSource()->lastOutcome(), XdndDragSource::Outcome::kFinished);
+    expectTheEditorGoesOn();
+    window->remove();
+}
+
 // A drag folder that cannot be made: no drag and no file, and the editor goes on.
 TEST_F(EditorDragTest, NoDragWithoutItsFile) {
     const ScopedVariable cache("XDG_CACHE_HOME", "/proc/vela.blocks-cache");
