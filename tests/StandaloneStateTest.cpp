@@ -175,6 +175,16 @@ TEST(StandaloneExport, WritesTheSavedProgression) {
     EXPECT_EQ(start, 7u * 480u);
     EXPECT_EQ(file.notes, expected);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"song.mid", "state"}));
+
+    // At the tempo --tempo gives (60000000 / 97 microseconds a quarter).
+    const std::string slow = (dir.path() / "slow.mid").string();
+    ChildProcess slower(hostCommand({"--state", (dir.path() / "state").string(), "--tempo", "97", "--export", slow}),
+                        env);
+    ASSERT_EQ(slower.waitForExit(10s), 0) << slower.err();
+    const ReadMidiFile slowFile = readMidiFile(slow);
+    ASSERT_EQ(slowFile.error, "");
+    EXPECT_EQ(slowFile.tempo, 618557);
+    EXPECT_EQ(slowFile.notes, expected);
 }
 
 // Nothing to write, or nowhere to write it: a reason, exit status 2, no file.
