@@ -2,6 +2,7 @@
 // leaves there, and what becomes of a file the plug-in cannot take.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -195,6 +196,9 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
     ChoiceState one = empty;
     one.savedChords.push_back({"C", {savedNote(60, 100)}});
     writeBytes(dir.path() / "one", encodeState(one));
+    // A pipe in place of a file stays a pipe.
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
 
     struct Case {
         const char* state;
@@ -207,6 +211,7 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         {"one", (dir.path() / "no/such/folder/c.mid").string(), "cannot export to"},
         {"one", dir.path().string(), "is a folder"},
         {"one", "/proc/vela.mid", "cannot export to /proc/vela.mid"},
+        {"one", pipe, "is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -215,7 +220,8 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         EXPECT_NE(host.err().find(c.said), std::string::npos) << host.err();
         EXPECT_EQ(host.err().rfind("vela-blocks: ", 0), 0u) << host.err();
     }
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one", "pipe"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 }  // namespace
