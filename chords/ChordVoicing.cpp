@@ -1,5 +1,7 @@
 #include "ChordVoicing.h"
 
+#include <algorithm>
+
 namespace vl {
 namespace {
 
@@ -24,9 +26,9 @@ std::int32_t voicingShift(std::uint8_t mode, std::size_t p, std::size_t n) {
 
 }  // namespace
 
-void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
-                          std::uint8_t inversion, const ChordReference& reference,
-                          const std::vector<std::int32_t>& intervals) {
+void appendReferencePitches(const VoicingSettings& settings, std::vector<std::int32_t>& pitches,
+                            std::uint8_t degreeIndex, std::uint8_t inversion, const ChordReference& reference,
+                            const std::vector<std::int32_t>& intervals) {
     const std::size_t n = intervals.size();
     if (n == 0) return;
     const std::size_t c = inversion % n;  // the c lowest-indexed intervals go up an octave
@@ -38,6 +40,17 @@ void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& note
         const std::size_t k = (start + p) % n;
         std::int64_t pitch = std::int64_t{intervals[k]} + (k < c ? 12 : 0) + base;
         if (reference.spreadable) pitch += voicingShift(settings.voicing, p, n);
+        // Far outside 0..127 every pitch is as good as another: kept within int32.
+        pitches.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(pitch, -(1 << 20), 1 << 20)));
+    }
+}
+
+void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
+                          std::uint8_t inversion, const ChordReference& reference,
+                          const std::vector<std::int32_t>& intervals) {
+    std::vector<std::int32_t> pitches;
+    appendReferencePitches(settings, pitches, degreeIndex, inversion, reference, intervals);
+    for (const std::int32_t pitch : pitches) {
         if (pitch < 0 || pitch > 127) continue;  // dropped: no velocity drawn
         MidiNote note;
         note.pitch = static_cast<std::uint8_t>(pitch);

@@ -35,6 +35,12 @@ enum VoicingMode : std::uint8_t {
 std::vector<MidiNote> buildChordNotes(VoicingSettings& settings, std::uint8_t degreeIndex, std::uint8_t inversion,
                                       const ChordStackEntry& entry, const ConfigData& config);
 
+// The pitches of one reference with the given intervals, in the order they
+// are emitted, none dropped.
+void appendReferencePitches(const VoicingSettings& settings, std::vector<std::int32_t>& pitches,
+                            std::uint8_t degreeIndex, std::uint8_t inversion, const ChordReference& reference,
+                            const std::vector<std::int32_t>& intervals);
+
 // Appends the notes of one reference with the given intervals. Notes whose
 // pitch falls outside 0..127 are dropped and draw no velocity.
 void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,

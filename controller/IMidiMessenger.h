@@ -16,9 +16,6 @@ public:
     // Releases what the last chord started; sends nothing when nothing plays.
     virtual bool stopNotes() = 0;
     virtual bool isPlaying() const = 0;
-    // Sends how the processor plays chords; nothing when these settings
-    // were the last delivered.
-    virtual bool sendPlaySettings(const PlaySettings& settings) = 0;
 };
 
 }  // namespace vl

@@ -8,6 +8,7 @@
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "SettingsMessage.h"
 #include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
@@ -95,6 +96,36 @@ void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
     if (!PlaySettings::decode(data, size, settings)) return;
     // Release: a chord published after this message is taken with these settings.
     playSettingsWord.store(settings.pack(), std::memory_order_release);
+    SettingValues values = this->settings.published();
+    std::uint32_t mask = 1u << static_cast<int>(Setting::strumTime) | 1u << static_cast<int>(Setting::strumDirection) |
+                         1u << static_cast<int>(Setting::humanize) | 1u << static_cast<int>(Setting::voicing);
+    values.set(Setting::strumTime, settings.strumMs);
+    values.set(Setting::strumDirection, static_cast<std::int32_t>(settings.direction));
+    values.set(Setting::humanize, settings.humanizeMs);
+    // Lead is a voicing: switched off, the voicing goes back to Off.
+    if (settings.lead)
+        values.set(Setting::voicing, kVoicingModeLead);
+    else if (values[Setting::voicing] == kVoicingModeLead)
+        values.set(Setting::voicing, 0);
+    this->settings.publish(values, mask);
+}
+
+void VSTProcessor::receiveSettings(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    SettingValues values = settings.published();
+    std::uint32_t mask = 0;
+    if (!binaryAttribute(message, kSettingsMessageAttr, data, size) || !decodeSettings(data, size, values, mask))
+        return;
+    settings.publish(values, mask);
+    playSettingsWord.store(settings.published().play().pack(), std::memory_order_release);
+}
+
+void VSTProcessor::receiveKeyChords(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(message, kKeyChordSetMessageAttr, data, size)) return;
+    if (decodeKeyChordSet(data, size, settings.chordSlot())) settings.publishChordSlot();
 }
 
 bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
@@ -139,6 +170,10 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kSettingsMessageId) == 0)
+            receiveSettings(*message);
+        else if (std::strcmp(id, kKeyChordSetMessageId) == 0)
+            receiveKeyChords(*message);
     }
     return AudioEffect::notify(message);
 }
@@ -155,6 +190,7 @@ tresult VSTProcessor::setState(IBStream* state) {
         pending = false;  // what the host restores is newer than what the controller sent
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
+        settings.publish(settingsOf(restored), kAllSettings);
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -203,6 +239,8 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
         emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+        const bool note = e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent;
+        followSettings(out, std::clamp(e.sampleOffset, 0, last), note);
         if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
     }
 }
@@ -267,6 +305,26 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
     controls.emitUntil(out, offset);
 }
 
+void VSTProcessor::followSettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+    for (;;) {
+        const int32 at = std::min(settings.nextChangeOffset(), offset);
+        const std::uint32_t changed = settings.applyUntil(at);
+        if ((changed & SettingsFollower::kPlayChanged) != 0) {
+            const PlaySettings play = settings.values().play();
+            starter.change(play);
+            playSettingsWord.store(play.pack(), std::memory_order_release);
+        }
+        keysOwed |= changed;
+        // Built only when a key needs it: most changes meet no key in their block.
+        const bool modeOwed = (keysOwed & SettingsFollower::kModeChanged) != 0;
+        if (settings.followsKeys() && (keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
+            keys.use(settings.table(), notePlayer, out, at);
+            keysOwed = 0;
+        }
+        if (at >= offset) return;
+    }
+}
+
 void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
     starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
         if (tag == kMouseChordTag)
@@ -321,6 +379,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     }
     if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
+    followSettings(out, 0, false);
     if (chord != nullptr) {
         endMouseChord(out, 0);
         std::array<MidiNote, kMaxEnvelopeNotes> placed;
@@ -330,6 +389,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     }
     routeInputEvents(data, out, samples);
     emitTimedUntil(out, samples);
+    followSettings(out, samples > 0 ? samples - 1 : 0, false);  // the block's later changes
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
 
@@ -337,7 +397,8 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
-    starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
+    settings.beginBlock(data.inputParameterChanges, samples);
+    starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
     // The audio output is written in every block that has samples.
@@ -347,6 +408,8 @@ tresult VSTProcessor::process(ProcessData& data) {
         controls.emitRest(*out);
     } else {
         routeReleases(data);
+        NoEventList none;  // what a change of mode releases is owed to the next list
+        followSettings(none, samples > 0 ? samples - 1 : 0, false);
     }
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

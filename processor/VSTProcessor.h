@@ -20,6 +20,7 @@
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "SettingsFollower.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -82,6 +83,12 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveSettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveKeyChords(Steinberg::Vst::IMessage& message) noexcept;
+    // Applies the settings' changes due up to `offset`, each at its own
+    // offset; the keys take the new table before a note event (`forKeys`)
+    // and at once where the keyboard mode changed.
+    void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
@@ -115,6 +122,8 @@ private:
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
     MidiControlOutput controls;
+    SettingsFollower settings;
+    std::uint32_t keysOwed = 0;  // [audio] SettingsFollower changes the keys have not taken yet
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
     // [any] asks, [audio] answers: end everything (a deactivation).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "controller/SettingParameters.h"
 #include "hosts/common/HostMemoryStream.h"
 #include "support/BundleFixture.h"
 #include "support/ControllerEvents.h"
@@ -42,10 +43,11 @@ protected:
                   kResultTrue);
         return id;
     }
+    // The MIDI parameters' infos: every index past the settings'.
     std::vector<ParameterInfo> allInfos() {
         std::vector<ParameterInfo> infos;
         const int32 count = edit().getParameterCount();
-        for (int32 i = 0; i < count; ++i) {
+        for (int32 i = SettingParameters::kCount; i < count; ++i) {
             ParameterInfo info{};
             EXPECT_EQ(edit().getParameterInfo(i, info), kResultTrue) << i;
             infos.push_back(info);
@@ -58,7 +60,7 @@ protected:
 };
 
 TEST_F(MidiParameterTest, EveryIndexHasInfoAndNoneBeyond) {
-    ASSERT_EQ(edit().getParameterCount(), kChannels * kControls);
+    ASSERT_EQ(edit().getParameterCount(), SettingParameters::kCount + kChannels * kControls);
     const auto infos = allInfos();
     std::set<ParamID> ids;
     for (const ParameterInfo& info : infos) {
@@ -74,7 +76,7 @@ TEST_F(MidiParameterTest, EveryIndexHasInfoAndNoneBeyond) {
         EXPECT_EQ(info.unitId, kRootUnitId);
     }
     ParameterInfo info{};
-    for (int32 index : {-1, kChannels * kControls, 1 << 30})
+    for (int32 index : {-1, SettingParameters::kCount + kChannels * kControls, 1 << 30})
         EXPECT_EQ(edit().getParameterInfo(index, info), kResultFalse) << index;
 }
 
@@ -120,7 +122,7 @@ TEST_F(MidiParameterTest, ReportsTheDefaultWhateverIsSet) {
     const ParamID sustain = idOf(0, kCtrlSustainOnOff);
     for (double bad : {-0.01, 1.01, std::nan(""), static_cast<double>(INFINITY)})
         EXPECT_EQ(edit().setParamNormalized(sustain, bad), kResultFalse) << bad;
-    const ParamID notParameters[] = {0, 1, 0x4D42FFFF, idOf(0, 0) + kControls, idOf(15, 129) + 1, kNoParamId};
+    const ParamID notParameters[] = {0, 63, 0x4D42FFFF, idOf(0, 0) + kControls, idOf(15, 129) + 1, kNoParamId};
     for (ParamID id : notParameters) {
         EXPECT_EQ(edit().setParamNormalized(id, 0.5), kResultFalse) << id;
         EXPECT_EQ(edit().getParamNormalized(id), 0.0) << id;

@@ -37,6 +37,16 @@ struct ParameterInfo {
     int32 flags;
 };
 
+// restartComponent's flags.
+enum RestartFlags : int32 {
+    kReloadComponent = 1 << 0,
+    kIoChanged = 1 << 1,
+    kParamValuesChanged = 1 << 2,
+    kLatencyChanged = 1 << 3,
+    kParamTitlesChanged = 1 << 4,
+    kMidiCCAssignmentChanged = 1 << 5,
+};
+
 class IComponentHandler : public FUnknown {
 public:
     VL_DECLARE_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);

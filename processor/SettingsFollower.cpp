@@ -1,0 +1,130 @@
+#include "SettingsFollower.h"
+
+#include <algorithm>
+
+namespace vl {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// What a change of each setting touches.
+constexpr std::uint32_t changeOf(Setting s) noexcept {
+    switch (s) {
+        case Setting::scale:
+        case Setting::transpose:
+        case Setting::octave:
+            return SettingsFollower::kKeysChanged;
+        case Setting::voicing:
+            return SettingsFollower::kKeysChanged | SettingsFollower::kPlayChanged;  // lead is a voicing
+        case Setting::keyboardMode:
+            return SettingsFollower::kKeysChanged | SettingsFollower::kModeChanged;
+        case Setting::strumTime:
+        case Setting::strumDirection:
+        case Setting::humanize:
+            return SettingsFollower::kPlayChanged;
+        default:
+            return 0;  // the velocity range shapes the editor's chords, which come built
+    }
+}
+
+}  // namespace
+
+SettingsFollower::SettingsFollower() noexcept : current(settingsOf(ChoiceState{})) { mainSide.values = current; }
+
+void SettingsFollower::publish(const SettingValues& values, std::uint32_t mask) noexcept {
+    bool any = false;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        if ((mask >> i & 1u) == 0) continue;
+        mainSide.values.plain[i] = values.plain[i];
+        ++mainSide.stamps[i];
+        any = true;
+    }
+    if (!any) return;
+    fromMain.writeSlot() = mainSide;
+    fromMain.publish();
+}
+
+void SettingsFollower::set(Setting s, std::int32_t plain) noexcept {
+    if (current[s] == plain || !current.set(s, plain)) return;
+    changed |= changeOf(s);
+    if (changeOf(s) & kKeysChanged) tableStale = true;
+    // The range stays whole: a bound moved past the other takes it along.
+    if (s == Setting::lowestVelocity && current[Setting::highestVelocity] < plain)
+        current.set(Setting::highestVelocity, plain);
+    if (s == Setting::highestVelocity && current[Setting::lowestVelocity] > plain)
+        current.set(Setting::lowestVelocity, plain);
+}
+
+void SettingsFollower::beginBlock(IParameterChanges* changes, int32 samples) noexcept {
+    if (const Published* p = fromMain.take(); p != nullptr) {
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            if (p->stamps[i] == seenStamps[i]) continue;
+            seenStamps[i] = p->stamps[i];
+            set(static_cast<Setting>(i), p->values.plain[i]);
+        }
+    }
+    if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
+        chords = taken;
+        tableStale = true;
+        changed |= kKeysChanged;
+    }
+    cursorCount = 0;
+    nextOffset = kNoOffset;
+    lastOffset = samples > 0 ? samples - 1 : 0;
+    if (changes == nullptr) return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        Setting setting;
+        if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
+        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
+        c = Cursor{queue, 0, queue->getPointCount(), 0, 0.0, setting};
+        if (advance(c)) ++cursorCount;
+    }
+    findNext();
+}
+
+// Offsets are kept inside the block and never go back within a queue.
+bool SettingsFollower::advance(Cursor& c) const noexcept {
+    while (c.next < c.count) {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (c.queue->getPoint(c.next++, offset, value) != kResultOk) continue;
+        c.offset = std::clamp(offset, c.offset, lastOffset);
+        c.value = value;
+        return true;
+    }
+    return false;
+}
+
+void SettingsFollower::findNext() noexcept {
+    nextOffset = kNoOffset;
+    for (int i = 0; i < cursorCount; ++i) nextOffset = std::min(nextOffset, cursors[static_cast<std::size_t>(i)].offset);
+}
+
+std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {
+    while (nextOffset <= offset) {
+        // The earliest point first; of points at one offset, the queue given first.
+        int earliest = 0;
+        for (int i = 1; i < cursorCount; ++i)
+            if (cursors[static_cast<std::size_t>(i)].offset < cursors[static_cast<std::size_t>(earliest)].offset)
+                earliest = i;
+        Cursor& c = cursors[static_cast<std::size_t>(earliest)];
+        set(c.setting, rangeOf(c.setting).plainOf(c.value));
+        if (!advance(c)) c = cursors[static_cast<std::size_t>(--cursorCount)];
+        findNext();
+    }
+    return takeChanged();
+}
+
+const KeyTable& SettingsFollower::table() noexcept {
+    if (tableStale && chords != nullptr) {
+        fillKeyTable(*chords, current, keyTable);
+        tableStale = false;
+    }
+    return keyTable;
+}
+
+}  // namespace vl
