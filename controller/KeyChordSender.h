@@ -26,6 +26,11 @@ public:
     KeyChordSender(const ConfigData& config, ScaleCatalog& catalog, Send send)
         : config(config), catalog(catalog), send(std::move(send)) {}
 
+    // The key chords of `choices` for the first `scaleCount` scales; `config`
+    // holds the choices' scale.
+    static KeyChordSet build(const ChoiceState& choices, std::size_t scaleCount, const ConfigData& config,
+                             ScaleCatalog& catalog);
+
     void onChoicesChanged(const ChoiceModel& model) override { update(model, false); }
     // Sends the chords of the current choices also when they were sent
     // before (a new connection). False when they could not be delivered.

@@ -101,7 +101,8 @@ bool SettingsFollower::advance(Cursor& c) const noexcept {
 
 void SettingsFollower::findNext() noexcept {
     nextOffset = kNoOffset;
-    for (int i = 0; i < cursorCount; ++i) nextOffset = std::min(nextOffset, cursors[static_cast<std::size_t>(i)].offset);
+    for (int i = 0; i < cursorCount; ++i)
+        nextOffset = std::min(nextOffset, cursors[static_cast<std::size_t>(i)].offset);
 }
 
 std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {

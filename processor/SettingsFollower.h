@@ -89,17 +89,17 @@ private:
     void set(Setting s, std::int32_t plain) noexcept;
     void findNext() noexcept;
 
-    Published mainSide;                 // [main]
-    TripleBuffer<Published> fromMain;   // [main] writes, [audio] reads
+    Published mainSide;                   // [main]
+    TripleBuffer<Published> fromMain;     // [main] writes, [audio] reads
     TripleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
 
-    SettingValues current;                                 // [audio]
+    SettingValues current;                                  // [audio]
     std::array<std::uint32_t, kSettingCount> seenStamps{};  // [audio]
-    const KeyChordSet* chords = nullptr;                   // [audio] the chords taken last
-    KeyTable keyTable;                                     // [audio] of `current`, when not stale
-    bool tableStale = true;                                // [audio]
-    std::uint32_t changed = 0;                             // [audio] bits not yet reported
-    std::array<Cursor, kSettingCount> cursors{};           // [audio] the block's queues
+    const KeyChordSet* chords = nullptr;                    // [audio] the chords taken last
+    KeyTable keyTable;                                      // [audio] of `current`, when not stale
+    bool tableStale = true;                                 // [audio]
+    std::uint32_t changed = 0;                              // [audio] bits not yet reported
+    std::array<Cursor, kSettingCount> cursors{};            // [audio] the block's queues
     int cursorCount = 0;
     Steinberg::int32 lastOffset = 0;
     Steinberg::int32 nextOffset = kNoOffset;  // of the earliest point not applied
