@@ -14,6 +14,7 @@ SettingValues settingsOf(const ChoiceState& c) noexcept {
     v.set(Setting::humanize, c.humanizeMs);
     v.set(Setting::lowestVelocity, c.velocityMin);
     v.set(Setting::highestVelocity, c.velocityMax);
+    v.set(Setting::follow, c.follow ? 1 : 0);
     return v;
 }
 

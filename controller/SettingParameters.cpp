@@ -182,7 +182,8 @@ bool SettingParameters::apply(VSTStateContext& context, Setting s, ParamValue no
             model.setVelocityRange(std::min<std::uint8_t>(now.velocityMin, plain), static_cast<std::uint8_t>(plain));
             break;
         case Setting::follow:
-            return false;
+            model.setFollow(plain == 1);
+            break;
     }
     return true;
 }

@@ -19,7 +19,7 @@ class SettingParameters {
 public:
     // The settings shown, by index: ids 1..kCount in order (a later setting
     // takes the next id and never moves these).
-    static constexpr Steinberg::int32 kCount = static_cast<Steinberg::int32>(Setting::follow);
+    static constexpr Steinberg::int32 kCount = static_cast<Steinberg::int32>(kSettingCount);
 
     // The setting of a parameter id the controller shows; false for any other.
     static bool find(Steinberg::Vst::ParamID id, Setting& out) noexcept {

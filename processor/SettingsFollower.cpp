@@ -25,7 +25,9 @@ constexpr std::uint32_t changeOf(Setting s) noexcept {
         case Setting::humanize:
             return SettingsFollower::kPlayChanged;
         default:
-            return 0;  // the velocity range shapes the editor's chords, which come built
+            // The velocity range shapes the editor's chords, which come
+            // built; follow mode is read where the progression plays.
+            return 0;
     }
 }
 

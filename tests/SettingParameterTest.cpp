@@ -24,7 +24,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 constexpr ParamID kScale = 1, kTranspose = 2, kOctave = 3, kVoicing = 4, kKeys = 5, kStrum = 6, kDirection = 7,
-                  kHumanize = 8, kLowest = 9, kHighest = 10;
+                  kHumanize = 8, kLowest = 9, kHighest = 10, kFollow = 11;
 
 class SettingParameterTest : public BundleTest {
 protected:
@@ -78,6 +78,7 @@ TEST_F(SettingParameterTest, EveryParameterReportsItselfAndEveryStepReadsBack) {
         {kHumanize, "Humanize", "ms", 6, false, {"0", "5"}},
         {kLowest, "Lowest", "", 127, false, {"0", "1"}},
         {kHighest, "Highest", "", 127, false, {"0", "1"}},
+        {kFollow, "Follow", "", 1, true, {"Off", "On"}},
     };
     const ChoiceState defaults = defaultChoices(model().scaleShapes());
     ASSERT_GE(edit().getParameterCount(), static_cast<int32>(expected.size()));
@@ -93,8 +94,10 @@ TEST_F(SettingParameterTest, EveryParameterReportsItselfAndEveryStepReadsBack) {
         EXPECT_EQ(info.stepCount, e.steps);
         EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | (e.list ? ParameterInfo::kIsList : 0));
         EXPECT_EQ(info.unitId, kRootUnitId);
-        EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, SettingParameters::valueIn(defaults, static_cast<Setting>(index)));
-        EXPECT_DOUBLE_EQ(edit().getParamNormalized(e.id), info.defaultNormalizedValue) << "a fresh model is the default";
+        EXPECT_DOUBLE_EQ(info.defaultNormalizedValue,
+                         SettingParameters::valueIn(defaults, static_cast<Setting>(index)));
+        EXPECT_DOUBLE_EQ(edit().getParamNormalized(e.id), info.defaultNormalizedValue)
+            << "a fresh model is the default";
 
         std::set<std::string> texts;
         for (int32 k = 0; k <= e.steps; ++k) {
@@ -126,11 +129,11 @@ TEST_F(SettingParameterTest, TextsAreReadAsAPersonTypesThem) {
         double value;  // -1: refused
     };
     const std::vector<Case> cases{
-        {kTranspose, "c#", 1.0 / 11},  {kTranspose, " eb ", 3.0 / 11}, {kTranspose, "H", -1},
-        {kOctave, "+3", 8.0 / 10},     {kOctave, "3 oct", 8.0 / 10},    {kOctave, "6", -1},
-        {kStrum, "37", 7.0 / 20},      {kStrum, "40 ms", 8.0 / 20},     {kStrum, "101", -1},
-        {kStrum, "fast", -1},          {kVoicing, "drop 3", 4.0 / 6},   {kVoicing, "4", -1},
-        {kKeys, "SAVED", 1.0},         {kScale, "melodic minor", 1.0},  {kHighest, "", -1},
+        {kTranspose, "c#", 1.0 / 11}, {kTranspose, " eb ", 3.0 / 11}, {kTranspose, "H", -1},
+        {kOctave, "+3", 8.0 / 10},    {kOctave, "3 oct", 8.0 / 10},   {kOctave, "6", -1},
+        {kStrum, "37", 7.0 / 20},     {kStrum, "40 ms", 8.0 / 20},    {kStrum, "101", -1},
+        {kStrum, "fast", -1},         {kVoicing, "drop 3", 4.0 / 6},  {kVoicing, "4", -1},
+        {kKeys, "SAVED", 1.0},        {kScale, "melodic minor", 1.0}, {kHighest, "", -1},
         {kLowest, "127", 1.0},
     };
     for (const Case& c : cases) {
@@ -167,6 +170,7 @@ TEST_F(SettingParameterTest, TheHostsValueIsTheModelsChoice) {
         {kHumanize, 1.0, [](const ChoiceState& c) { return c.humanizeMs; }, 30},
         {kLowest, 10.0 / 127, [](const ChoiceState& c) { return c.velocityMin; }, 10},
         {kHighest, 100.0 / 127, [](const ChoiceState& c) { return c.velocityMax; }, 100},
+        {kFollow, 1.0, [](const ChoiceState& c) { return c.follow ? 1 : 0; }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -221,8 +225,7 @@ TEST_F(SettingParameterTest, TheUsersChangesReachTheHost) {
     ASSERT_EQ(edit().setComponentHandler(plain.get()), kResultTrue);
     ASSERT_TRUE(model().setOrder(3));
     ASSERT_TRUE(model().setStrumMs(10));
-    EXPECT_EQ(plain->calls,
-              (std::vector<Call>{{"begin", kStrum}, {"perform", kStrum, 2.0 / 20}, {"end", kStrum}}));
+    EXPECT_EQ(plain->calls, (std::vector<Call>{{"begin", kStrum}, {"perform", kStrum, 2.0 / 20}, {"end", kStrum}}));
     edit().setComponentHandler(nullptr);
 }
 
@@ -304,7 +307,7 @@ protected:
         VSTStateContext context;
         context.getChoices().replace(model().state());
         context.selectScale(model().state().scale);
-        Setting s;
+        Setting s = Setting::scale;
         EXPECT_TRUE(SettingParameters::find(id, s));
         EXPECT_TRUE(SettingParameters::apply(context, s, value));
         const KeyTable table = buildKeyTable(context.getChoices().state(), context.getConfig());
@@ -340,9 +343,8 @@ TEST_P(AutomationTest, AKeyAfterAChangePlaysTheNewChoice) {
         (void)play({}, 64);  // the restore's release
         const std::vector<int> before = chordOf(62, c.id, edit().getParamNormalized(c.id));
         const std::vector<int> after = chordOf(64, c.id, c.value);
-        const auto heard = play({{50, 0, 0, 62}, {100, c.id, c.value}, {200, 0, 0, 64}, {300, 0, 0, 62, true},
-                                 {300, 0, 0, 64, true}},
-                                400);
+        const auto heard = play(
+            {{50, 0, 0, 62}, {100, c.id, c.value}, {200, 0, 0, 64}, {300, 0, 0, 62, true}, {300, 0, 0, 64, true}}, 400);
         auto sorted = [](std::vector<int> v) {
             std::sort(v.begin(), v.end());
             return v;
