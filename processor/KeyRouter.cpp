@@ -35,11 +35,11 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
         releasesDone = requested;
         releaseAll(player, out, 0);
     }
-    if (const KeyTable* table = tables.take(); table != nullptr) use(*table, player, out, 0);
+    if (tables.take() != nullptr) tableChanged(player, out, 0);
 }
 
-void KeyRouter::use(const KeyTable& table, NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
-    active = &table;
+void KeyRouter::tableChanged(NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
+    const KeyTable& table = tables.current();
     if (table.mode == mode) return;
     releaseAll(player, out, offset);
     mode = table.mode;
@@ -61,7 +61,7 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
     const auto at = static_cast<std::size_t>(index);
     KeyHold& hold = holds[at];
     hold.released = false;
-    const KeyTable& table = *active;
+    const KeyTable& table = tables.current();
     const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
     // A key struck again without a note-off between restarts: what it held ends first.
     if (hold.pressed) {
@@ -95,7 +95,7 @@ bool KeyRouter::pass(const Event& event, KeyHold& hold, NotePlayer& player, IEve
     hold.passed = true;
     hold.velocity = velocity;
     hold.noteId = event.noteOn.noteId;
-    if (active->mode == KeyboardMode::off && player.holders(channel, pitch) == 0) {
+    if (tables.current().mode == KeyboardMode::off && player.holders(channel, pitch) == 0) {
         hold.counted = false;
         return false;  // as it came, uncounted
     }
@@ -129,7 +129,7 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
     }
     // A note-off for a key never pressed: a mapped key ignores it, and so
     // does any other whose pitch sounds for others; the rest pass as before.
-    const KeyTable& table = *active;
+    const KeyTable& table = tables.current();
     if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
     return player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) > 0;
 }

@@ -45,10 +45,12 @@ public:
     // a new table; a table of another mode releases what the keys hold, and
     // one of a mode not off counts the keys passing as they came.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    // [audio] The keys follow `table` from `offset` on (a table of another
-    // mode releases what they hold there, as in beginBlock); the caller keeps
-    // it unchanged until the next use, or until a table published is taken.
-    void use(const KeyTable& table, NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t offset) noexcept;
+    // [audio] The table the keys follow, to be rewritten in place (the
+    // next table published replaces it); tableChanged then tells the keys.
+    KeyTable& table() noexcept { return tables.current(); }
+    // [audio] The keys follow the table from `offset` on: one of another
+    // mode releases what they hold there, as in beginBlock.
+    void tableChanged(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t offset) noexcept;
     // [audio] Plays or releases the key of a note-on or note-off, its chord's
     // notes at `offset`; a note-on at velocity 0 (or none above it) releases,
     // as a note-off. False when the event is to pass through unchanged: it is
@@ -103,7 +105,6 @@ private:
 
     ChordStarter& starter;
     TripleBuffer<KeyTable> tables;
-    const KeyTable* active = &tables.current();  // [audio] the table the keys follow
     std::atomic<std::uint32_t> releaseRequests{0};
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken

@@ -51,7 +51,6 @@ void SettingsFollower::publish(const SettingValues& values, std::uint32_t mask) 
 void SettingsFollower::set(Setting s, std::int32_t plain) noexcept {
     if (current[s] == plain || !current.set(s, plain)) return;
     changed |= changeOf(s);
-    if (changeOf(s) & kKeysChanged) tableStale = true;
     // The range stays whole: a bound moved past the other takes it along.
     if (s == Setting::lowestVelocity && current[Setting::highestVelocity] < plain)
         current.set(Setting::highestVelocity, plain);
@@ -59,26 +58,19 @@ void SettingsFollower::set(Setting s, std::int32_t plain) noexcept {
         current.set(Setting::lowestVelocity, plain);
 }
 
-void SettingsFollower::beginBlock(IParameterChanges* changes, int32 samples) noexcept {
-    if (const Published* p = fromMain.take(); p != nullptr) {
-        for (std::size_t i = 0; i < kSettingCount; ++i) {
-            if (p->stamps[i] == seenStamps[i]) continue;
-            seenStamps[i] = p->stamps[i];
-            set(static_cast<Setting>(i), p->values.plain[i]);
-        }
+void SettingsFollower::takePublished(const Published& p) noexcept {
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        if (p.stamps[i] == seenStamps[i]) continue;
+        seenStamps[i] = p.stamps[i];
+        set(static_cast<Setting>(i), p.values.plain[i]);
     }
-    if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
-        chords = taken;
-        tableStale = true;
-        changed |= kKeysChanged;
-    }
-    cursorCount = 0;
-    nextOffset = kNoOffset;
+}
+
+void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexcept {
     lastOffset = samples > 0 ? samples - 1 : 0;
-    if (changes == nullptr) return;
-    const int32 queues = changes->getParameterCount();
+    const int32 queues = changes.getParameterCount();
     for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
-        IParamValueQueue* queue = changes->getParameterData(i);
+        IParamValueQueue* queue = changes.getParameterData(i);
         Setting setting;
         if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
@@ -120,14 +112,6 @@ std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {
         findNext();
     }
     return takeChanged();
-}
-
-const KeyTable& SettingsFollower::table() noexcept {
-    if (tableStale && chords != nullptr) {
-        fillKeyTable(*chords, current, keyTable);
-        tableStale = false;
-    }
-    return keyTable;
 }
 
 }  // namespace vl

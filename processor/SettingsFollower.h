@@ -46,7 +46,17 @@ public:
     // [audio] At the start of a block: what the main thread published, and
     // the block's points of the settings' parameters (from `changes`, which
     // may be null), offsets kept inside 0..samples-1.
-    void beginBlock(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 samples) noexcept;
+    // Inline for the usual block, which brings nothing.
+    void beginBlock(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 samples) noexcept {
+        if (const Published* p = fromMain.take(); p != nullptr) takePublished(*p);
+        if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
+            chords = taken;
+            changed |= kKeysChanged;
+        }
+        cursorCount = 0;
+        nextOffset = kNoOffset;
+        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, samples);
+    }
     // [audio] Applies, in time order, every change due at or before
     // `offset` and not yet applied; the bits of what changed, also with the
     // block's start, since the last call.
@@ -54,14 +64,16 @@ public:
         if (offset < nextOffset) return takeChanged();
         return applyPoints(offset);
     }
+    // [audio] Whether applyUntil(offset) has anything to apply or report.
+    bool due(Steinberg::int32 offset) const noexcept { return nextOffset <= offset || changed != 0; }
     // [audio] The offset of the next change not yet applied, or INT32_MAX.
     Steinberg::int32 nextChangeOffset() const noexcept { return nextOffset; }
     // [audio] The settings in force.
     const SettingValues& values() const noexcept { return current; }
     // [audio] Whether the keys follow the settings: chords have arrived.
     bool followsKeys() const noexcept { return chords != nullptr; }
-    // [audio] The key table of the settings in force; needs followsKeys().
-    const KeyTable& table() noexcept;
+    // [audio] Writes the key table of the settings in force; needs followsKeys().
+    void fillTable(KeyTable& out) const noexcept { fillKeyTable(*chords, current, out); }
 
 private:
     struct Published {
@@ -84,25 +96,26 @@ private:
         return bits;
     }
     std::uint32_t applyPoints(Steinberg::int32 offset) noexcept;
+    void takePublished(const Published& p) noexcept;
+    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 samples) noexcept;
     // Reads the cursor's next point; false when it has none.
     bool advance(Cursor& c) const noexcept;
     void set(Setting s, std::int32_t plain) noexcept;
     void findNext() noexcept;
 
-    Published mainSide;                   // [main]
-    TripleBuffer<Published> fromMain;     // [main] writes, [audio] reads
-    TripleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
-
     SettingValues current;                                  // [audio]
     std::array<std::uint32_t, kSettingCount> seenStamps{};  // [audio]
     const KeyChordSet* chords = nullptr;                    // [audio] the chords taken last
-    KeyTable keyTable;                                      // [audio] of `current`, when not stale
-    bool tableStale = true;                                 // [audio]
     std::uint32_t changed = 0;                              // [audio] bits not yet reported
     std::array<Cursor, kSettingCount> cursors{};            // [audio] the block's queues
     int cursorCount = 0;
     Steinberg::int32 lastOffset = 0;
     Steinberg::int32 nextOffset = kNoOffset;  // of the earliest point not applied
+
+    // The large members last: most blocks touch none of their bytes.
+    Published mainSide;                   // [main]
+    TripleBuffer<Published> fromMain;     // [main] writes, [audio] reads
+    TripleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
 };
 
 }  // namespace vl

@@ -239,8 +239,8 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
         emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-        const bool note = e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent;
-        followSettings(out, std::clamp(e.sampleOffset, 0, last), note);
+        const int32 at = std::clamp(e.sampleOffset, 0, last);
+        followSettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
         if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
     }
 }
@@ -305,7 +305,8 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
     controls.emitUntil(out, offset);
 }
 
-void VSTProcessor::followSettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+// Kept out of line: the loops that call followSettings stay small.
+[[gnu::noinline]] void VSTProcessor::applySettings(IEventList& out, int32 offset, bool forKeys) noexcept {
     for (;;) {
         const int32 at = std::min(settings.nextChangeOffset(), offset);
         const std::uint32_t changed = settings.applyUntil(at);
@@ -318,7 +319,8 @@ void VSTProcessor::followSettings(IEventList& out, int32 offset, bool forKeys) n
         // Built only when a key needs it: most changes meet no key in their block.
         const bool modeOwed = (keysOwed & SettingsFollower::kModeChanged) != 0;
         if (settings.followsKeys() && (keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
-            keys.use(settings.table(), notePlayer, out, at);
+            settings.fillTable(keys.table());
+            keys.tableChanged(notePlayer, out, at);
             keysOwed = 0;
         }
         if (at >= offset) return;

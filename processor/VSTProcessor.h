@@ -88,7 +88,10 @@ private:
     // Applies the settings' changes due up to `offset`, each at its own
     // offset; the keys take the new table before a note event (`forKeys`)
     // and at once where the keyboard mode changed.
-    void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
+    void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept {
+        if (settings.due(offset) || keysOwed != 0) applySettings(out, offset, forKeys);  // most blocks: neither
+    }
+    void applySettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
@@ -122,7 +125,6 @@ private:
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
     MidiControlOutput controls;
-    SettingsFollower settings;
     std::uint32_t keysOwed = 0;  // [audio] SettingsFollower changes the keys have not taken yet
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
@@ -139,6 +141,8 @@ private:
     // [main] The controller's latest state message, checked at the next getState.
     std::vector<std::uint8_t> pendingBytes;
     bool pending = false;
+    // Last, being large: the settings and the key chords of every scale.
+    SettingsFollower settings;
 };
 
 }  // namespace vl

@@ -352,6 +352,12 @@ TEST_P(AutomationTest, AKeyAfterAChangePlaysTheNewChoice) {
         EXPECT_EQ(sorted(onsAt(heard, 50)), sorted(before));
         EXPECT_EQ(sorted(onsAt(heard, 200)), sorted(after));
         EXPECT_NE(sorted(before), sorted(chordOf(62, c.id, c.value))) << "the case shows a change";
+        if (c.id == kKeys) {
+            std::vector<int> ended;
+            for (const auto& [on, pitch, when] : heard)
+                if (!on && when == 100) ended.push_back(pitch);
+            EXPECT_EQ(sorted(ended), sorted(before)) << "the mode's change releases the key's chord where it comes";
+        }
         // Nothing is left sounding.
         std::map<int, int> sounding;
         for (const auto& [on, pitch, when] : heard) sounding[pitch] += on ? 1 : -1;
