@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "QueuePoints.h"
+
 namespace vl {
 
 using namespace Steinberg;
@@ -80,17 +82,8 @@ void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexce
     findNext();
 }
 
-// Offsets are kept inside the block and never go back within a queue.
 bool SettingsFollower::advance(Cursor& c) const noexcept {
-    while (c.next < c.count) {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (c.queue->getPoint(c.next++, offset, value) != kResultOk) continue;
-        c.offset = std::clamp(offset, c.offset, lastOffset);
-        c.value = value;
-        return true;
-    }
-    return false;
+    return nextQueuePoint(*c.queue, c.next, c.count, lastOffset, c.offset, c.value);
 }
 
 void SettingsFollower::findNext() noexcept {
