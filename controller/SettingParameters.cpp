@@ -153,7 +153,9 @@ bool SettingParameters::apply(VSTStateContext& context, Setting s, ParamValue no
     const ChoiceState& now = model.state();
     switch (s) {
         case Setting::scale:
-            return context.selectScale(static_cast<std::uint8_t>(plain)) || plain == now.scale;
+            // The scale it has already keeps its blocks: hosts send every
+            // value again after a project loads.
+            return plain == now.scale || context.selectScale(static_cast<std::uint8_t>(plain));
         case Setting::transpose:
             model.setTranspose(static_cast<std::int8_t>(plain));
             break;

@@ -187,6 +187,12 @@ TEST_F(SettingParameterTest, TheHostsValueIsTheModelsChoice) {
     EXPECT_EQ(model().state().velocityMin, 5);
     EXPECT_DOUBLE_EQ(edit().getParamNormalized(kLowest), 5.0 / 127);
 
+    // A host sends every value again after a load: the scale it has keeps its blocks.
+    ASSERT_TRUE(model().setInversion(3, 2));
+    handler->calls.clear();  // the user's change, marked dirty
+    EXPECT_EQ(edit().setParamNormalized(kScale, 2.0 / 3), kResultTrue);
+    EXPECT_EQ(model().block(3).inversion, 2);
+
     const std::uint64_t revision = model().revision();
     for (double bad : {-0.01, 1.01, std::nan("")}) EXPECT_EQ(edit().setParamNormalized(kOctave, bad), kResultFalse);
     EXPECT_EQ(model().revision(), revision) << "a refused value changes nothing";

@@ -95,6 +95,10 @@ public:
     virtual tresult openAboutBox(TBool onlyCheck) = 0;  // slot 5
 };
 
+// The handlers are interfaces alone: one vtable pointer, no data.
+static_assert(sizeof(IComponentHandler) == sizeof(void*) && sizeof(IComponentHandler2) == sizeof(void*));
+static_assert(kParamValuesChanged == 0x4 && kMidiCCAssignmentChanged == 0x20);
+
 static_assert(sizeof(ParameterInfo) == 792 && alignof(ParameterInfo) == 8);
 static_assert(offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, shortTitle) == 260 &&
               offsetof(ParameterInfo, units) == 516 && offsetof(ParameterInfo, stepCount) == 772 &&
