@@ -1,7 +1,5 @@
 #include "ChordVoicing.h"
 
-#include <algorithm>
-
 namespace vl {
 namespace {
 
@@ -40,8 +38,9 @@ void appendReferencePitches(const VoicingSettings& settings, std::vector<std::in
         const std::size_t k = (start + p) % n;
         std::int64_t pitch = std::int64_t{intervals[k]} + (k < c ? 12 : 0) + base;
         if (reference.spreadable) pitch += voicingShift(settings.voicing, p, n);
-        // Far outside 0..127 every pitch is as good as another: kept within int32.
-        pitches.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(pitch, -(1 << 20), 1 << 20)));
+        // Far outside 0..127 only the pitch class counts: kept within int32 by octaves.
+        if (pitch > 1000000 || pitch < -1000000) pitch = pitch % 12 + (pitch > 0 ? 960000 : -960000);
+        pitches.push_back(static_cast<std::int32_t>(pitch));
     }
 }
 
@@ -51,9 +50,8 @@ void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& note
     std::vector<std::int32_t> pitches;
     appendReferencePitches(settings, pitches, degreeIndex, inversion, reference, intervals);
     for (const std::int32_t pitch : pitches) {
-        if (pitch < 0 || pitch > 127) continue;  // dropped: no velocity drawn
         MidiNote note;
-        note.pitch = static_cast<std::uint8_t>(pitch);
+        note.pitch = intoMidiRange(pitch);
         note.velocity = settings.velocity.nextVelocity();
         notes.push_back(note);
     }

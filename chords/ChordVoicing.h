@@ -36,13 +36,14 @@ std::vector<MidiNote> buildChordNotes(VoicingSettings& settings, std::uint8_t de
                                       const ChordStackEntry& entry, const ConfigData& config);
 
 // The pitches of one reference with the given intervals, in the order they
-// are emitted, none dropped.
+// are emitted, before any is moved into 0..127.
 void appendReferencePitches(const VoicingSettings& settings, std::vector<std::int32_t>& pitches,
                             std::uint8_t degreeIndex, std::uint8_t inversion, const ChordReference& reference,
                             const std::vector<std::int32_t>& intervals);
 
-// Appends the notes of one reference with the given intervals. Notes whose
-// pitch falls outside 0..127 are dropped and draw no velocity.
+// Appends the notes of one reference with the given intervals, each drawing
+// one velocity. A note the settings put outside 0..127 is moved by the
+// fewest whole octaves into range, so the chord keeps its size.
 void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
                           std::uint8_t inversion, const ChordReference& reference,
                           const std::vector<std::int32_t>& intervals);

@@ -76,10 +76,11 @@ ScaleChords buildScaleChords(const std::array<BlockChoice, kDegreeCount>& blocks
             BlockChord& chord = chords[voicing][static_cast<std::size_t>(degree)];
             chord.mapped = true;
             for (const std::int32_t pitch : pitches) {
-                const std::int32_t offset = pitch - 60 - degree;
-                // Further away, a note never sounds on any key.
-                if (offset < -kMaxPitchOffset || offset > kMaxPitchOffset) continue;
                 if (chord.count == kMaxBlockChordNotes) break;
+                std::int32_t offset = pitch - 60 - degree;
+                // Further away, every key moves the note into range alike.
+                if (offset > kMaxPitchOffset) offset -= (offset - kMaxPitchOffset + 11) / 12 * 12;
+                if (offset < -kMaxPitchOffset) offset += (-kMaxPitchOffset - offset + 11) / 12 * 12;
                 chord.offsets[chord.count++] = static_cast<std::int16_t>(offset);
             }
         }

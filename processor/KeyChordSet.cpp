@@ -98,10 +98,8 @@ void fillKeyTable(const KeyChordSet& set, const SettingValues& settings, KeyTabl
         const BlockChord& chord = set.chords[scale][voicing][block];
         if (!chord.mapped) continue;
         k.mapped = true;
-        for (std::uint32_t i = 0; i < chord.count && k.count < kMaxEnvelopeNotes; ++i) {
-            const std::int32_t pitch = key + shift + chord.offsets[i];
-            if (pitch >= 0 && pitch <= 127) k.pitches[k.count++] = static_cast<std::uint8_t>(pitch);
-        }
+        for (std::uint32_t i = 0; i < chord.count && k.count < kMaxEnvelopeNotes; ++i)
+            k.pitches[k.count++] = intoMidiRange(key + shift + chord.offsets[i]);
     }
 }
 

@@ -12,7 +12,7 @@
 //   offset 2   uint8      format version, 1
 //   offset 3   uint8      number of scales, 1..4
 //   offset 4   4 x 7 x 12 chords, scale, then voicing, then block: mapped
-//              (0 or 1), count (0..16), 16 x int16 LE pitch offsets (-192..192;
+//              (0 or 1), count (0..16), 16 x int16 LE pitch offsets (-199..199;
 //              those past count are 0)
 //   then       the key table of saved mode (processor/KeyTable.h)
 #pragma once
@@ -32,12 +32,13 @@ inline constexpr std::uint16_t kKeyChordSetMagic = 0x534B;
 inline constexpr std::uint8_t kKeyChordSetVersion = 1;
 inline constexpr std::uint32_t kMaxSetScales = kScaleDocumentCount;
 inline constexpr std::uint32_t kBlockCount = 12;
-// A chord's notes before those outside 0..127 are dropped; the first 8 of
-// the rest sound.
+// A chord's notes; the first 8 sound, each moved by whole octaves into
+// 0..127 where the key and the octave setting put it outside.
 inline constexpr std::uint32_t kMaxBlockChordNotes = 16;
-// Keys 0..127 moved by up to five octaves either way: a note further from
-// its key than this never falls into 0..127.
-inline constexpr std::int16_t kMaxPitchOffset = 192;
+// Keys 0..127 moved by up to five octaves either way put a note further
+// from its key than 187 semitones outside 0..127 on every key, where only
+// its pitch class counts: offsets are kept within this by whole octaves.
+inline constexpr std::int16_t kMaxPitchOffset = 199;
 inline constexpr std::uint32_t kBlockChordSize = 2 + 2 * kMaxBlockChordNotes;
 inline constexpr std::uint32_t kKeyChordSetSize =
     4 + kMaxSetScales * kVoicingModeCount * kBlockCount * kBlockChordSize + kKeyTableSize;
@@ -66,7 +67,8 @@ bool decodeKeyChordSet(const void* data, std::uint32_t size, KeyChordSet& out) n
 
 // [any] The key table of `settings`: mode off maps no key, saved mode is the
 // set's saved keys, chords mode gives key k the chord of block (k - transpose)
-// mod 12 of the scale and voicing, on k plus 12 x octave, its notes taking
+// mod 12 of the scale and voicing, on k plus 12 x octave (notes outside
+// 0..127 moved into it by whole octaves, the first 8 kept), its notes taking
 // the key's velocity. No allocation.
 void fillKeyTable(const KeyChordSet& set, const SettingValues& settings, KeyTable& out) noexcept;
 

@@ -3,6 +3,7 @@
 // chord is not written out by hand, the oracle is what a click on the same
 // chord box builds.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -205,7 +206,7 @@ TEST(KeyChordSetTest, AMessageOutOfRangeIsRefusedWhole) {
              {"no scale", [](auto& b) { b[3] = 0; }},
              {"five scales", [](auto& b) { b[3] = 5; }},
              {"a count past 16", [&](auto& b) { b[firstChord + 1] = 17; }},
-             {"an offset too far", [&](auto& b) { b[firstChord + 2] = 0xC1; }},
+             {"an offset too far", [&](auto& b) { b[firstChord + 2] = 200; }},
              {"an offset past the count", [&](auto& b) { b[firstChord + 2 + 2 * 15] = 1; }},
              {"a saved table of another mode", [&](auto& b) { b[saved + 3] = 1; }},
              {"one byte short", [](auto& b) { b.pop_back(); }},
@@ -216,6 +217,21 @@ TEST(KeyChordSetTest, AMessageOutOfRangeIsRefusedWhole) {
         out.scaleCount = 9;
         EXPECT_FALSE(decodeKeyChordSet(bytes.data(), static_cast<std::uint32_t>(bytes.size()), out)) << c.what;
         EXPECT_EQ(out.scaleCount, 9) << c.what << ": nothing written";
+    }
+}
+
+// Keys whose chords the octave setting or the voicing would carry past
+// MIDI's range still play every note of them, moved by octaves into range.
+TEST_F(KeyTableTest, KeysAtTheEdgesPlayTheirWholeChords) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    ASSERT_TRUE(model().setVoicing(kVoicingWide));
+    std::array<std::size_t, 12> sizes{};
+    for (int key = 60; key < 72; ++key) sizes[static_cast<std::size_t>(key % 12)] = play(key).size();
+    for (const int octave : {-5, 5}) {
+        ASSERT_TRUE(model().setOctave(static_cast<std::int8_t>(octave)));
+        for (int key = 0; key < 128; ++key)
+            EXPECT_EQ(play(key).size(), sizes[static_cast<std::size_t>(key % 12)])
+                << "key " << key << ", octave " << octave;
     }
 }
 
