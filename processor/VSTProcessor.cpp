@@ -308,10 +308,11 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
             starter.change(play);
             playSettingsWord.store(play.pack(), std::memory_order_release);
         }
-        keysOwed |= changed;
+        // Until key chords arrive the keys play the tables they are sent.
+        if (settings.followsKeys()) keysOwed |= changed;
         // Built only when a key needs it: most changes meet no key in their block.
         const bool modeOwed = (keysOwed & SettingsFollower::kModeChanged) != 0;
-        if (settings.followsKeys() && (keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
+        if ((keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
             settings.fillTable(keys.table());
             keys.tableChanged(notePlayer, out, at);
             keysOwed = 0;
