@@ -16,6 +16,10 @@ public:
     // Releases what the last chord started; sends nothing when nothing plays.
     virtual bool stopNotes() = 0;
     virtual bool isPlaying() const = 0;
+    // Asks the processor for the host's tempo of the last block that gave
+    // one and answers with the freshest answer yet (the processor's own when
+    // the host delivers messages at once): BPM, or 0 when none is known.
+    virtual double hostTempo() { return 0.0; }
 };
 
 }  // namespace vl

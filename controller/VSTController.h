@@ -32,10 +32,14 @@ public:
         bool sendNotes(const std::vector<MidiNote>& notes) override;
         bool stopNotes() override;
         bool isPlaying() const override { return playing; }
+        double hostTempo() override;
+        // The processor's answer to the last tempo query.
+        void tempoAnswered(double bpm) noexcept { answeredTempo = bpm; }
 
     private:
         VSTController* const owner;
         bool playing = false;  // a chord was delivered and no stop since
+        double answeredTempo = 0.0;
     };
 
     // Sends the encoded choices to the processor after every change.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "HostTempoMessages.h"
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
@@ -157,6 +158,17 @@ void VSTProcessor::receiveState(IMessage& message) noexcept {
     }
 }
 
+void VSTProcessor::answerTempoQuery() noexcept {
+    IMessage* answer = allocateMessage();
+    if (answer == nullptr) return;
+    answer->setMessageID(kTempoMessageId);
+    if (IAttributeList* attributes = answer->getAttributes();
+        attributes != nullptr &&
+        attributes->setFloat(kTempoMessageAttr, hostTempo.load(std::memory_order_relaxed)) == kResultOk)
+        sendMessage(answer);
+    answer->release();
+}
+
 tresult VSTProcessor::notify(IMessage* message) {
     if (message == nullptr) return kInvalidArgument;
     if (const char* id = message->getMessageID(); id != nullptr) {
@@ -174,6 +186,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveSettings(*message);
         else if (std::strcmp(id, kKeyChordSetMessageId) == 0)
             receiveKeyChords(*message);
+        else if (std::strcmp(id, kTempoQueryMessageId) == 0)
+            answerTempoQuery();
     }
     return AudioEffect::notify(message);
 }
@@ -395,6 +409,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
     settings.beginBlock(data.inputParameterChanges, samples);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
+    if (const ProcessContext* time = data.processContext;
+        time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
+        hostTempo.store(time->tempo, std::memory_order_relaxed);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
     // The audio output is written in every block that has samples.
