@@ -12,7 +12,7 @@
 //   offset 2   uint8      format version, 1
 //   offset 3   uint8      number of scales, 1..4
 //   offset 4   4 x 7 x 12 chords, scale, then voicing, then block: mapped
-//              (0 or 1), count (0..16), 16 x int16 LE pitch offsets (-199..199;
+//              (0 or 1), count (0..8), 8 x int16 LE pitch offsets (-199..199;
 //              those past count are 0)
 //   then       the key table of saved mode (processor/KeyTable.h)
 #pragma once
@@ -32,9 +32,9 @@ inline constexpr std::uint16_t kKeyChordSetMagic = 0x534B;
 inline constexpr std::uint8_t kKeyChordSetVersion = 1;
 inline constexpr std::uint32_t kMaxSetScales = kScaleDocumentCount;
 inline constexpr std::uint32_t kBlockCount = 12;
-// A chord's notes; the first 8 sound, each moved by whole octaves into
-// 0..127 where the key and the octave setting put it outside.
-inline constexpr std::uint32_t kMaxBlockChordNotes = 16;
+// A chord's notes: the first 8, as many as sound, each moved by whole
+// octaves into 0..127 where the key and the octave setting put it outside.
+inline constexpr std::uint32_t kMaxBlockChordNotes = kMaxEnvelopeNotes;
 // Keys 0..127 moved by up to five octaves either way put a note further
 // from its key than 187 semitones outside 0..127 on every key, where only
 // its pitch class counts: offsets are kept within this by whole octaves.

@@ -205,9 +205,9 @@ TEST(KeyChordSetTest, AMessageOutOfRangeIsRefusedWhole) {
              {"version", [](auto& b) { b[2] = 2; }},
              {"no scale", [](auto& b) { b[3] = 0; }},
              {"five scales", [](auto& b) { b[3] = 5; }},
-             {"a count past 16", [&](auto& b) { b[firstChord + 1] = 17; }},
+             {"a count past 8", [&](auto& b) { b[firstChord + 1] = 9; }},
              {"an offset too far", [&](auto& b) { b[firstChord + 2] = 200; }},
-             {"an offset past the count", [&](auto& b) { b[firstChord + 2 + 2 * 15] = 1; }},
+             {"an offset past the count", [&](auto& b) { b[firstChord + 2 + 2 * 7] = 1; }},
              {"a saved table of another mode", [&](auto& b) { b[saved + 3] = 1; }},
              {"one byte short", [](auto& b) { b.pop_back(); }},
          }) {
