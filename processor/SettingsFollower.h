@@ -64,8 +64,9 @@ public:
         if (offset < nextOffset) return takeChanged();
         return applyPoints(offset);
     }
-    // [audio] Whether applyUntil(offset) has anything to apply or report.
-    bool due(Steinberg::int32 offset) const noexcept { return nextOffset <= offset || changed != 0; }
+    // [audio] The first offset at which applyUntil has anything to apply or
+    // report (INT32_MAX: none in this block).
+    Steinberg::int32 dueOffset() const noexcept { return changed != 0 ? 0 : nextOffset; }
     // [audio] The offset of the next change not yet applied, or INT32_MAX.
     Steinberg::int32 nextChangeOffset() const noexcept { return nextOffset; }
     // [audio] The settings in force.

@@ -256,16 +256,20 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
     if (data.inputEvents == nullptr) return;
     const int32 last = samples > 0 && listed ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
+    // The offset from which the settings have something to apply; most
+    // blocks have nothing, and the loop keeps it in a register.
+    int32 settingsDue = listed ? settingsDueOffset() : INT32_MAX;
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
         if (!listed && !KeyRouter::releases(e)) continue;
-        if (listed) {
-            emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-            followSettings(out, std::clamp(e.sampleOffset, 0, last),
-                           e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
+        const int32 at = std::clamp(e.sampleOffset, 0, last);
+        if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+        if (at >= settingsDue) {
+            applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
+            settingsDue = settingsDueOffset();
         }
-        if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
+        if (!keys.route(e, at, notePlayer, out)) out.addEvent(e);
     }
 }
 

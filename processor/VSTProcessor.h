@@ -92,8 +92,10 @@ private:
     // offset; the keys take the new table before a note event (`forKeys`)
     // and at once where the keyboard mode changed.
     void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept {
-        if (settings.due(offset) || keysOwed != 0) applySettings(out, offset, forKeys);  // most blocks: neither
+        if (offset >= settingsDueOffset()) applySettings(out, offset, forKeys);  // most blocks: never
     }
+    // The first offset at which followSettings has anything to do.
+    Steinberg::int32 settingsDueOffset() const noexcept { return keysOwed != 0 ? 0 : settings.dueOffset(); }
     void applySettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
