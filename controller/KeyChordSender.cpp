@@ -4,6 +4,18 @@
 
 namespace vl {
 
+KeyChordSender::KeyChordSender(const ConfigData& config, ScaleCatalog& catalog, Send send)
+    : ChoiceMessageSender(
+          [&config, &catalog](const ChoiceModel& model, std::vector<std::uint8_t>& bytes) {
+              const ChoiceState& choices = model.state();
+              // The configuration moves to the choices' scale before they name it (a
+              // restore, a scale switch); chords of the wrong scale are never built.
+              if (choices.scale != config.scaleIndex || choices.scale >= kMaxSetScales) return false;
+              bytes = encodeKeyChordSet(build(choices, model.scaleShapes().size(), config, catalog));
+              return true;
+          },
+          std::move(send)) {}
+
 KeyChordSet KeyChordSender::build(const ChoiceState& choices, std::size_t scaleCount, const ConfigData& config,
                                   ScaleCatalog& catalog) {
     KeyChordSet set;
@@ -12,27 +24,6 @@ KeyChordSet KeyChordSender::build(const ChoiceState& choices, std::size_t scaleC
         set.chords[s] = s == choices.scale ? buildScaleChords(choices.blocks, config) : catalog.defaultChords(s);
     set.saved = buildSavedKeyTable(choices.savedChords);
     return set;
-}
-
-bool KeyChordSender::update(const ChoiceModel& model, bool always) noexcept {
-    const ChoiceState& choices = model.state();
-    // The configuration moves to the choices' scale before they name it (a
-    // restore, a scale switch); chords of the wrong scale are never built.
-    if (choices.scale != config.scaleIndex || choices.scale >= kMaxSetScales) return false;
-    try {
-        std::vector<std::uint8_t> bytes =
-            encodeKeyChordSet(build(choices, model.scaleShapes().size(), config, catalog));
-        if (!always && bytes == sent) return true;
-        if (!send(bytes)) {
-            sent.clear();  // the next change sends them again
-            return false;
-        }
-        sent.swap(bytes);
-        return true;
-    } catch (...) {
-        sent.clear();
-        return false;  // out of memory: the processor keeps the previous chords
-    }
 }
 
 }  // namespace vl

@@ -8,41 +8,20 @@
 // [main] Only on the controller's thread.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "IChoiceObserver.h"
+#include "ChoiceMessageSender.h"
 #include "ScaleCatalog.h"
 #include "config/ConfigData.h"
 
 namespace vl {
 
-class KeyChordSender final : public IChoiceObserver {
+class KeyChordSender final : public ChoiceMessageSender {
 public:
-    // `send` hands the encoded chords to the processor; true when delivered.
-    using Send = std::function<bool(const std::vector<std::uint8_t>& bytes)>;
-
-    KeyChordSender(const ConfigData& config, ScaleCatalog& catalog, Send send)
-        : config(config), catalog(catalog), send(std::move(send)) {}
+    KeyChordSender(const ConfigData& config, ScaleCatalog& catalog, Send send);
 
     // The key chords of `choices` for the first `scaleCount` scales; `config`
     // holds the choices' scale.
     static KeyChordSet build(const ChoiceState& choices, std::size_t scaleCount, const ConfigData& config,
                              ScaleCatalog& catalog);
-
-    void onChoicesChanged(const ChoiceModel& model) override { update(model, false); }
-    // Sends the chords of the current choices also when they were sent
-    // before (a new connection). False when they could not be delivered.
-    bool resend(const ChoiceModel& model) { return update(model, true); }
-
-private:
-    bool update(const ChoiceModel& model, bool always) noexcept;
-
-    const ConfigData& config;
-    ScaleCatalog& catalog;
-    Send send;
-    std::vector<std::uint8_t> sent;  // the chords delivered last; empty: none
 };
 
 }  // namespace vl

@@ -26,10 +26,10 @@ constexpr std::uint32_t changeOf(Setting s) noexcept {
         case Setting::strumDirection:
         case Setting::humanize:
             return SettingsFollower::kPlayChanged;
+        case Setting::follow:
+            return SettingsFollower::kFollowChanged;
         default:
-            // The velocity range shapes the editor's chords, which come
-            // built; follow mode is read where the progression plays.
-            return 0;
+            return 0;  // the velocity range shapes the editor's chords, which come built
     }
 }
 

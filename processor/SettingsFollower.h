@@ -24,9 +24,10 @@ class SettingsFollower {
 public:
     // What a change touched, as bits.
     enum Change : std::uint32_t {
-        kPlayChanged = 1,  // the strum, the spread or lead: the play settings
-        kKeysChanged = 2,  // what the keys play
-        kModeChanged = 4,  // the keyboard mode
+        kPlayChanged = 1,    // the strum, the spread or lead: the play settings
+        kKeysChanged = 2,    // what the keys play
+        kModeChanged = 4,    // the keyboard mode
+        kFollowChanged = 8,  // follow mode
     };
 
     // The settings of a fresh instance.

@@ -9,6 +9,7 @@
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "Progression.h"
 #include "SettingsMessage.h"
 #include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
@@ -29,8 +30,10 @@ FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
 }
 
 tresult VSTProcessor::initialize(FUnknown* context) {
-    processContextRequirements |=
-        IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
+    // Follow mode plays with the transport, the musical position and the tempo.
+    processContextRequirements |= IProcessContextRequirements::kNeedProjectTimeMusic |
+                                  IProcessContextRequirements::kNeedTempo |
+                                  IProcessContextRequirements::kNeedTransportState;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {
@@ -129,6 +132,12 @@ void VSTProcessor::receiveKeyChords(IMessage& message) noexcept {
     if (decodeKeyChordSet(data, size, settings.chordSlot())) settings.publishChordSlot();
 }
 
+void VSTProcessor::receiveProgression(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (binaryAttribute(message, kProgressionMessageAttr, data, size)) progression.receive(data, size);
+}
+
 bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
     try {
         ChoiceState checked;
@@ -186,6 +195,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveSettings(*message);
         else if (std::strcmp(id, kKeyChordSetMessageId) == 0)
             receiveKeyChords(*message);
+        else if (std::strcmp(id, kProgressionMessageId) == 0)
+            receiveProgression(*message);
         else if (std::strcmp(id, kTempoQueryMessageId) == 0)
             answerTempoQuery();
     }
@@ -205,6 +216,8 @@ tresult VSTProcessor::setState(IBStream* state) {
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
         settings.publish(settingsOf(restored), kAllSettings);
+        const std::vector<std::uint8_t> played = encodeProgression(restored);
+        progression.receive(played.data(), static_cast<uint32>(played.size()));
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -233,7 +246,10 @@ void VSTProcessor::requestEndAll() noexcept {
 
 tresult VSTProcessor::setActive(TBool state) {
     if (!state) requestEndAll();
-    if (state) controls.restart();
+    if (state) {
+        controls.restart();
+        progression.resendOutputs();
+    }
     return AudioEffect::setActive(state);
 }
 
@@ -308,10 +324,20 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
 }
 
 void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
-    // Each strummed note after the controllers up to its offset.
-    for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
-        controls.emitUntil(out, due);
-        startDue(out, due + 1);
+    // Each strummed note and each chord change of the progression after the
+    // controllers up to its offset; a change first, so that the strummed
+    // notes of the chord it ends never start there.
+    for (;;) {
+        const int32 due = starter.nextDueOffset();
+        const int32 change = progression.nextChangeOffset();
+        if (std::min(due, change) >= offset) break;
+        if (change <= due) {
+            controls.emitUntil(out, change);
+            progression.changeNext(out);
+        } else {
+            controls.emitUntil(out, due);
+            startDue(out, due + 1);
+        }
     }
     controls.emitUntil(out, offset);
 }
@@ -326,8 +352,11 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
             starter.change(play);
             playSettingsWord.store(play.pack(), std::memory_order_release);
         }
+        if ((changed & SettingsFollower::kFollowChanged) != 0)
+            progression.setFollow(settings.values()[Setting::follow] == 1, out, at);
         // Until key chords arrive the keys play the tables they are sent.
-        if (settings.followsKeys()) keysOwed |= changed;
+        if (settings.followsKeys())
+            keysOwed |= changed & (SettingsFollower::kKeysChanged | SettingsFollower::kModeChanged);
         // Built only when a key needs it: most changes meet no key in their block.
         const bool modeOwed = (keysOwed & SettingsFollower::kModeChanged) != 0;
         if ((keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
@@ -343,6 +372,8 @@ void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
     starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
         if (tag == kMouseChordTag)
             startMouseNotes(out, &note, 1, at);
+        else if (tag == ProgressionPlayer::kTag)
+            progression.startNote(out, note, at);
         else if (HeldChord* holder = keys.chordOf(tag); holder != nullptr)
             holder->start(notePlayer, out, &note, 1, at);
     });
@@ -389,11 +420,13 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     if (endAll) {
         endMouseChord(out, 0);
         keys.releaseAll(notePlayer, out, 0);
+        progression.end(out, 0);
         starter.clear();
     }
     if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
     followSettings(out, 0, false);
+    progression.beginBlock(data, samples, processSetup.sampleRate);
     if (chord != nullptr) {
         endMouseChord(out, 0);
         std::array<MidiNote, kMaxEnvelopeNotes> placed;

@@ -6,7 +6,7 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops, key tables and play settings.
+// chords, stops, key tables, play settings and the progression.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "ProgressionPlayer.h"
 #include "SettingsFollower.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
@@ -97,6 +98,7 @@ private:
     // The first offset at which followSettings has anything to do.
     Steinberg::int32 settingsDueOffset() const noexcept { return keysOwed != 0 ? 0 : settings.dueOffset(); }
     void applySettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
+    void receiveProgression(Steinberg::Vst::IMessage& message) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
     void requestEndAll() noexcept;
@@ -134,6 +136,7 @@ private:
     ChordHandover handover;
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
+    ProgressionPlayer progression{starter, keys, notePlayer};
     MidiControlOutput controls;
     std::uint32_t keysOwed = 0;  // [audio] SettingsFollower changes the keys have not taken yet
     // [main] writes, [audio] reads: the packed PlaySettings.

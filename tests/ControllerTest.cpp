@@ -113,12 +113,13 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
-    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "keyChordSetId", "velaSettingsId"}))
-        << "a new peer gets the choices, the key chords and every setting first";
+    ASSERT_EQ(catcher->ids,
+              (std::vector<std::string>{"choiceStateId", "keyChordSetId", "progressionId", "velaSettingsId"}))
+        << "a new peer gets the choices, the key chords, the progression and every setting first";
     SettingValues sent;
     std::uint32_t mask = 0;
     ASSERT_TRUE(
-        decodeSettings(catcher->payloads[2].data(), static_cast<uint32>(catcher->payloads[2].size()), sent, mask));
+        decodeSettings(catcher->payloads[3].data(), static_cast<uint32>(catcher->payloads[3].size()), sent, mask));
     EXPECT_EQ(mask, kAllSettings);
     EXPECT_EQ(sent, settingsOf(controller->getChoices().state()));
     catcher->ids.clear();

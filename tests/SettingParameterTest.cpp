@@ -410,5 +410,34 @@ TEST_F(SettingParameterTest, AnAutomatedValueOutlastsAnotherChangeInTheEditor) {
     EXPECT_EQ(pitches, expected) << "transposed to G, with the block's new inversion";
 }
 
+// Follow mode automated: off at an offset ends the progression's chord
+// there; on again, it plays from the next block.
+TEST_F(SettingParameterTest, FollowAutomatedOffEndsTheProgressionsChordAtItsOffset) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, 256));
+    ASSERT_TRUE(model().addSavedChord("c", {note(60), note(64)}));
+    ASSERT_TRUE(model().setFollow(true));
+    host::ProcessBlock block(256, 64, 16, 16);
+    ProcessContext& context = block.context();
+    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    context.tempo = 120.0;
+    context.projectTimeMusic = 0.0;
+    const auto run = [&](double follow, int offset) {
+        block.parameters().clear();
+        if (follow >= 0) block.parameters().add(kFollow, offset, follow);
+        EXPECT_EQ(block.process(*instance->processor(), 256), kResultOk);
+        context.projectTimeMusic += 256 * context.tempo / 60.0 / 48000.0;
+        std::vector<std::tuple<bool, int, int>> heard;
+        for (const NoteEvent& e : noteEvents(block.output().all())) heard.emplace_back(e.on, e.pitch, e.sampleOffset);
+        std::sort(heard.begin(), heard.end());
+        return heard;
+    };
+    using Heard = std::vector<std::tuple<bool, int, int>>;
+    EXPECT_EQ(run(-1, 0), (Heard{{true, 60, 0}, {true, 64, 0}}));
+    EXPECT_EQ(run(0.0, 100), (Heard{{false, 60, 100}, {false, 64, 100}}));
+    EXPECT_EQ(run(-1, 0), Heard{});
+    EXPECT_EQ(run(1.0, 0), (Heard{{true, 60, 0}, {true, 64, 0}}));
+    EXPECT_TRUE(model().state().follow) << "the controller was not told";
+}
+
 }  // namespace
 }  // namespace vl::test
