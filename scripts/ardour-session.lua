@@ -2,8 +2,8 @@
 -- one MIDI track "T" (with vela.blocks on it when WITH_PLUGIN=1) and saves
 -- it; MODE=load loads it, connects the track's MIDI output to MONITOR_PORT,
 -- lets it run for two seconds and closes it. With the plug-in, create sets
--- its Scale and Transpose parameters (2 and 5) and prints the parameters
--- Ardour lists; load prints the two values as Ardour reads them back.
+-- its Scale and Transpose parameters (2 and 5) and prints the input
+-- parameters Ardour lists; load prints the two values as Ardour reads them back.
 local dir = os.getenv("SESSION_DIR")
 AudioEngine:set_backend("JACK", "", "")
 assert(AudioEngine:start(false) == 0, "Ardour could not start on the JACK server")
@@ -19,7 +19,9 @@ if os.getenv("MODE") == "create" then
     assert(not plugin:isnil(), "Ardour did not find vela.blocks")
     assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "the plug-in was not added")
     local p = plugin:to_insert():plugin(0)
-    for i = 0, p:parameter_count() - 1 do print("parameter " .. i .. ": " .. p:parameter_label(i)) end
+    for i = 0, p:parameter_count() - 1 do
+      if p:parameter_is_input(i) then print("parameter " .. i .. ": " .. p:parameter_label(i)) end
+    end
     assert(ARDOUR.LuaAPI.set_processor_param(plugin, 0, 2), "Scale not set")
     assert(ARDOUR.LuaAPI.set_processor_param(plugin, 1, 5), "Transpose not set")
   end

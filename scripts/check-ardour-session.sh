@@ -4,8 +4,8 @@
 # MIDI track, saved and loaded again, must send no controller of the
 # plug-in's own. The same session with a bare track is the reference:
 # Ardour's track itself sends a controller reset on every channel when the
-# session closes. Ardour also lists the plug-in's settings as its parameters
-# (the hidden MIDI ones not), and two of them set before the save read back
+# session closes. Ardour also lists the plug-in's settings as its input
+# parameters (the hidden MIDI ones not), and two of them set before the save read back
 # after the load. Ardour gets a JACK server of its own (dummy driver), since
 # it loads any server it joins with ports and clients.
 set -euo pipefail
