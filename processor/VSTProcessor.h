@@ -22,6 +22,7 @@
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
 #include "ProgressionPlayer.h"
+#include "SettingsFollower.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -87,6 +88,17 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveSettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveKeyChords(Steinberg::Vst::IMessage& message) noexcept;
+    // Applies the settings' changes due up to `offset`, each at its own
+    // offset; the keys take the new table before a note event (`forKeys`)
+    // and at once where the keyboard mode changed.
+    void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept {
+        if (offset >= settingsDueOffset()) applySettings(out, offset, forKeys);  // most blocks: never
+    }
+    // The first offset at which followSettings has anything to do.
+    Steinberg::int32 settingsDueOffset() const noexcept { return keysOwed != 0 ? 0 : settings.dueOffset(); }
+    void applySettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
     void receiveProgression(Steinberg::Vst::IMessage& message) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
@@ -128,6 +140,7 @@ private:
     ProgressionPlayer progression{starter, keys, notePlayer};
     KeyReport keyReport;  // the keys on "Event In", for the editor
     MidiControlOutput controls;
+    std::uint32_t keysOwed = 0;  // [audio] SettingsFollower changes the keys have not taken yet
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
     // [audio] writes, [main] reads: the tempo of the last block that gave one, 0 before.
@@ -146,6 +159,8 @@ private:
     // [main] The controller's latest state message, checked at the next getState.
     std::vector<std::uint8_t> pendingBytes;
     bool pending = false;
+    // Last, being large: the settings and the key chords of every scale.
+    SettingsFollower settings;
 };
 
 }  // namespace vl

@@ -4,7 +4,9 @@
 # MIDI track, saved and loaded again, must send no controller of the
 # plug-in's own. The same session with a bare track is the reference:
 # Ardour's track itself sends a controller reset on every channel when the
-# session closes. Ardour gets a JACK server of its own (dummy driver), since
+# session closes. Ardour also lists the plug-in's settings as its input
+# parameters (the hidden MIDI ones not), and two of them set before the save read back
+# after the load. Ardour gets a JACK server of its own (dummy driver), since
 # it loads any server it joins with ports and clients.
 set -euo pipefail
 bundle=$(realpath "$1")
@@ -54,9 +56,14 @@ run() {
 run bare 0
 run plugin 1
 grep -q "vela.blocks" "$home/plugin/vela.ardour" || { echo "FAIL: the saved session lacks the plug-in"; exit 1; }
+listed=$(grep -c "^parameter [0-9]*: " "$home/plugin-create.log" || true)
+grep -q "^parameter 0: Scale$" "$home/plugin-create.log" && grep -q "^parameter 1: Transpose" "$home/plugin-create.log" &&
+  [ "$listed" -eq 11 ] || { cat "$home/plugin-create.log"; echo "FAIL: Ardour does not list the 11 settings"; exit 1; }
+grep -q "^scale 2.0* transpose 5.0*$" "$home/plugin-load.log" ||
+  { cat "$home/plugin-load.log"; echo "FAIL: the parameters set before the save did not read back"; exit 1; }
 echo "a bare track sent $(wc -l <"$home/bare.log") messages, the plug-in's track $(wc -l <"$home/plugin.log")"
 if ! diff <(sort "$home/bare.log") <(sort "$home/plugin.log"); then
   echo "FAIL: the track with vela.blocks sent more (or other) MIDI than a bare track"
   exit 1
 fi
-echo "PASS: an Ardour session with vela.blocks, saved and reloaded, sends no controller of the plug-in's"
+echo "PASS: an Ardour session with vela.blocks, saved and reloaded, lists its $listed settings, keeps the two set and sends no controller of the plug-in's"
