@@ -52,20 +52,9 @@ bool VSTController::sendState() noexcept {
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
-    if (component == nullptr || data == nullptr || size == 0) return false;
-    IMessage* message = component->allocateMessage();
-    if (message == nullptr) return false;
-    bool delivered = false;
-    message->setMessageID(messageId);
-    if (IAttributeList* attributes = message->getAttributes(); attributes != nullptr) {
-        // A message whose payload could not be stored is not sent.
-        if (attributes->setBinary(attributeId, data, size) == kResultOk) {
-            const tresult answer = component->sendMessage(message);
-            delivered = answer == kResultOk || answer == kResultFalse;
-        }
-    }
-    message->release();
-    return delivered;
+    if (component == nullptr) return false;
+    const tresult answer = component->sendBinaryMessage(messageId, attributeId, data, size);
+    return answer == kResultOk || answer == kResultFalse;
 }
 
 bool VSTController::MidiMessengerImpl::sendPlaySettings(const PlaySettings& settings) {
@@ -134,11 +123,23 @@ tresult VSTController::receiveKeyboardMode(IMessage& message) {
     return kResultOk;
 }
 
+tresult VSTController::receiveRestoredState(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (attributes == nullptr || attributes->getBinary(kRestoredStateMessageAttr, data, size) != kResultOk ||
+        data == nullptr)
+        return kResultFalse;
+    return restoreBytes(data, size);
+}
+
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
     try {
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
             return receiveKeyboardMode(*message);
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kRestoredStateMessageId) == 0)
+            return receiveRestoredState(*message);
         if (view != nullptr) {
             view->onHostMessage(message);
             return kResultOk;
@@ -149,7 +150,7 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::restore(IBStream* state) {
+tresult VSTController::restore(IBStream* state, bool fromStartWhenAtEnd) {
     messenger.stopNotes();
     if (state == nullptr) {
         restoreCheck = {StateCheck::kEmpty, "no stream"};
@@ -157,11 +158,29 @@ tresult VSTController::restore(IBStream* state) {
     }
     try {
         std::vector<std::uint8_t> bytes;
-        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+        bool read = readStream(state, kMaxStateSize + 1, bytes);
+        // A host may hand over the component's stream after the component
+        // has read it, at its end: it is read again from the start.
+        if (read && bytes.empty() && fromStartWhenAtEnd) {
+            int64 position = 0;
+            if (state->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
+                read = readStream(state, kMaxStateSize + 1, bytes);
+        }
+        if (!read) {
             restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
             return kResultFalse;
         }
-        restoreCheck = context.restoreState(bytes.data(), bytes.size());
+        return restoreBytes(bytes.data(), bytes.size());
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::restoreBytes(const void* bytes, std::size_t size) {
+    messenger.stopNotes();
+    try {
+        restoreCheck = context.restoreState(bytes, size);
         return restoreCheck ? kResultOk : kResultFalse;
     } catch (...) {
         restoreCheck = {StateCheck::kMalformed, {}};
@@ -169,8 +188,8 @@ tresult VSTController::restore(IBStream* state) {
     }
 }
 
-tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
-tresult VSTController::setState(IBStream* state) { return restore(state); }
+tresult VSTController::setComponentState(IBStream* state) { return restore(state, true); }
+tresult VSTController::setState(IBStream* state) { return restore(state, false); }
 
 tresult VSTController::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;

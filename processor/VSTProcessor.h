@@ -20,6 +20,7 @@
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "StateStore.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -44,12 +45,13 @@ public:
     // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
     // way a sounding chord, and whatever the keys hold, is released in the
     // next process: a project being loaded must not leave the old one's
-    // chord hanging. A state kept brings its play settings with it.
-    Steinberg::tresult setState(Steinberg::IBStream* state) override;
+    // chord hanging. A state kept brings its play settings with it, and is
+    // sent on to the controller, which takes it as its own.
+    Steinberg::tresult setState(Steinberg::IBStream* stream) override;
     // [main] Writes the state the controller last sent when it passes the
     // check (else the one before), or one restored since; before any, a
     // fresh instance's state.
-    Steinberg::tresult getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult getState(Steinberg::IBStream* stream) override;
     // [main] Deactivation releases what the keys and the mouse hold, and
     // forgets every note not yet started (in the next block); an activation
     // starts with every controller value unseen.
@@ -82,9 +84,6 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
-    // Keeps `bytes` when the codec accepts them whole, and then gives the
-    // choices they hold to `decoded` when it is not null.
-    bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
     // Strummed notes due before `offset` of this block and the controllers
     // up to it, in time order.
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
@@ -124,12 +123,7 @@ private:
     bool transportWasPlaying = false;  // [audio]
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
-    // [main] The encoded choices, checked, as the controller sent them or a
-    // host restored them; empty until the first. Never touched by process.
-    std::vector<std::uint8_t> stateBytes;
-    // [main] The controller's latest state message, checked at the next getState.
-    std::vector<std::uint8_t> pendingBytes;
-    bool pending = false;
+    StateStore stateStore;  // [main] never touched by process
 };
 
 }  // namespace vl
