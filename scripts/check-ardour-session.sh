@@ -21,9 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 # One name per build tree, as for the other private servers: JACK's table
-# of server names is small.
+# of server names is small. The test run goes on beside it and Ardour starts
+# slowly on a busy machine: the server waits long for a client (-t, in ms)
+# before it drops it, and runs without real-time scheduling (-r), which the
+# dummy driver does not need and which lets a late cycle count as a failed
+# client.
 export JACK_DEFAULT_SERVER="vela-ardour-$(printf %s "$bundle" | cksum | cut -d' ' -f1)"
-(trap '' PIPE; exec jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
+(trap '' PIPE; exec jackd -r -t 30000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
 jack_pid=$!
 jack_wait -w -t 10 >/dev/null || { cat "$home/jackd.log"; echo "FAIL: jackd did not start"; exit 1; }
 mkdir -p "$home/.vst3"
@@ -37,14 +41,14 @@ run() {
   local name=$1 with_plugin=$2 client="vela-monitor-$$-$1"
   HOME="$home" SESSION_DIR="$home/$name" MODE=create WITH_PLUGIN="$with_plugin" \
     timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-create.log" 2>&1 ||
-    { cat "$home/$name-create.log"; echo "FAIL: creating the session"; exit 1; }
+    { cat "$home/$name-create.log" "$home/jackd.log"; echo "FAIL: creating the session"; exit 1; }
   jack_midi_dump "$client" >"$home/$name.log" 2>&1 &
   monitor_pid=$!
   jack_wait -w -t 5 >/dev/null
   for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q "^$client:input" && break; sleep 0.1; done
   HOME="$home" SESSION_DIR="$home/$name" MODE=load MONITOR_PORT="$client:input" \
     timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-load.log" 2>&1 ||
-    { cat "$home/$name-load.log"; echo "FAIL: loading the session"; exit 1; }
+    { cat "$home/$name-load.log" "$home/jackd.log"; echo "FAIL: loading the session"; exit 1; }
   grep -q "^done" "$home/$name-load.log" || { cat "$home/$name-load.log"; echo "FAIL: the session did not run"; exit 1; }
   kill "$monitor_pid"
   wait "$monitor_pid" 2>/dev/null || true
