@@ -121,14 +121,14 @@ tresult VSTProcessor::notify(IMessage* message) {
     return AudioEffect::notify(message);
 }
 
-tresult VSTProcessor::setState(IBStream* stream) {
+tresult VSTProcessor::setState(IBStream* state) {
     handover.publishStop();
     keys.requestRelease();
-    if (stream == nullptr) return kInvalidArgument;
+    if (state == nullptr) return kInvalidArgument;
     try {
         std::vector<std::uint8_t> bytes;
         ChoiceState restored;
-        if (!readStream(stream, kMaxStateSize + 1, bytes) || !stateStore.restore(bytes.data(), bytes.size(), &restored))
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !stateStore.restore(bytes.data(), bytes.size(), &restored))
             return kResultFalse;
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
@@ -143,10 +143,10 @@ tresult VSTProcessor::setState(IBStream* stream) {
     }
 }
 
-tresult VSTProcessor::getState(IBStream* stream) {
-    if (stream == nullptr) return kInvalidArgument;
+tresult VSTProcessor::getState(IBStream* state) {
+    if (state == nullptr) return kInvalidArgument;
     try {
-        return writeStream(stream, stateStore.saved()) ? kResultOk : kResultFalse;
+        return writeStream(state, stateStore.saved()) ? kResultOk : kResultFalse;
     } catch (...) {
         return kResultFalse;
     }

@@ -47,11 +47,11 @@ public:
     // next process: a project being loaded must not leave the old one's
     // chord hanging. A state kept brings its play settings with it, and is
     // sent on to the controller, which takes it as its own.
-    Steinberg::tresult setState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // [main] Writes the state the controller last sent when it passes the
     // check (else the one before), or one restored since; before any, a
     // fresh instance's state.
-    Steinberg::tresult getState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult getState(Steinberg::IBStream* state) override;
     // [main] Deactivation releases what the keys and the mouse hold, and
     // forgets every note not yet started (in the next block); an activation
     // starts with every controller value unseen.

@@ -8,8 +8,8 @@
 // and dpkg do (fcntl locks). Past the locks apt finds none of the packages,
 // which ends the run without anything on the machine changed.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,10 +70,9 @@ TEST_P(SetUpLockTest, WaitsForThePackageManager) {
     ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
 
     const auto started = Clock::now();
-    ChildProcess setup({"/bin/bash", VELA_SETUP_SCRIPT},
-                       {{"APT_CONFIG", (dir / "apt.conf").string()},
-                        {"DPKG_ADMINDIR", (dir / "dpkg").string()},
-                        {"VELA_APT_LOCK_WAIT", GetParam().limitSeconds}});
+    ChildProcess setup({"/bin/bash", VELA_SETUP_SCRIPT}, {{"APT_CONFIG", (dir / "apt.conf").string()},
+                                                          {"DPKG_ADMINDIR", (dir / "dpkg").string()},
+                                                          {"VELA_APT_LOCK_WAIT", GetParam().limitSeconds}});
     const bool saidSo = setup.waitForOutput("waiting for", 20s, true);
     std::this_thread::sleep_for(GetParam().heldFor);
     close(fd);  // the lock is free
@@ -93,12 +92,12 @@ TEST_P(SetUpLockTest, WaitsForThePackageManager) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SetUp, SetUpLockTest,
-    ::testing::Values(LockCase{"ThePackageListsFreedSoon", "lists/lock", 3s, "120", true},
-                      LockCase{"ThePackageDatabaseFreedSoon", "dpkg/lock-frontend", 3s, "120", true},
-                      LockCase{"HeldPastTheLimit", "lists/lock", 8s, "3", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SetUp, SetUpLockTest,
+                         ::testing::Values(LockCase{"ThePackageListsFreedSoon", "lists/lock", 3s, "120", true},
+                                           LockCase{"ThePackageDatabaseFreedSoon", "dpkg/lock-frontend", 3s, "120",
+                                                    true},
+                                           LockCase{"HeldPastTheLimit", "lists/lock", 8s, "3", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vl::test

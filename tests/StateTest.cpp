@@ -351,7 +351,7 @@ protected:
 };
 
 TEST_P(HalfRestore, TheControllerEndsWithTheProjectsChoices) {
-    changeEverything(model(*first));  // keyboard mode "saved": D3 plays the second saved chord
+    changeEverything(model(*first));  // keyboard mode "saved": D3 plays the second chord of the bar
     // Not strummed nor humanized, so that the chord starts whole in the key's block.
     ASSERT_TRUE(model(*first).setStrumMs(0));
     ASSERT_TRUE(model(*first).setHumanizeMs(0));
@@ -370,7 +370,9 @@ TEST_P(HalfRestore, TheControllerEndsWithTheProjectsChoices) {
     ASSERT_TRUE(reference);
     ASSERT_EQ(reference->restoreState(project), kResultOk);
     const std::vector<NoteEvent> played = keyD3(*reference);
-    ASSERT_EQ(played.size(), 4u) << "the project's D3 plays a saved chord of four notes";
+    auto fresh = makeInstance();
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(played, keyD3(*fresh)) << "in the project D3 plays a saved chord, not the key as it came";
     EXPECT_EQ(keyD3(*second), played);
 }
 
