@@ -6,7 +6,10 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops, key tables and play settings.
+// chords, stops, key tables and play settings, and the requests the audio
+// thread answers at the start of its next block: the end and release
+// counters and the controller output's restart flag. The state kept for
+// the host (StateStore) is the main thread's alone.
 #pragma once
 
 #include <atomic>

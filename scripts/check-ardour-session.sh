@@ -27,40 +27,86 @@ trap cleanup EXIT
 # dummy driver does not need and which lets a late cycle count as a failed
 # client.
 export JACK_DEFAULT_SERVER="vela-ardour-$(printf %s "$bundle" | cksum | cut -d' ' -f1)"
-(trap '' PIPE; exec jackd -r -t 30000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null || { cat "$home/jackd.log"; echo "FAIL: jackd did not start"; exit 1; }
+start_server() {
+  [ -n "$jack_pid" ] && { kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true; }
+  (trap '' PIPE; exec jackd -r -t 30000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
+  jack_pid=$!
+  jack_wait -w -t 10 >/dev/null || { cat "$home/jackd.log"; echo "FAIL: jackd did not start"; exit 1; }
+}
 mkdir -p "$home/.vst3"
 ln -s "$bundle" "$home/.vst3/vela.blocks.vst3"
 # Ardour finds VST 3 plug-ins through its scanner's cache.
 HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner \
   -f "$home/.vst3/vela.blocks.vst3" >"$home/scan.log" 2>&1
 
-# Creates, saves and reloads a session; what its track sent ends up in $1.log.
+# On a busy machine Ardour's own JACK client sometimes breaks: the server
+# reads a garbled request from it ("CheckSize error" in the server's log)
+# and drops it ("JACK HALTED"), or Ardour cannot call the server back and
+# fails to start. Nothing of the plug-in's takes part in that (it happens
+# to the bare track as well), so such a run is tried again with a fresh
+# server, three runs at most; every other failure ends the test at once.
+ardour_lost_jack() { grep -qE 'JACK HALTED|Cannot callback the server|CheckSize error' "$@" 2>/dev/null; }
+
+# Creates, saves and reloads a session; what its track sent ends up in
+# $1.log. Returns 2 when Ardour lost its server on the way.
 run() {
   local name=$1 with_plugin=$2 client="vela-monitor-$$-$1"
+  rm -rf "${home:?}/$name"
   HOME="$home" SESSION_DIR="$home/$name" MODE=create WITH_PLUGIN="$with_plugin" \
-    timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-create.log" 2>&1 ||
-    { cat "$home/$name-create.log" "$home/jackd.log"; echo "FAIL: creating the session"; exit 1; }
+    timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-create.log" 2>&1 || {
+    ardour_lost_jack "$home/$name-create.log" "$home/jackd.log" && return 2
+    cat "$home/$name-create.log" "$home/jackd.log"
+    echo "FAIL: creating the session"
+    exit 1
+  }
   jack_midi_dump "$client" >"$home/$name.log" 2>&1 &
   monitor_pid=$!
   jack_wait -w -t 5 >/dev/null
   for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q "^$client:input" && break; sleep 0.1; done
+  local loaded=0
   HOME="$home" SESSION_DIR="$home/$name" MODE=load MONITOR_PORT="$client:input" \
-    timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-load.log" 2>&1 ||
-    { cat "$home/$name-load.log" "$home/jackd.log"; echo "FAIL: loading the session"; exit 1; }
-  grep -q "^done" "$home/$name-load.log" || { cat "$home/$name-load.log"; echo "FAIL: the session did not run"; exit 1; }
+    timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-load.log" 2>&1 || loaded=$?
   kill "$monitor_pid"
   wait "$monitor_pid" 2>/dev/null || true
   monitor_pid=
+  if [ "$loaded" -ne 0 ]; then
+    ardour_lost_jack "$home/$name-load.log" "$home/jackd.log" && return 2
+    cat "$home/$name-load.log" "$home/jackd.log"
+    echo "FAIL: loading the session"
+    exit 1
+  fi
+  grep -q "^done" "$home/$name-load.log" || { cat "$home/$name-load.log"; echo "FAIL: the session did not run"; exit 1; }
 }
 
-run bare 0
-run plugin 1
+# A monitor starved of time on a busy machine can also miss the few
+# messages a session sends: a run whose monitor heard nothing at all from
+# a track is tried again too (and never counts as a pass).
+for attempt in 1 2 3; do
+  start_server
+  status=0
+  run bare 0 || status=$?
+  [ "$status" -eq 0 ] && { run plugin 1 || status=$?; }
+  if [ "$status" -eq 0 ]; then
+    [ -s "$home/bare.log" ] && [ -s "$home/plugin.log" ] && break
+    why="the monitor heard nothing from a track"
+  else
+    why="Ardour lost its JACK server: $(grep -hm1 -E 'JACK HALTED|Cannot callback|CheckSize' \
+      "$home"/*-create.log "$home"/*-load.log "$home/jackd.log" 2>/dev/null | head -1)"
+  fi
+  echo "run $attempt of 3 did not count: $why"
+  [ "$attempt" -lt 3 ] || { cat "$home/jackd.log"; echo "FAIL: three runs in a row did not count"; exit 1; }
+done
 grep -q "vela.blocks" "$home/plugin/vela.ardour" || { echo "FAIL: the saved session lacks the plug-in"; exit 1; }
 echo "a bare track sent $(wc -l <"$home/bare.log") messages, the plug-in's track $(wc -l <"$home/plugin.log")"
-if ! diff <(sort "$home/bare.log") <(sort "$home/plugin.log"); then
-  echo "FAIL: the track with vela.blocks sent more (or other) MIDI than a bare track"
+# Ardour's track sends resets of its own (sustain off and all notes off on
+# every channel) as the session starts and closes, on a busy machine once
+# more or less depending on when the monitor joined: what counts is that
+# the plug-in's track sends no message the bare track does not.
+messages() { sed -E 's/^ *[0-9]+: //' "$1" | sort -u; }
+extra=$(comm -13 <(messages "$home/bare.log") <(messages "$home/plugin.log"))
+if [ -n "$extra" ]; then
+  echo "FAIL: the track with vela.blocks sent MIDI that a bare track does not:"
+  echo "$extra"
   exit 1
 fi
 echo "PASS: an Ardour session with vela.blocks, saved and reloaded, sends no controller of the plug-in's"
