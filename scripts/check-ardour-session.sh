@@ -66,6 +66,16 @@ run() {
   local loaded=0
   HOME="$home" SESSION_DIR="$home/$name" MODE=load MONITOR_PORT="$client:input" \
     timeout 60 ardour7-lua "$scripts/ardour-session.lua" >"$home/$name-load.log" 2>&1 || loaded=$?
+  # The monitor prints what it heard a little after it heard it, and drops
+  # what it has not printed when it ends: it ends once its log has stopped
+  # growing for half a second (ten seconds at most).
+  local size=-1 now
+  for _ in $(seq 20); do
+    now=$(stat -c %s "$home/$name.log")
+    [ "$now" -gt 0 ] && [ "$now" = "$size" ] && break
+    size=$now
+    sleep 0.5
+  done
   kill "$monitor_pid"
   wait "$monitor_pid" 2>/dev/null || true
   monitor_pid=
@@ -88,7 +98,7 @@ for attempt in 1 2 3; do
   [ "$status" -eq 0 ] && { run plugin 1 || status=$?; }
   if [ "$status" -eq 0 ]; then
     [ -s "$home/bare.log" ] && [ -s "$home/plugin.log" ] && break
-    why="the monitor heard nothing from a track"
+    why="the monitor heard nothing from a track (bare $(wc -l <"$home/bare.log"), plug-in $(wc -l <"$home/plugin.log") messages)"
   else
     why="Ardour lost its JACK server: $(grep -hm1 -E 'JACK HALTED|Cannot callback|CheckSize' \
       "$home"/*-create.log "$home"/*-load.log "$home/jackd.log" 2>/dev/null | head -1)"
