@@ -9,12 +9,32 @@
 #include "Rectangles.h"
 #include "choices/KeyboardMode.h"
 #include "config/ConfigData.h"
+#include "midifile/ChoiceTakes.h"
+#include "midifile/MidiFolders.h"
+#include "midifile/StandardMidiFile.h"
+#include "processor/ProgressionOutputs.h"
 
 namespace vl {
 namespace {
 
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
+
+// Follow mode as chosen and, while it is on, what the processor makes of the
+// host's transport.
+std::string followRow(bool on, std::uint32_t state) {
+    if (!on) return "off: follow [b]";
+    switch (static_cast<FollowState>(state)) {
+        case FollowState::kStopped:
+            return "stopped: follow [b]";
+        case FollowState::kPlaying:
+            return "playing: follow [b]";
+        case FollowState::kNoMusicalTime:
+            return "no tempo: follow [b]";
+        default:
+            return "on: follow [b]";
+    }
+}
 
 }  // namespace
 
@@ -121,6 +141,8 @@ void ScaleBlock::updateStatusTexts() {
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
                                            ": strum [yuj]"));
     status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + ": humanize [po]");
+    shownFollowState = context.getOutputs().value(kFollowStateParamId);
+    status[kFollowRow].setString(followRow(chosen.follow, shownFollowState));
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -130,7 +152,36 @@ void ScaleBlock::updateStatusTexts() {
 }
 
 void ScaleBlock::update() {
-    if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+    if (textScale != context.getFrameStats().contentScale ||
+        shownFollowState != context.getOutputs().value(kFollowStateParamId))
+        updateStatusTexts();
+    if (status[kExportRow].getString().isEmpty()) return;
+    if (std::chrono::steady_clock::now() >= exportShownUntil)
+        status[kExportRow].setString(sf::String());
+    else
+        context.getFrameStats().frameBy(exportShownUntil);  // a frame due earlier may have taken the request
+}
+
+void ScaleBlock::exportProgression() {
+    // The host's tempo, or the file's default without one.
+    IMidiMessenger* messenger = context.getMidiMessenger();
+    const ProgressionTake take =
+        progressionTake(context.getChoices().state(), messenger != nullptr ? messenger->hostTempo() : 0.0);
+    std::string message;
+    if (take.chords.empty()) {
+        message = "no chords to export";
+    } else {
+        const FileWrite written = writeNumberedFile(exportFolder(), "progression", midiFileOf(take));
+        if (written.written)
+            message = written.path.substr(written.path.find_last_of('/') + 1);
+        else
+            message = "folder not writable";
+    }
+    status[kExportRow].setString(toSfString(message + " [e]"));
+    exportShownUntil = std::chrono::steady_clock::now() + kExportMessageTime;
+    FrameStats& stats = context.getFrameStats();
+    stats.frameBy(exportShownUntil);
+    stats.changed();
 }
 
 sf::FloatRect ScaleBlock::gridBounds() const {
@@ -181,6 +232,12 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);
             break;
+        case sf::Keyboard::B:
+            choices.setFollow(!chosen.follow);
+            break;
+        case sf::Keyboard::E:
+            exportProgression();
+            return true;
         case sf::Keyboard::K:
             choices.setKeyboardMode(
                 static_cast<std::uint8_t>(nextKeyboardMode(static_cast<KeyboardMode>(chosen.keyboardMode))));

@@ -10,6 +10,7 @@
 // [main] Every operation runs on the host's main thread.
 #pragma once
 
+#include "ChoiceMessageSender.h"
 #include "EditorMaker.h"
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
@@ -30,13 +31,17 @@ public:
         bool stopNotes() override;
         bool isPlaying() const override { return playing; }
         bool sendPlaySettings(const PlaySettings& settings) override;
+        double hostTempo() override;
         void forgetDelivered() noexcept { anyDelivered = false; }
+        // The processor's answer to the last tempo query.
+        void tempoAnswered(double bpm) noexcept { answeredTempo = bpm; }
 
     private:
         VSTController* const owner;
         bool playing = false;  // a chord was delivered and no stop since
         PlaySettings delivered;
         bool anyDelivered = false;  // a new processor may hold other settings than `delivered`
+        double answeredTempo = 0.0;
     };
 
     // Sends the encoded choices to the processor after every change.
@@ -71,7 +76,9 @@ public:
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
-    // The parameters: the base's (none today), then the hidden MIDI ones.
+    // The parameters: the base's (none today), then the hidden MIDI ones,
+    // then the processor's read-only output parameters, whose values the
+    // host hands on here and the editor shows.
     Steinberg::int32 getParameterCount() override;
     Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
@@ -131,6 +138,7 @@ private:
     VSTStateContext context;
     StateSender stateSender{this};
     KeyTableSender keyTables;
+    ChoiceMessageSender progressions;
     StateCheck restoreCheck;
 };
 

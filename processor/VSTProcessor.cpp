@@ -5,9 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "HostTempoMessages.h"
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "Progression.h"
 #include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
@@ -27,8 +29,10 @@ FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
 }
 
 tresult VSTProcessor::initialize(FUnknown* context) {
-    processContextRequirements |=
-        IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
+    // Follow mode plays with the transport, the musical position and the tempo.
+    processContextRequirements |= IProcessContextRequirements::kNeedProjectTimeMusic |
+                                  IProcessContextRequirements::kNeedTempo |
+                                  IProcessContextRequirements::kNeedTransportState;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {
@@ -97,11 +101,28 @@ void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
     playSettingsWord.store(settings.pack(), std::memory_order_release);
 }
 
+void VSTProcessor::receiveProgression(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (binaryAttribute(message, kProgressionMessageAttr, data, size)) progression.receive(data, size);
+}
+
 void VSTProcessor::receiveState(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
     if (!binaryAttribute(message, kStateMessageAttr, data, size) || data == nullptr) return;
     stateStore.offer(data, size);
+}
+
+void VSTProcessor::answerTempoQuery() noexcept {
+    IMessage* answer = allocateMessage();
+    if (answer == nullptr) return;
+    answer->setMessageID(kTempoMessageId);
+    if (IAttributeList* attributes = answer->getAttributes();
+        attributes != nullptr &&
+        attributes->setFloat(kTempoMessageAttr, hostTempo.load(std::memory_order_relaxed)) == kResultOk)
+        sendMessage(answer);
+    answer->release();
 }
 
 tresult VSTProcessor::notify(IMessage* message) {
@@ -117,6 +138,10 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kProgressionMessageId) == 0)
+            receiveProgression(*message);
+        else if (std::strcmp(id, kTempoQueryMessageId) == 0)
+            answerTempoQuery();
     }
     return AudioEffect::notify(message);
 }
@@ -132,9 +157,11 @@ tresult VSTProcessor::setState(IBStream* state) {
             return kResultFalse;
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
-        // ... and the controller takes the project's choices (its model, the
+        const std::vector<std::uint8_t> played = encodeProgression(restored);
+        progression.receive(played.data(), static_cast<uint32>(played.size()));
+        // The controller takes the project's choices too (its model, the
         // editor, the key tables), also when the host gives it no stream or
-        // one already read. Its own restore later reads the same bytes.
+        // one already read; its own restore later reads the same bytes.
         sendBinaryMessage(kRestoredStateMessageId, kRestoredStateMessageAttr, bytes.data(),
                           static_cast<uint32>(bytes.size()));
         return kResultOk;
@@ -152,17 +179,22 @@ tresult VSTProcessor::getState(IBStream* state) {
     }
 }
 
+void VSTProcessor::requestEndAll() noexcept {
+    keys.requestRelease();
+    endRequests.fetch_add(1, std::memory_order_acq_rel);
+}
+
 tresult VSTProcessor::setActive(TBool state) {
-    if (!state) {
-        keys.requestRelease();
-        endRequests.fetch_add(1, std::memory_order_acq_rel);
+    if (!state) requestEndAll();
+    if (state) {
+        controls.restart();
+        progression.resendOutputs();
     }
-    if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
 
 tresult VSTProcessor::setProcessing(TBool state) {
-    if (!state) keys.requestRelease();
+    if (!state) requestEndAll();
     return AudioEffect::setProcessing(state);
 }
 
@@ -171,32 +203,21 @@ tresult VSTProcessor::setProcessing(TBool state) {
 // offset (kept inside the block); a key passing through holds its pitch as
 // the key router says; every other event goes out unchanged (bus, offset,
 // type and payload).
-void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples) noexcept {
+//
+// A block without an output list (`out` then takes nothing) can emit
+// nothing, but a key let go in it still lets go: what it held, also a note
+// it passed through, is owed to the start of the next block that has a
+// list. Its other events are lost, as they must be.
+void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
-    const int32 last = samples > 0 ? samples - 1 : 0;
+    const int32 last = samples > 0 && listed ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+        if (!listed && !KeyRouter::releases(e)) continue;
+        if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
         if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
-    }
-}
-
-// A block without an output list can emit nothing, but a key let go in it
-// still lets go: what it held, also a note it passed through, ends at the
-// start of the next block that has a list. Its other events are lost, as
-// they must be.
-void VSTProcessor::routeReleases(ProcessData& data) noexcept {
-    if (data.inputEvents == nullptr) return;
-    NoEventList none;
-    const int32 count = data.inputEvents->getEventCount();
-    for (int32 i = 0; i < count; ++i) {
-        Event e{};
-        if (data.inputEvents->getEvent(i, e) != kResultOk || !KeyRouter::releases(e)) continue;
-        const bool isOn = e.type == Event::kNoteOnEvent;
-        keys.share(isOn ? e.noteOn.channel : e.noteOff.channel, isOn ? e.noteOn.pitch : e.noteOff.pitch, notePlayer);
-        keys.route(e, 0, notePlayer, none);
     }
 }
 
@@ -235,10 +256,20 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
 }
 
 void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
-    // Each strummed note after the controllers up to its offset.
-    for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
-        controls.emitUntil(out, due);
-        startDue(out, due + 1);
+    // Each strummed note and each chord change of the progression after the
+    // controllers up to its offset; a change first, so that the strummed
+    // notes of the chord it ends never start there.
+    for (;;) {
+        const int32 due = starter.nextDueOffset();
+        const int32 change = progression.nextChangeOffset();
+        if (std::min(due, change) >= offset) break;
+        if (change <= due) {
+            controls.emitUntil(out, change);
+            progression.changeNext(out);
+        } else {
+            controls.emitUntil(out, due);
+            startDue(out, due + 1);
+        }
     }
     controls.emitUntil(out, offset);
 }
@@ -247,6 +278,8 @@ void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
     starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
         if (tag == kMouseChordTag)
             startMouseNotes(out, &note, 1, at);
+        else if (tag == ProgressionPlayer::kTag)
+            progression.startNote(out, note, at);
         else if (HeldChord* holder = keys.chordOf(tag); holder != nullptr)
             holder->start(notePlayer, out, &note, 1, at);
     });
@@ -293,10 +326,12 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     if (endAll) {
         endMouseChord(out, 0);
         keys.releaseAll(notePlayer, out, 0);
+        progression.end(out, 0);
         starter.clear();
     }
     if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
+    progression.beginBlock(data, samples, processSetup.sampleRate);
     if (chord != nullptr) {
         endMouseChord(out, 0);
         std::array<MidiNote, kMaxEnvelopeNotes> placed;
@@ -304,7 +339,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
         startMouseNotes(out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
-    routeInputEvents(data, out, samples);
+    routeInputEvents(data, out, samples, true);
     emitTimedUntil(out, samples);
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
@@ -313,6 +348,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    if (const ProcessContext* time = data.processContext;
+        time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
+        hostTempo.store(time->tempo, std::memory_order_relaxed);
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
@@ -322,7 +360,8 @@ tresult VSTProcessor::process(ProcessData& data) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {
-        routeReleases(data);
+        NoEventList none;
+        routeInputEvents(data, none, samples, false);
     }
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ScaleNotANumber", {"--scale", "big", "--no-editor"}, "--scale needs a number"},
                       UsageCase{"ScaleTooLarge", {"--scale", "9", "--no-editor"}, "not '9'"},
                       UsageCase{"ScaleTrailing", {"--scale", "2x", "--no-editor"}, "not '2x'"},
+                      UsageCase{"TempoTooSlow", {"--tempo", "19.9", "--no-editor"}, "from 20 to 300, not '19.9'"},
+                      UsageCase{"TempoTooFast", {"--tempo", "301", "--no-editor"}, "from 20 to 300, not '301'"},
+                      UsageCase{"TempoNotANumber", {"--tempo", "fast", "--no-editor"}, "--tempo needs a number"},
+                      UsageCase{"TempoWithoutValue", {"--tempo"}, "--tempo needs a value"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"},
@@ -69,10 +73,30 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ChildProcess host({VELA_HOST_PATH, "--help"});
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
-    for (const char* text : {"midi_out", "midi_in", "--connect PORT", "--keys MODE", "--print-events", "--bundle PATH",
-                             "--no-editor", "--verbose", "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state",
-                             "--scale F", "Xft.dpi", "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0",
-                             "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
+    for (const char* text : {"midi_out",
+                             "midi_in",
+                             "--connect PORT",
+                             "--keys MODE",
+                             "--print-events",
+                             "--bundle PATH",
+                             "--no-editor",
+                             "--verbose",
+                             "--state FILE",
+                             "$XDG_CONFIG_HOME/vela-blocks/state",
+                             "--scale F",
+                             "Xft.dpi",
+                             "256 frames at 48 kHz",
+                             "note-on ch=0 pitch=60 vel=0.79 id=0",
+                             "SIGINT",
+                             "SIGTERM",
+                             "SIGHUP",
+                             "SIGQUIT",
+                             "exit status 1",
+                             "--tempo BPM",
+                             "from 20 to 300 (default 120)",
+                             "--play",
+                             "jack_transport",
+                             "timebase master"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
@@ -248,6 +272,27 @@ TEST_F(JackHostTest, ControllersProgramChangeAndSysExPassInOrder) {
             "note-on ch=0 pitch=60 vel=0.79 id=-1", "control ch=0 cc=64 value=127", "control ch=0 cc=0 value=1",
             "pitch-bend ch=0 value=8192", "pitch-bend ch=0 value=16383", "channel-pressure ch=1 value=64",
             "note-off ch=0 pitch=60 vel=0.00 id=-1", "control ch=0 cc=64 value=0", "control ch=15 cc=123 value=0"}));
+}
+
+// A bank select whose first half changes sends its second half again, also
+// when that is the value it had: the receiver takes a new first half as
+// resetting the second, and the program change after it would pick another
+// patch.
+TEST_F(JackHostTest, ABankSelectKeepsBothHalves) {
+    startHost({"--connect", client->inPort()});
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<MidiMessage> first{
+        {midi(0xB0, 1, 64), 0}, {midi(0xB0, 33, 5), 1}, {midi(0xB0, 0, 0), 2}, {midi(0xB0, 32, 5), 3}, {{0xC0, 7}, 4}};
+    const std::vector<MidiMessage> second{
+        {midi(0xB0, 1, 65), 0}, {midi(0xB0, 33, 5), 1}, {midi(0xB0, 0, 1), 2}, {midi(0xB0, 32, 5), 3}, {{0xC0, 7}, 4}};
+    client->sendInOneBlock(first);
+    client->sendInOneBlock(second);
+    std::vector<MidiMessage> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    client->waitForMessages(expected.size(), 5s);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(client->received(), expected) << host->err();
 }
 
 // With --keys chords a key into midi_in leaves midi_out as the chord of its

@@ -9,6 +9,10 @@
 // which pass directly. When the server shuts the client down, the wake
 // pipe is told, and the host falls back once stop has seen the last cycle
 // leave the engine.
+//
+// The plug-in follows JACK's transport: rolling or stopped and the frame,
+// and the musical position and tempo from the timebase master's BBT when
+// one gives it (else the engine counts them from frame 0 at its tempo).
 #pragma once
 
 #include <jack/jack.h>
@@ -71,6 +75,8 @@ private:
     void process(jack_nframes_t frames) noexcept;
     void runCycle(jack_nframes_t frames) noexcept;
     void readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept;
+    // The transport at the cycle's start.
+    AudioEngine::Transport queryTransport() noexcept;
     void writeOutput(void* inBuffer, void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept;
 
     AudioEngine& engine;
