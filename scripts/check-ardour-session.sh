@@ -27,11 +27,23 @@ trap cleanup EXIT
 # dummy driver does not need and which lets a late cycle count as a failed
 # client.
 export JACK_DEFAULT_SERVER="vela-ardour-$(printf %s "$bundle" | cksum | cut -d' ' -f1)"
+# JACK's table of servers is shared by the whole machine: when it is full
+# ("Too many servers already active"), the start is tried again a little
+# later, for a minute at most.
 start_server() {
   [ -n "$jack_pid" ] && { kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true; }
-  (trap '' PIPE; exec jackd -r -t 30000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
-  jack_pid=$!
-  jack_wait -w -t 10 >/dev/null || { cat "$home/jackd.log"; echo "FAIL: jackd did not start"; exit 1; }
+  for _ in $(seq 12); do
+    (trap '' PIPE; exec jackd -r -t 30000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256) >"$home/jackd.log" 2>&1 &
+    jack_pid=$!
+    jack_wait -w -t 10 >/dev/null && return
+    kill "$jack_pid" 2>/dev/null
+    wait "$jack_pid" 2>/dev/null || true
+    grep -q "Too many servers" "$home/jackd.log" || break
+    sleep 5
+  done
+  cat "$home/jackd.log"
+  echo "FAIL: jackd did not start"
+  exit 1
 }
 mkdir -p "$home/.vst3"
 ln -s "$bundle" "$home/.vst3/vela.blocks.vst3"
