@@ -77,20 +77,9 @@ bool VSTController::sendState() noexcept {
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
-    if (component == nullptr || data == nullptr || size == 0) return false;
-    IMessage* message = component->allocateMessage();
-    if (message == nullptr) return false;
-    bool delivered = false;
-    message->setMessageID(messageId);
-    if (IAttributeList* attributes = message->getAttributes(); attributes != nullptr) {
-        // A message whose payload could not be stored is not sent.
-        if (attributes->setBinary(attributeId, data, size) == kResultOk) {
-            const tresult answer = component->sendMessage(message);
-            delivered = answer == kResultOk || answer == kResultFalse;
-        }
-    }
-    message->release();
-    return delivered;
+    if (component == nullptr) return false;
+    const tresult answer = component->sendBinaryMessage(messageId, attributeId, data, size);
+    return answer == kResultOk || answer == kResultFalse;
 }
 
 bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
@@ -146,6 +135,16 @@ tresult VSTController::receiveKeyboardMode(IMessage& message) {
     return kResultOk;
 }
 
+tresult VSTController::receiveRestoredState(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (attributes == nullptr || attributes->getBinary(kRestoredStateMessageAttr, data, size) != kResultOk ||
+        data == nullptr)
+        return kResultFalse;
+    return restoreBytes(data, size);
+}
+
 double VSTController::MidiMessengerImpl::hostTempo() {
     if (owner == nullptr) return answeredTempo;
     if (IMessage* query = owner->allocateMessage(); query != nullptr) {
@@ -161,6 +160,8 @@ tresult VSTController::notify(IMessage* message) {
     try {
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
             return receiveKeyboardMode(*message);
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kRestoredStateMessageId) == 0)
+            return receiveRestoredState(*message);
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kTempoMessageId) == 0) {
             double bpm = 0.0;
             IAttributeList* attributes = message->getAttributes();
@@ -180,7 +181,7 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::restore(IBStream* state) {
+tresult VSTController::restore(IBStream* state, bool fromStartWhenAtEnd) {
     messenger.stopNotes();
     if (state == nullptr) {
         restoreCheck = {StateCheck::kEmpty, "no stream"};
@@ -188,13 +189,31 @@ tresult VSTController::restore(IBStream* state) {
     }
     try {
         std::vector<std::uint8_t> bytes;
-        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+        bool read = readStream(state, kMaxStateSize + 1, bytes);
+        // A host may hand over the component's stream after the component
+        // has read it, at its end: it is read again from the start.
+        if (read && bytes.empty() && fromStartWhenAtEnd) {
+            int64 position = 0;
+            if (state->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
+                read = readStream(state, kMaxStateSize + 1, bytes);
+        }
+        if (!read) {
             restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
             return kResultFalse;
         }
+        return restoreBytes(bytes.data(), bytes.size());
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::restoreBytes(const void* bytes, std::size_t size) {
+    messenger.stopNotes();
+    try {
         {
             const SettingsLink::Scope scope(settingsLink, SettingsLink::Origin::restore);
-            restoreCheck = context.restoreState(bytes.data(), bytes.size());
+            restoreCheck = context.restoreState(bytes, size);
         }
         if (!restoreCheck) return kResultFalse;
         settingsLink.restored();
@@ -205,8 +224,8 @@ tresult VSTController::restore(IBStream* state) {
     }
 }
 
-tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
-tresult VSTController::setState(IBStream* state) { return restore(state); }
+tresult VSTController::setComponentState(IBStream* state) { return restore(state, true); }
+tresult VSTController::setState(IBStream* state) { return restore(state, false); }
 
 tresult VSTController::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;

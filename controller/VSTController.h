@@ -65,7 +65,11 @@ public:
     // Restore the choices from a whole stream of the state codec (the
     // component's state and the controller's are the same bytes): a chord
     // sounding is stopped first; a refused stream answers kResultFalse and
-    // changes nothing.
+    // changes nothing. The component's stream is read from its start when
+    // it comes at its end (a host that hands over the stream the component
+    // has just read). A state the processor takes from the host reaches the
+    // controller as a message as well, so a host that restores only the
+    // component loses nothing.
     Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // Writes the encoded choices.
@@ -118,7 +122,11 @@ public:
     void viewRemoved(IVSTView* removedView) noexcept;
 
 private:
-    Steinberg::tresult restore(Steinberg::IBStream* state);
+    Steinberg::tresult restore(Steinberg::IBStream* state, bool fromStartWhenAtEnd);
+    // The choices from the encoded bytes of a state, as restore does.
+    Steinberg::tresult restoreBytes(const void* bytes, std::size_t size);
+    // The state the processor took from the host.
+    Steinberg::tresult receiveRestoredState(Steinberg::Vst::IMessage& message);
     // Sends the encoded choices to the connected processor.
     bool sendState() noexcept;
     // A host's choice of the keyboard mode (the standalone's --keys).

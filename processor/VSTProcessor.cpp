@@ -138,33 +138,11 @@ void VSTProcessor::receiveProgression(IMessage& message) noexcept {
     if (binaryAttribute(message, kProgressionMessageAttr, data, size)) progression.receive(data, size);
 }
 
-bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
-    try {
-        ChoiceState checked;
-        if (!decodeState(bytes, size, compiledInScaleShapes(), checked)) return false;
-        const auto* first = static_cast<const std::uint8_t*>(bytes);
-        std::vector<std::uint8_t> copy(first, first + size);
-        stateBytes.swap(copy);
-        if (decoded != nullptr) *decoded = std::move(checked);
-        return true;
-    } catch (...) {
-        return false;  // out of memory: the earlier state stays
-    }
-}
-
 void VSTProcessor::receiveState(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
     if (!binaryAttribute(message, kStateMessageAttr, data, size) || data == nullptr) return;
-    // Kept as it came and checked only when a host asks for it: the
-    // controller sends after every change, a host saves rarely.
-    try {
-        const auto* first = static_cast<const std::uint8_t*>(data);
-        pendingBytes.assign(first, first + size);
-        pending = true;
-    } catch (...) {
-        pending = false;  // out of memory: the last checked state stays
-    }
+    stateStore.offer(data, size);
 }
 
 void VSTProcessor::answerTempoQuery() noexcept {
@@ -210,14 +188,18 @@ tresult VSTProcessor::setState(IBStream* state) {
     try {
         std::vector<std::uint8_t> bytes;
         ChoiceState restored;
-        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size(), &restored))
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !stateStore.restore(bytes.data(), bytes.size(), &restored))
             return kResultFalse;
-        pending = false;  // what the host restores is newer than what the controller sent
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
         settings.publish(settingsOf(restored), kAllSettings);
         const std::vector<std::uint8_t> played = encodeProgression(restored);
         progression.receive(played.data(), static_cast<uint32>(played.size()));
+        // The controller takes the project's choices too (its model, the
+        // editor, the key tables), also when the host gives it no stream or
+        // one already read; its own restore later reads the same bytes.
+        sendBinaryMessage(kRestoredStateMessageId, kRestoredStateMessageAttr, bytes.data(),
+                          static_cast<uint32>(bytes.size()));
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -227,13 +209,7 @@ tresult VSTProcessor::setState(IBStream* state) {
 tresult VSTProcessor::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
-        if (pending) {
-            // A message that fails the check is dropped; the last good state stays.
-            if (keepState(pendingBytes.data(), pendingBytes.size())) pendingBytes.clear();
-            pending = false;
-        }
-        if (stateBytes.empty()) stateBytes = encodeState(defaultChoices(compiledInScaleShapes()));
-        return writeStream(state, stateBytes) ? kResultOk : kResultFalse;
+        return writeStream(state, stateStore.saved()) ? kResultOk : kResultFalse;
     } catch (...) {
         return kResultFalse;
     }
