@@ -61,7 +61,7 @@ bool MidiControlOutput::advance(Cursor& c) const noexcept {
     return false;
 }
 
-void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
+inline void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
     const int value = MidiControlParameters::toMidi(*c.param, c.value);
     if (value < 0) return;
     std::int16_t& last = lastSent[c.param->index];
