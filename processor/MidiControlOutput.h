@@ -49,6 +49,8 @@ public:
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
         if (heapSize > 0) emitDue(out, offset);
     }
+    // [audio] Whether points taken in this block wait to be emitted.
+    bool pending() const noexcept { return heapSize > 0; }
     // [audio] Emits all points not yet emitted.
     void emitRest(Steinberg::Vst::IEventList& out) noexcept {
         emitUntil(out, std::numeric_limits<Steinberg::int32>::max());

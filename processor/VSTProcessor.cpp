@@ -258,7 +258,7 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
-void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
+void VSTProcessor::emitWaitingUntil(IEventList& out, int32 offset) noexcept {
     // Each strummed note after the controllers up to its offset.
     for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
         controls.emitUntil(out, due);

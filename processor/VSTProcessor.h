@@ -86,8 +86,12 @@ private:
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
     // Strummed notes due before `offset` of this block and the controllers
-    // up to it, in time order.
-    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // up to it, in time order. Inline for the usual event, before which
+    // nothing waits.
+    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
+        if (starter.waiting() || controls.pending()) emitWaitingUntil(out, offset);
+    }
+    void emitWaitingUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts notes of the mouse's chord at `offset`, sharing their pitches
