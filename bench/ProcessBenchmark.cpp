@@ -63,9 +63,13 @@ host::Ref<host::HostMessage> binaryMessage(const char* id, const char* attr, con
     return message;
 }
 
+// A chord of `notes` notes a minor third apart from C3, at velocity 100.
 std::vector<MidiNote> chordNotes(int notes) {
     std::vector<MidiNote> chord(static_cast<std::size_t>(notes));
-    for (int i = 0; i < notes; ++i) chord[static_cast<std::size_t>(i)].pitch = static_cast<std::uint8_t>(48 + 3 * i);
+    for (int i = 0; i < notes; ++i) {
+        chord[static_cast<std::size_t>(i)].pitch = static_cast<std::uint8_t>(48 + 3 * i);
+        chord[static_cast<std::size_t>(i)].velocity = 100;
+    }
     return chord;
 }
 
