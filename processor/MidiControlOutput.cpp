@@ -38,7 +38,8 @@ void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) no
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{0, 0, std::min(queue->getPointCount(), kMaxPointsPerQueue), queue, param, 0.0};
+        const auto points = static_cast<std::uint16_t>(std::clamp(queue->getPointCount(), 0, kMaxPointsPerQueue));
+        c = Cursor{0, 0, points, queue, param, 0.0};
         if (advance(c)) {
             heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
             ++cursorCount;

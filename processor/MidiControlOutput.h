@@ -28,7 +28,7 @@ class MidiControlOutput {
 public:
     // Points read from one queue in one block at the most: a host that
     // claims more cannot keep the audio thread busy with them.
-    static constexpr Steinberg::int32 kMaxPointsPerQueue = 1 << 16;
+    static constexpr Steinberg::int32 kMaxPointsPerQueue = UINT16_MAX;
     // Queues of MIDI parameters taken from one block at the most.
     static constexpr int kMaxQueues = 256;
 
@@ -59,8 +59,8 @@ public:
 private:
     struct Cursor {
         Steinberg::int32 offset;  // of the point it holds
-        Steinberg::int32 next;    // the queue's next point
-        Steinberg::int32 count;
+        std::uint16_t next;       // the queue's next point
+        std::uint16_t count;      // at most kMaxPointsPerQueue
         Steinberg::Vst::IParamValueQueue* queue;
         const MidiControlParameter* param;
         double value;
