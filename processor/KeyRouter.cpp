@@ -73,9 +73,7 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
         notes[i].pitch = key.pitches[i];
         notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
     }
-    std::array<MidiNote, kMaxEnvelopeNotes> placed;
-    const ChordStarter::Now now =
-        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset, placed);
+    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
     hold.chord.start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
     return true;

@@ -323,8 +323,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     keys.beginBlock(notePlayer, out);
     if (chord != nullptr) {
         endMouseChord(out, 0);
-        std::array<MidiNote, kMaxEnvelopeNotes> placed;
-        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0, placed);
+        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0);
         startMouseNotes(out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
