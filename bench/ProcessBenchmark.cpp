@@ -236,8 +236,8 @@ struct ProcessCase {
         }
         if (ok() && !chord.empty()) {
             plugin.point->notify(message.get());
-            block.process(plugin.processor(),
-                          kBlock);  // the chord sounds: every change releases it and starts it again
+            // The chord sounds: every change releases it and starts it again.
+            block.process(plugin.processor(), kBlock);
         }
     }
     bool ok() const { return plugin.ok(); }
