@@ -1,5 +1,7 @@
 #include "KeyRouter.h"
 
+#include <bit>
+
 namespace vl {
 
 using Steinberg::Vst::Event;
@@ -81,6 +83,12 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     }
     if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
     endPassing(at, player, out, offset);
+    if (freeChords == 0) {
+        hold.released = true;  // every chord is held: this key plays nothing
+        return true;
+    }
+    hold.chord = static_cast<std::uint8_t>(std::countr_zero(freeChords));
+    freeChords &= freeChords - 1;
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     for (std::uint32_t i = 0; i < key.count; ++i) {
@@ -89,7 +97,7 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
         notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
     }
     const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
-    hold.chord.start(player, out, now.notes, now.count, offset);
+    chords[hold.chord].start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
     return true;
 }
@@ -196,7 +204,12 @@ void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& ou
 
 void KeyRouter::end(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
     starter.cancel(static_cast<std::uint32_t>(index));
-    if (!holds[index].chord.empty()) holds[index].chord.release(player, out, sampleOffset);
+    KeyHold& hold = holds[index];
+    if (hold.chord == kNoChord) return;
+    HeldChord& chord = chords[hold.chord];
+    if (!chord.empty()) chord.release(player, out, sampleOffset);
+    freeChords |= std::uint64_t{1} << hold.chord;
+    hold.chord = kNoChord;
 }
 
 }  // namespace vl

@@ -71,19 +71,29 @@ public:
     void share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept;
     // [audio] The chord of the key with this tag, where its strummed notes
     // start; null for a tag of no key.
-    HeldChord* chordOf(std::uint32_t tag) noexcept { return tag < kKeyTags ? &holds[tag].chord : nullptr; }
+    HeldChord* chordOf(std::uint32_t tag) noexcept {
+        return tag < kKeyTags && holds[tag].chord != kNoChord ? &chords[holds[tag].chord] : nullptr;
+    }
+
+    // Keys that hold a chord at once at the most: a key pressed beyond them
+    // plays nothing, and its note-off is ignored.
+    static constexpr std::uint32_t kMaxChords = 64;
 
 private:
-    // What one key (a channel and a pitch) of "Event In" started.
+    static constexpr std::uint8_t kNoChord = 0xFF;
+
+    // What one key (a channel and a pitch) of "Event In" started: eight
+    // bytes, since there is one for each of the 2048 keys.
     struct KeyHold {
-        HeldChord chord;
-        bool pressed = false;       // its chord plays: its note-off releases it
-        bool passed = false;        // its note-on passed through: so does its note-off
-        bool counted = false;       // passed, and a holder of its pitch in the player
-        bool released = false;      // released for it: its note-off is ignored in any mode
-        std::uint8_t velocity = 0;  // of its passed note-on, for a later count
-        std::int32_t noteId = 0;    // of its passed note-on as it left, for a later count
+        std::uint8_t chord = kNoChord;  // while it is pressed, its chord among `chords`
+        bool pressed : 1 = false;       // its chord plays: its note-off releases it
+        bool passed : 1 = false;        // its note-on passed through: so does its note-off
+        bool counted : 1 = false;       // passed, and a holder of its pitch in the player
+        bool released : 1 = false;      // released for it: its note-off is ignored in any mode
+        std::uint8_t velocity = 0;      // of its passed note-on, for a later count
+        std::int32_t noteId = 0;        // of its passed note-on as it left, for a later count
     };
+    static_assert(sizeof(KeyHold) == 8);
 
     bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
@@ -108,6 +118,9 @@ private:
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
+    std::array<HeldChord, kMaxChords> chords{};                                 // [audio] the pressed keys' chords
+    std::uint64_t freeChords = ~std::uint64_t{0};                               // [audio] a bit for each chord free
+    static_assert(kMaxChords <= 64 && kMaxChords < kNoChord);
 };
 
 }  // namespace vl

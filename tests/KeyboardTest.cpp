@@ -55,6 +55,25 @@ TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
     EXPECT_FLOAT_EQ(events()[0].noteOff.velocity, 100 / 127.0f);
 }
 
+// Chords are kept for 64 keys held at once: a key pressed beyond them
+// plays nothing and its note-off is ignored; a key let go frees its chord
+// for the next.
+TEST_F(KeyboardTest, AKeyBeyondTheChordsKeptPlaysNothingUntilOneIsLetGo) {
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {60}}, {61, {61}}, {62, {62}}, {63, {63}}, {64, {64}}}));
+    for (int k = 0; k < 64; ++k) press(60 + k % 5, 0, k / 5);
+    EXPECT_EQ(run().size(), 64u);
+    press(64, 1, 12);
+    EXPECT_TRUE(run().empty());
+    lift(64, 2, 12);
+    EXPECT_TRUE(run().empty());
+    lift(60, 3, 0);
+    EXPECT_EQ(run(), (std::vector{off(60, 0, 3)}));
+    press(64, 4, 12);
+    EXPECT_EQ(run(), (std::vector{on(64, 64, 4)}));
+    lift(64, 5, 12);
+    EXPECT_EQ(run(), (std::vector{off(64, 64, 5)}));
+}
+
 // A mouse chord waits for a block with a process context; the keys of a
 // block cannot wait, so they play in it.
 TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
