@@ -195,10 +195,6 @@ void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t ve
     ++soundingNotes;
 }
 
-std::uint32_t NotePlayer::holders(std::uint8_t channel, std::uint8_t pitch) const noexcept {
-    return inRange(channel, pitch) ? sounding[channel * kPitches + pitch].holders : 0;
-}
-
 std::int32_t NotePlayer::noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept {
     return holders(channel, pitch) > 0 ? sounding[channel * kPitches + pitch].noteId : kNoId;
 }

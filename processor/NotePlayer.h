@@ -80,7 +80,9 @@ public:
         if (owedCount > 0) sendOwedNow(out, sampleOffset);
     }
     // How many hold the note (0: it does not sound).
-    std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+        return channel < kChannels && pitch < kPitches ? sounding[channel * kPitches + pitch].holders : 0;
+    }
     // The id the note left with; kNoId when it does not sound.
     std::int32_t noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept;
     // How many notes sound.
