@@ -123,6 +123,7 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
     hold.counted = hold.counted && hold.passed;
     hold.noteId = event.noteOn.noteId;  // as it left, for a later count
+    if (hold.passed && !hold.counted) ++uncounted;
     return true;
 }
 
@@ -138,10 +139,12 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
         hold.pressed = false;
     }
     if (hold.passed) {
-        if (hold.counted)
+        if (hold.counted) {
             player.letGo(out, event, offset);
-        else
+        } else {
             player.passRelease(out, event, offset, hold.noteId);
+            --uncounted;
+        }
         hold.passed = hold.counted = false;
         return true;
     }
@@ -181,6 +184,7 @@ void KeyRouter::share(std::int32_t channel, std::int32_t pitch, NotePlayer& play
     if (!hold.passed || hold.counted) return;
     player.adopt(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch), hold.velocity, hold.noteId);
     hold.counted = true;
+    --uncounted;
 }
 
 void KeyRouter::countPassing(NotePlayer& player) noexcept {
@@ -192,6 +196,7 @@ void KeyRouter::countPassing(NotePlayer& player) noexcept {
         player.adopt(channel, pitch, hold.velocity, hold.noteId);
         hold.counted = true;
     }
+    uncounted = 0;
 }
 
 void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
@@ -199,6 +204,8 @@ void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& ou
     if (hold.counted)
         player.letGo(out, static_cast<std::uint8_t>(index / NotePlayer::kPitches),
                      static_cast<std::uint8_t>(index % NotePlayer::kPitches), offset);
+    else if (hold.passed)
+        --uncounted;
     hold.passed = hold.counted = false;
 }
 

@@ -69,6 +69,9 @@ public:
     // [audio] Before the mouse's chord holds a note: a key passing as it
     // came on this channel and pitch becomes one of the note's holders.
     void share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept;
+    // [audio] Whether any key passes as it came, uncounted: only such a key
+    // can share a pitch.
+    bool passingUncounted() const noexcept { return uncounted > 0; }
     // [audio] The chord of the key with this tag, where its strummed notes
     // start; null for a tag of no key.
     HeldChord* chordOf(std::uint32_t tag) noexcept {
@@ -119,6 +122,7 @@ private:
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
     std::array<HeldChord, kMaxChords> chords{};                                 // [audio] the pressed keys' chords
+    std::uint32_t uncounted = 0;                                                // [audio] keys passed, not counted
     std::uint64_t freeChords = ~std::uint64_t{0};                               // [audio] a bit for each chord free
     static_assert(kMaxChords <= 64 && kMaxChords < kNoChord);
 };

@@ -268,7 +268,8 @@ void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
 }
 
 void VSTProcessor::startMouseNotes(IEventList& out, const MidiNote* notes, std::uint32_t count, int32 offset) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, notePlayer);
+    if (keys.passingUncounted())
+        for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, notePlayer);
     mouseChord.start(notePlayer, out, notes, count, offset);
 }
 
