@@ -60,7 +60,7 @@ bool NotePlayer::holdAgain(std::uint32_t slot) noexcept {
     return true;
 }
 
-bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
+inline bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
     Sounding& s = sounding[slot];
     if (s.owed) {
         Event off = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
@@ -75,7 +75,8 @@ bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event
     return out.addEvent(e) == Steinberg::kResultOk;
 }
 
-bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e, std::uint8_t velocity) noexcept {
+inline bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e,
+                              std::uint8_t velocity) noexcept {
     if (!send(out, slot, e)) return false;
     sounding[slot] = Sounding{1, velocity, false, e.noteOn.noteId};
     ++soundingNotes;
