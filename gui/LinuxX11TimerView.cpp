@@ -24,6 +24,7 @@
 #include "HostKeyTranslation.h"
 #include "LocalInputMethod.h"
 #include "X11EventTranslation.h"
+#include "XdndDragSource.h"
 
 #ifndef GL_MAX_RENDERBUFFER_SIZE
 #define GL_MAX_RENDERBUFFER_SIZE 0x84E8
@@ -105,6 +106,7 @@ LinuxX11TimerView::~LinuxX11TimerView() {
         unregisterTimer();
         if (attachedToParent) destroyWindows();
         window.reset();
+        drag.reset();
         if (connection != nullptr) XCloseDisplay(connection);
         connection = nullptr;
         if (runLoop != nullptr) runLoop->release();
@@ -274,6 +276,7 @@ bool LinuxX11TimerView::whileChildHeld(const std::function<void()>& use) {
 }
 
 void LinuxX11TimerView::destroyWindows() {
+    if (drag) drag->cancel();
     if (drawing && window) {
         driver.shutdown(*window);
         // Closing makes requests on the child: only while it exists, with
@@ -304,6 +307,7 @@ void LinuxX11TimerView::pumpX11Events() {
         XEvent event;
         std::memset(&event, 0, sizeof event);
         XNextEvent(connection, &event);
+        if (drag && drag->handleEvent(event)) continue;
         // The window lost (part of) its picture: the next tick draws it again.
         if ((event.type == Expose || event.type == MapNotify) && event.xany.window == child) driver.invalidate();
         const std::optional<sf::Event> translated = translateX11Event(event, child);
@@ -317,12 +321,25 @@ void LinuxX11TimerView::pumpX11Events() {
     }
 }
 
+void LinuxX11TimerView::startDrag() {
+    const std::string file = driver.takeDragFile();
+    if (file.empty() || connection == nullptr || child == 0 || childGone) return;
+    if (!drag) drag = std::make_unique<XdndDragSource>(connection);
+    drag->begin(child, file);
+}
+
 bool LinuxX11TimerView::windowLive() const noexcept {
     return attachedToParent && !childGone && drawing && window && window->isOpen();
 }
 
 void LinuxX11TimerView::onTimer() {
     try {
+        if (drag) {
+            if (!attachedToParent || childGone)
+                drag->cancel();
+            else
+                drag->tick();
+        }
         if (!attachedToParent || childGone) return;
         if (!drawing) {
             const Drawing made = makeDrawingWindow();
@@ -340,6 +357,7 @@ void LinuxX11TimerView::onTimer() {
         // The events reach the scene without a request on the child; a tick
         // that changed nothing shown ends here, without a round trip.
         driver.takeEvents(*window, events);
+        startDrag();
         if (!driver.frameWanted(*window)) return;
         // The host may have destroyed the parent without X having told this
         // connection yet: the frame runs only with the child held.

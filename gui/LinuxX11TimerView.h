@@ -18,6 +18,8 @@ typedef struct _XDisplay Display;
 
 namespace vl {
 
+class XdndDragSource;
+
 // The editor as the host sees it: a view for "X11EmbedWindowID". Attached to
 // a parent window it opens its own X connection, makes a child window with a
 // drawing window on it and asks the host's run loop for a timer; each tick
@@ -112,6 +114,8 @@ public:
     // when the GL context's viewport or renderbuffer limits are smaller.
     int maxDrawingSide() const noexcept;
     SceneDriver& sceneDriver() noexcept { return driver; }
+    // The drag out of the window, once the first one began; else null.
+    const XdndDragSource* dragSource() const noexcept { return drag.get(); }
 
 private:
     enum class Drawing { kMade, kNotYet, kFailed };
@@ -130,6 +134,8 @@ private:
     void destroyWindows();
     void stopHeldChord();
     void pumpX11Events();
+    // Starts the drag the scene asked for, if it did.
+    void startDrag();
     Steinberg::tresult hostKey(bool pressed, Steinberg::char16 key, Steinberg::int16 keyCode,
                                Steinberg::int16 modifiers) noexcept;
     void registerTimer();
@@ -147,8 +153,9 @@ private:
     // keeps its own X connection open, which teardown needs to sync.
     std::unique_ptr<sf::RenderWindow> window;
     sf::ContextSettings contextSettings;
-    Display* connection = nullptr;      // the view's own X connection
-    Display* sfmlConnection = nullptr;  // the drawing windows' shared connection, once known
+    Display* connection = nullptr;         // the view's own X connection
+    std::unique_ptr<XdndDragSource> drag;  // on `connection`, from the first drag on
+    Display* sfmlConnection = nullptr;     // the drawing windows' shared connection, once known
     unsigned long child = 0;
     bool childGone = false;  // X destroyed the child (with its parent)
     bool drawing = false;    // the drawing window is made on the current child

@@ -1,6 +1,7 @@
 #include "SceneDriver.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "HostKeyTranslation.h"
 #include "VSTPluginScene.h"
@@ -145,13 +146,18 @@ void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
 }
 
 bool SceneDriver::frameWanted(const sf::RenderWindow& window) const {
-    return window.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(window)));
+    return window.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(window)) ||
+                               std::chrono::steady_clock::now() >= context->getFrameStats().frameDue);
 }
 
 bool SceneDriver::drawIfChanged(sf::RenderWindow& window) {
     if (!frameWanted(window)) return false;
 
     const sf::Time elapsed = frameClock.restart();
+    // Due now: the update below shows what was waiting for this time.
+    FrameStats& stats = context->getFrameStats();
+    if (std::chrono::steady_clock::now() >= stats.frameDue)
+        stats.frameDue = std::chrono::steady_clock::time_point::max();
     if (current != nullptr) current->update(window, elapsed);
     window.clear(kBackground);
     if (current != nullptr) current->draw(window);

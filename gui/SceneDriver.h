@@ -74,6 +74,8 @@ public:
     void shutdown(sf::RenderWindow& window);
 
     IScene* scene() const noexcept { return current.get(); }
+    // The scene's request for a drag out of the window, once; empty for none.
+    std::string takeDragFile() { return current != nullptr ? current->takeDragFile() : std::string(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "HostTempoMessages.h"
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
@@ -126,6 +127,17 @@ void VSTProcessor::receiveState(IMessage& message) noexcept {
     }
 }
 
+void VSTProcessor::answerTempoQuery() noexcept {
+    IMessage* answer = allocateMessage();
+    if (answer == nullptr) return;
+    answer->setMessageID(kTempoMessageId);
+    if (IAttributeList* attributes = answer->getAttributes();
+        attributes != nullptr &&
+        attributes->setFloat(kTempoMessageAttr, hostTempo.load(std::memory_order_relaxed)) == kResultOk)
+        sendMessage(answer);
+    answer->release();
+}
+
 tresult VSTProcessor::notify(IMessage* message) {
     if (message == nullptr) return kInvalidArgument;
     if (const char* id = message->getMessageID(); id != nullptr) {
@@ -139,6 +151,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kTempoQueryMessageId) == 0)
+            answerTempoQuery();
     }
     return AudioEffect::notify(message);
 }
@@ -328,6 +342,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    if (const ProcessContext* time = data.processContext;
+        time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
+        hostTempo.store(time->tempo, std::memory_order_relaxed);
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.

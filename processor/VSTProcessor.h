@@ -88,6 +88,8 @@ private:
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
     void requestEndAll() noexcept;
+    // Sends the controller the host's tempo of the last block that gave one.
+    void answerTempoQuery() noexcept;
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
@@ -127,6 +129,9 @@ private:
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
+    // [audio] writes, [main] reads: the tempo of the last block that gave one, 0 before.
+    std::atomic<double> hostTempo{0.0};
+    static_assert(std::atomic<double>::is_always_lock_free, "the audio thread never locks");
     // [any] asks, [audio] answers: end everything (a deactivation).
     std::atomic<std::uint32_t> endRequests{0};
     std::uint32_t endsDone = 0;        // [audio]

@@ -39,6 +39,7 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kFitRow, "fit [home]"},
         {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
         {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
+        {ScaleBlock::kExportRow, ""},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
