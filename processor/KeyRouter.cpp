@@ -31,7 +31,7 @@ void KeyRouter::publish(const KeyTable& table) noexcept {
     tables.publish();
 }
 
-void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
+void KeyRouter::takeRequests(NotePlayer& player, IEventList& out) noexcept {
     const std::uint32_t requested = releaseRequests.load(std::memory_order_acquire);
     if (requested != releasesDone) {
         releasesDone = requested;

@@ -46,7 +46,11 @@ public:
     // [audio] At the start of a block, at offset 0: a requested release, and
     // a new table; a table of another mode releases what the keys hold, and
     // one of a mode not off counts the keys passing as they came.
-    void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // Inline for the usual block, which brings neither.
+    void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept {
+        if (releaseRequests.load(std::memory_order_acquire) != releasesDone || tables.fresh())
+            takeRequests(player, out);
+    }
     // [audio] Plays or releases the key of a note-on or note-off at `offset`
     // (its chord's notes, or the key itself passing through with an id of
     // the player's); a note-on at velocity 0 (or none above it) releases, as
@@ -105,6 +109,7 @@ private:
     bool pressure(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
               NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    void takeRequests(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;
     // Ends a passing key's hold on its pitch at `offset` (counted: one holder fewer).
