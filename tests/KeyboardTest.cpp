@@ -610,6 +610,87 @@ TEST_F(KeyboardTest, PolyPressureCarriesTheIdOfTheNoteOnItsPitch) {
     }
 }
 
+// A note expression names its note by id alone: one for a key passed
+// through with the host's id leaves with the id that key's note left with;
+// one naming a note that is not on the output (a key that plays a chord, a
+// key already up) leaves nothing, as its id could name one of the plug-in's.
+struct ExpressionCase {
+    const char* name;
+    KeyTable table;
+    Event::EventTypes type;
+    std::vector<std::pair<int, int>> keys;  // pitch, host id: pressed in the first block
+    int lifted;                             // a key of those let go before the expression; -1: none
+    int hostId;                             // the expression's
+    int passedKey;                          // whose note it names on the output; -1: nothing leaves
+};
+
+class NoteExpressionTest : public KeyboardTest, public ::testing::WithParamInterface<ExpressionCase> {};
+
+TEST_P(NoteExpressionTest, NamesTheNoteOfTheKeyThatPassed) {
+    const ExpressionCase& c = GetParam();
+    sendKeyTable(*point, c.table);
+    for (const auto& [pitch, hostId] : c.keys) {
+        Event key = keyEvent(true, pitch, 0);
+        key.noteOn.noteId = hostId;
+        add(key);
+    }
+    std::map<int, int> idOf;  // pitch: the id its note-on left with
+    for (const NoteEvent& e : run()) idOf[e.pitch] = e.noteId;
+    if (c.lifted >= 0) {
+        lift(c.lifted, 0);
+        run();
+    }
+    Event expression{};
+    expression.sampleOffset = 4;
+    expression.type = c.type;
+    if (c.type == Event::kNoteExpressionValueEvent) {
+        expression.noteExpressionValue = {1, c.hostId, 0.75};
+    } else {
+        expression.noteExpressionText = {5, c.hostId, 0, nullptr};
+    }
+    add(expression);
+    run();
+    if (c.passedKey < 0) {
+        EXPECT_TRUE(events().empty());
+        return;
+    }
+    ASSERT_EQ(events().size(), 1u);
+    const Event& out = events()[0];
+    EXPECT_EQ(out.type, c.type);
+    EXPECT_EQ(
+        c.type == Event::kNoteExpressionValueEvent ? out.noteExpressionValue.noteId : out.noteExpressionText.noteId,
+        idOf.at(c.passedKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, NoteExpressionTest,
+    ::testing::Values(
+        ExpressionCase{"OffModeKey",
+                       keyTable(KeyboardMode::off, {}),
+                       Event::kNoteExpressionValueEvent,
+                       {{60, 7}, {62, 8}},
+                       -1,
+                       8,
+                       62},
+        ExpressionCase{"SavedModeBlackKeyBesideAChord",
+                       savedMelody(),
+                       Event::kNoteExpressionValueEvent,
+                       {{48, 1}, {49, 0}},
+                       -1,
+                       0,
+                       49},
+        ExpressionCase{"TextOfAnUnmappedKey", triads(), Event::kNoteExpressionTextEvent, {{60, 3}, {61, 0}}, -1, 0, 61},
+        ExpressionCase{
+            "OfAKeyThatPlaysAChord", triads(), Event::kNoteExpressionValueEvent, {{60, 0}, {61, 9}}, -1, 0, -1},
+        ExpressionCase{"OfAKeyLetGo",
+                       keyTable(KeyboardMode::off, {}),
+                       Event::kNoteExpressionValueEvent,
+                       {{60, 1}, {61, 0}},
+                       61,
+                       0,
+                       -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The plug-in's own note-ons never leave at velocity 0, which a receiver
 // takes for a note-off while the plug-in counts the note as sounding: a
 // note of a chord at velocity 0 plays at 1.
