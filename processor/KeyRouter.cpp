@@ -62,10 +62,10 @@ bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out
     const int index = keyIndex(event.polyPressure.channel, event.polyPressure.pitch);
     if (index < 0 || event.polyPressure.noteId == NotePlayer::kNoId) return false;
     const KeyHold& hold = holds[static_cast<std::size_t>(index)];
-    event.polyPressure.noteId = hold.passed && !hold.counted
-                                    ? hold.noteId
-                                    : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
-                                                      static_cast<std::uint8_t>(event.polyPressure.pitch));
+    const auto channel = static_cast<std::uint8_t>(event.polyPressure.channel);
+    const auto pitch = static_cast<std::uint8_t>(event.polyPressure.pitch);
+    event.polyPressure.noteId =
+        hold.passed && !hold.counted ? player.passedId(channel, pitch) : player.noteIdAt(channel, pitch);
     out.addEvent(event);
     return true;
 }
@@ -78,11 +78,11 @@ bool KeyRouter::expression(Event& event, const NotePlayer& player, IEventList& o
     std::int32_t& id = event.type == Event::kNoteExpressionValueEvent ? event.noteExpressionValue.noteId
                                                                       : event.noteExpressionText.noteId;
     if (id == NotePlayer::kNoId) return false;
-    for (std::size_t i = 0; i < hostIds.size(); ++i) {
-        if (hostIds[i] != id || !holds[i].passed) continue;
-        id = holds[i].counted ? player.noteIdAt(static_cast<std::uint8_t>(i / NotePlayer::kPitches),
-                                                static_cast<std::uint8_t>(i % NotePlayer::kPitches))
-                              : holds[i].noteId;
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        if (holds[i].hostId != id || !holds[i].passed) continue;
+        const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
+        const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
+        id = holds[i].counted ? player.noteIdAt(channel, pitch) : player.passedId(channel, pitch);
         if (id != NotePlayer::kNoId) out.addEvent(event);
         return true;
     }
@@ -140,11 +140,10 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
     hold.velocity = midiVelocity(event.noteOn.velocity);
-    hostIds[static_cast<std::size_t>(channel) * NotePlayer::kPitches + pitch] = event.noteOn.noteId;
+    hold.hostId = event.noteOn.noteId;
     hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
     hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
     hold.counted = hold.counted && hold.passed;
-    hold.noteId = event.noteOn.noteId;  // as it left, for a later count
     if (hold.passed && !hold.counted) ++uncounted;
     return true;
 }
@@ -164,7 +163,8 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
         if (hold.counted) {
             player.letGo(out, event, offset);
         } else {
-            player.passRelease(out, event, offset, hold.noteId);
+            player.passRelease(out, event, offset,
+                               player.passedId(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)));
             --uncounted;
         }
         hold.passed = hold.counted = false;
@@ -204,7 +204,9 @@ void KeyRouter::share(std::int32_t channel, std::int32_t pitch, NotePlayer& play
     if (index < 0) return;
     KeyHold& hold = holds[static_cast<std::size_t>(index)];
     if (!hold.passed || hold.counted) return;
-    player.adopt(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch), hold.velocity, hold.noteId);
+    const auto c = static_cast<std::uint8_t>(channel);
+    const auto p = static_cast<std::uint8_t>(pitch);
+    player.adopt(c, p, hold.velocity, player.passedId(c, p));
     hold.counted = true;
     --uncounted;
 }
@@ -215,7 +217,7 @@ void KeyRouter::countPassing(NotePlayer& player) noexcept {
         if (!hold.passed || hold.counted) continue;
         const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
         const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
-        player.adopt(channel, pitch, hold.velocity, hold.noteId);
+        player.adopt(channel, pitch, hold.velocity, player.passedId(channel, pitch));
         hold.counted = true;
     }
     uncounted = 0;

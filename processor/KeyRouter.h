@@ -100,7 +100,9 @@ private:
         bool counted : 1 = false;       // passed, and a holder of its pitch in the player
         bool released : 1 = false;      // released for it: its note-off is ignored in any mode
         std::uint8_t velocity = 0;      // of its passed note-on, for a later count
-        std::int32_t noteId = 0;        // of its passed note-on as it left, for a later count
+        // The host's id of its passed note-on as it came: a note expression
+        // names its note by this id alone.
+        std::int32_t hostId = 0;
     };
     static_assert(sizeof(KeyHold) == 8);
 
@@ -129,12 +131,9 @@ private:
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
-    // [audio] The host's id of each key's note-on as it came, where the key
-    // passed: a note expression names its note by this id alone.
-    std::array<std::int32_t, NotePlayer::kChannels * NotePlayer::kPitches> hostIds{};
-    std::array<HeldChord, kMaxChords> chords{};    // [audio] the pressed keys' chords
-    std::uint32_t uncounted = 0;                   // [audio] keys passed, not counted
-    std::uint64_t freeChords = ~std::uint64_t{0};  // [audio] a bit for each chord free
+    std::array<HeldChord, kMaxChords> chords{};                                 // [audio] the pressed keys' chords
+    std::uint32_t uncounted = 0;                                                // [audio] keys passed, not counted
+    std::uint64_t freeChords = ~std::uint64_t{0};                               // [audio] a bit for each chord free
     static_assert(kMaxChords <= 64 && kMaxChords < kNoChord);
 };
 

@@ -140,7 +140,10 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8
 }
 
 bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
-    return send(out, slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch), noteOn);
+    const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
+    if (!send(out, slot, noteOn)) return false;
+    sounding[slot].noteId = noteOn.noteOn.noteId;  // for passedId: nobody holds it
+    return true;
 }
 
 void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,

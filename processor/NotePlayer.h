@@ -85,6 +85,12 @@ public:
     }
     // The id the note left with; kNoId when it does not sound.
     std::int32_t noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    // The id a key's note-on passing as it came left with (through pass, on
+    // this channel and pitch, in range), while nobody holds the note: the
+    // slot keeps it until the key is counted or let go.
+    std::int32_t passedId(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+        return sounding[channel * kPitches + pitch].noteId;
+    }
     // How many notes sound.
     std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 
