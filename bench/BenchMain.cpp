@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
             {"BM_ProcessStrumInFlight/manual_time", "BM_CopyStereoBlock/manual_time", 2.0},
             {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 0.0},
             {"BM_ProcessKeys16Chords/manual_time", "BM_ProcessKeys16ChordsFloor/manual_time", 1.5, true},
+            {"BM_ProcessFollowSpanBoundary/manual_time", "BM_ProcessChordChange8/manual_time", 1.5},
             {"BM_LoadDefaults", "BM_ParseDefaultDocuments", 0.0},
             {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},
             {"BM_BuildChordNotesLargest", "BM_EightNotesByHand", 0.0},

@@ -12,12 +12,29 @@
 #include "midifile/ChoiceTakes.h"
 #include "midifile/MidiFolders.h"
 #include "midifile/StandardMidiFile.h"
+#include "processor/ProgressionOutputs.h"
 
 namespace vl {
 namespace {
 
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
+
+// Follow mode as chosen and, while it is on, what the processor makes of the
+// host's transport.
+std::string followRow(bool on, std::uint32_t state) {
+    if (!on) return "off: follow [b]";
+    switch (static_cast<FollowState>(state)) {
+        case FollowState::kStopped:
+            return "stopped: follow [b]";
+        case FollowState::kPlaying:
+            return "playing: follow [b]";
+        case FollowState::kNoMusicalTime:
+            return "no tempo: follow [b]";
+        default:
+            return "on: follow [b]";
+    }
+}
 
 }  // namespace
 
@@ -124,6 +141,8 @@ void ScaleBlock::updateStatusTexts() {
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
                                            ": strum [yuj]"));
     status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + ": humanize [po]");
+    shownFollowState = context.getOutputs().value(kFollowStateParamId);
+    status[kFollowRow].setString(followRow(chosen.follow, shownFollowState));
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -133,7 +152,9 @@ void ScaleBlock::updateStatusTexts() {
 }
 
 void ScaleBlock::update() {
-    if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+    if (textScale != context.getFrameStats().contentScale ||
+        shownFollowState != context.getOutputs().value(kFollowStateParamId))
+        updateStatusTexts();
     if (status[kExportRow].getString().isEmpty()) return;
     if (std::chrono::steady_clock::now() >= exportShownUntil)
         status[kExportRow].setString(sf::String());
@@ -210,6 +231,9 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
             break;
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);
+            break;
+        case sf::Keyboard::B:
+            choices.setFollow(!chosen.follow);
             break;
         case sf::Keyboard::E:
             exportProgression();

@@ -50,14 +50,16 @@ public:
         kFitRow,
         kStrumRow,
         kHumanizeRow,
+        kFollowRow,
         kExportRow,  // what the E key wrote, for a few seconds
         kLastChordRow,
         kStatusRowCount
     };
     // The order in which draw() draws the status rows.
     static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
-        kScaleNameRow,    kReorderRow, kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow, kVoicingRow,
-        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kExportRow,      kLastChordRow,   kLayoutModeRow};
+        kScaleNameRow,   kReorderRow, kTransposeRow,    kOctaveRow,    kVelocityMinRow,
+        kVelocityMaxRow, kVoicingRow, kKeyboardModeRow, kFitRow,       kStrumRow,
+        kHumanizeRow,    kFollowRow,  kExportRow,       kLastChordRow, kLayoutModeRow};
 
     // Logical units at the left edge that the status texts take when shown:
     // the widest row, a chord of eight notes included, fits.
@@ -86,8 +88,9 @@ public:
     void followChoices();
 
     // Follows a change of the context's content scale (the status texts'
-    // pixel size) and ends the export message when its time is up; once per
-    // frame, before drawing.
+    // pixel size) and of follow mode's state as the processor reports it,
+    // and ends the export message when its time is up; once per frame,
+    // before drawing.
     void update();
     // The E key: the progression written as a new MIDI file in the music
     // folder; the export row says which file, or why none was written.
@@ -122,6 +125,7 @@ private:
     std::uint64_t seenRevision = 0;                            // of the choices the blocks and texts show
     std::int8_t shownTranspose = 0;                            // what the note names were written for
     float textScale = 0.0f;                                    // the content scale the status texts were sized for
+    std::uint32_t shownFollowState = 0;                        // the processor's follow state the follow row shows
     std::chrono::steady_clock::time_point exportShownUntil{};  // the export row's message goes then
     mutable DrawBatch batch;                                   // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;                  // the same, layer by layer, when the blocks lie apart

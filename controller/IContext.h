@@ -12,6 +12,7 @@
 #include "ChoiceModel.h"
 #include "FrameStats.h"
 #include "IMidiMessenger.h"
+#include "OutputValues.h"
 #include "chords/VoicingSettings.h"
 #include "config/ConfigData.h"
 
@@ -34,6 +35,8 @@ public:
     // The user's choices, which outlive every editor and are saved with the
     // project: the one place where they change.
     virtual ChoiceModel& getChoices() = 0;
+    // What the processor last reported through its output parameters.
+    virtual const OutputValues& getOutputs() = 0;
     // Loads scale `scale` into the configuration, then chooses it (its
     // blocks start on their first groups). False, and nothing changed, when
     // it cannot be loaded.

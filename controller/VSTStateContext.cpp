@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "processor/ProgressionOutputs.h"
+
 namespace vl {
 namespace {
 
@@ -12,7 +14,10 @@ std::vector<ScaleShape> shapesOf(const DocumentSet& documents) {
 
 }  // namespace
 
-VSTStateContext::VSTStateContext(const DocumentSet& documents) : config(documents), choices(shapesOf(documents)) {
+VSTStateContext::VSTStateContext(const DocumentSet& documents)
+    : config(documents),
+      choices(shapesOf(documents)),
+      outputs({kProgressionOutputs.begin(), kProgressionOutputs.end()}) {
     config.loadDefaults();
     choices.addObserver(&follower);
     follower.onChoicesChanged(choices);

@@ -23,6 +23,9 @@ public:
     ConfigData& getConfig() override { return config; }
     VoicingSettings& getVoicingSettings() override { return voicingSettings; }
     ChoiceModel& getChoices() override { return choices; }
+    const OutputValues& getOutputs() override { return outputs; }
+    // [main] Where the controller keeps what the host hands on.
+    OutputValues& outputValues() noexcept { return outputs; }
     bool selectScale(std::uint8_t scale) override;
 
     // Restores the choices from a whole saved stream: checked first, then
@@ -50,6 +53,7 @@ private:
     ConfigData config;
     VoicingSettings voicingSettings;
     ChoiceModel choices;
+    OutputValues outputs;
     Follower follower{*this};
 };
 

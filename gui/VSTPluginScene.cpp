@@ -175,6 +175,8 @@ void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, boo
             return;
         }
     }
+    // The progression's keys act on the saved chord under the pointer.
+    if (event.type == sf::Event::KeyPressed && bar->handleKey(target, event.key.code, editor.pointer())) return;
     if (!(scale && scale->handleEvent(target, event)) && bar->handleEvent(target, event)) return;
     bar->clearHover();
 }

@@ -6,7 +6,7 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops, key tables and play settings.
+// chords, stops, key tables, play settings and the progression.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "ProgressionPlayer.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -85,6 +86,7 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveProgression(Steinberg::Vst::IMessage& message) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
     void requestEndAll() noexcept;
@@ -93,11 +95,12 @@ private:
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
-    // Strummed notes due before `offset` of this block and the controllers
-    // up to it, in time order. Inline for the usual event, before which
-    // nothing waits.
+    // Strummed notes and chord changes of the progression due before
+    // `offset` of this block and the controllers up to it, in time order.
+    // Inline for the usual event, before which nothing waits.
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
-        if (starter.waiting() || controls.pending()) emitWaitingUntil(out, offset);
+        if (starter.waiting() || controls.pending() || progression.nextChangeOffset() < offset)
+            emitWaitingUntil(out, offset);
     }
     void emitWaitingUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
@@ -126,6 +129,7 @@ private:
     ChordHandover handover;
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
+    ProgressionPlayer progression{starter, keys, notePlayer};
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};

@@ -6,6 +6,7 @@
 
 #include "blocks/ScaleBlock.h"
 #include "config/ConfigError.h"
+#include "processor/ProgressionOutputs.h"
 #include "support/BlockFixture.h"
 
 namespace vl::test {
@@ -39,6 +40,7 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kFitRow, "fit [home]"},
         {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
         {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
+        {ScaleBlock::kFollowRow, "off: follow [b]"},
         {ScaleBlock::kExportRow, ""},
         {ScaleBlock::kLastChordRow, ""},
     };
@@ -238,6 +240,8 @@ TEST_F(ScaleBlockTest, StatusTextsStayInTheirColumnAtEveryContentScale) {
     ASSERT_TRUE(choices.setVelocityRange(127, 127));
     ASSERT_TRUE(choices.setStrumMs(100));
     ASSERT_TRUE(choices.setHumanizeMs(30));
+    ASSERT_TRUE(choices.setFollow(true));
+    ASSERT_TRUE(plugin.outputValues().receive(kFollowStateParamId, 1.0));  // the longest: "no tempo"
     std::vector<MidiNote> widest(8);
     for (MidiNote& n : widest) n.pitch = 1, n.velocity = 127;  // "*Db-1", velocity 127
     for (const float contentScale : {1.0f, 1.25f, 2.0f}) {

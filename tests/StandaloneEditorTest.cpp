@@ -17,9 +17,13 @@
 #include <tuple>
 #include <vector>
 
+#include "blocks/InterfaceColours.h"
+#include "blocks/SavedChordBar.h"
+#include "choices/StateCodec.h"
 #include "chords/ChordVoicing.h"
 #include "controller/VSTStateContext.h"
 #include "hosts/common/FirstEditorLayout.h"
+#include "hosts/common/WindowImage.h"
 #include "hosts/common/XTestInput.h"
 #include "support/ChildProcess.h"
 #include "support/JackTestClient.h"
@@ -429,6 +433,45 @@ TEST_F(StateFileEditorTest, TheNextRunStartsWithTheSettingsOfTheLast) {
     writeBytes(file, Bytes{'{', '}'});
     EXPECT_EQ(playBoxZero(), pitches) << "a file that cannot be read: the defaults";
     EXPECT_EQ(readBytes(file), (Bytes{'{', '}'}));
+}
+
+// --play rolls the internal clock's transport: follow mode plays the first
+// saved chord (sixteen beats long) and the editor's bar tints it, the
+// output parameter having passed from the processor to the controller.
+TEST_F(EditorHostTest, TheChordFollowModePlaysIsTintedInTheBar) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.follow = true;
+    MidiNote n;
+    n.velocity = 90;
+    for (int pitch : {60, 67}) {
+        n.pitch = static_cast<std::uint8_t>(pitch);
+        choices.savedChords.push_back(SavedChord{"chord", {n}, 16});
+    }
+    const std::filesystem::path file = dir.path() / "state";
+    writeBytes(file, encodeState(choices));
+    ASSERT_NO_FATAL_FAILURE(startHost({"--state", file.string(), "--play", "--tempo", "60"}, withoutJack()));
+    ASSERT_TRUE(waitUntil([&] { return !printed(*host, "note-on").empty(); }, 5s)) << host->out();
+    EXPECT_EQ(printed(*host, "note-on").front(), "note-on ch=0 pitch=60 id=0");
+
+    // Low in each button, clear of its caption and its length.
+    const int y = 768 - static_cast<int>(SavedChordBar::kRowAboveBottom) + 44;
+    const int first = 40;
+    const int second = static_cast<int>(SavedChordBar::kButtonStride) + 40;
+    const std::uint32_t background = static_cast<std::uint32_t>(kBackground.r) << 16 |
+                                     static_cast<std::uint32_t>(kBackground.g) << 8 | kBackground.b;
+    std::uint32_t tinted = background;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const host::WindowImage image = host::readWindow(screen.connection(), editor);
+            tinted = image.at(first, y);
+            return tinted != background && image.at(second, y) == background;
+        },
+        5s))
+        << std::hex << tinted;
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
 }
 
 }  // namespace
