@@ -301,7 +301,10 @@ tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
     if (context.getOutputs().find(id) != nullptr) {
         const std::uint64_t before = context.getOutputs().revision();
         if (!context.outputValues().receive(id, value)) return kResultFalse;
-        if (context.getOutputs().revision() != before) context.getFrameStats().changed();  // an open editor shows it
+        if (context.getOutputs().revision() != before) {
+            context.getFrameStats().changed();  // an open editor shows it
+            reportedChords.onOutput(id);
+        }
         return kResultTrue;
     }
     return EditController::setParamNormalized(id, value);

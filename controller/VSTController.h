@@ -15,6 +15,7 @@
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
 #include "KeyTableSender.h"
+#include "ReportedChords.h"
 #include "VSTStateContext.h"
 #include "vst3/helpers/EditController.h"
 #include "vst3/vst/IMidiMapping.h"
@@ -131,6 +132,8 @@ private:
     StateSender stateSender{this};
     KeyTableSender keyTables;
     ChoiceMessageSender progressions;
+    ReportedChords reportedChords{context.getOutputs(), context.getChoices(), context.getConfig(),
+                                  context.getSoundingChord()};
     StateCheck restoreCheck;
 };
 

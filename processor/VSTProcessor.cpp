@@ -213,6 +213,7 @@ tresult VSTProcessor::setActive(TBool state) {
     if (state) {
         controls.restart();
         progression.resendOutputs();
+        keyReport.restart();
     }
     return AudioEffect::setActive(state);
 }
@@ -372,6 +373,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    keyReport.report(data);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);

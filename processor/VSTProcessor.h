@@ -17,6 +17,7 @@
 #include "../vst3/helpers/FUID.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
+#include "KeyReport.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
@@ -130,6 +131,7 @@ private:
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
     ProgressionPlayer progression{starter, keys, notePlayer};
+    KeyReport keyReport;  // the keys on "Event In", for the editor
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};

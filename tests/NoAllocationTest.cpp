@@ -124,6 +124,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
+    EXPECT_GT(block.outputParameters().getParameterCount(), 0) << "the keys are reported as they play";
 }
 
 // Chords strummed, humanized and led across many small blocks, replaced and
