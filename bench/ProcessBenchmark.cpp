@@ -9,7 +9,8 @@
 // above it is its own work.
 // Each floor is checked once before it is timed: its output list must hold
 // the plug-in's events for the same case, so it cannot get cheaper by doing
-// less.
+// less. The output parameters the plug-in writes beside its events (the keys
+// it reports to the editor) are no part of a floor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
