@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
             {"BM_BuildKeyTableChords", "BM_BuildChordNotesLargest", 0.0},
             {"BM_BuildScaleBlock", "BM_ParseMajorScaleDocument", 0.0},
             {"BM_DrawScaleBlockAndBar", "BM_ClearAndDisplayTexture", 0.0},
-            {"BM_EditorRunFrame", "BM_ClearAndDisplayEditorWindow", 4.0},
+            {"BM_EditorRunFrame", "BM_ClearAndPresentEditorFrame", 4.0},
             {"BM_StateSaveAndRestore", "BM_ParseStateJsonAlone", 2.0},
         },
         {

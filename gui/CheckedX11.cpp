@@ -91,14 +91,4 @@ bool destroyWindow(Display* display, unsigned long window) noexcept {
     return carriedOut(connection, xcb_destroy_window_checked(connection, static_cast<xcb_window_t>(window)));
 }
 
-ServerHold::ServerHold(Display* display) noexcept : display(display) {
-    if (display != nullptr) XGrabServer(display);
-}
-
-ServerHold::~ServerHold() {
-    if (display == nullptr) return;
-    XUngrabServer(display);
-    XFlush(display);
-}
-
 }  // namespace vl

@@ -1,7 +1,6 @@
 // X requests made on an Xlib connection whose errors come back as replies
 // (XCB's checked requests) instead of reaching Xlib's error handler, which
-// in a host's process by default ends the process; and a hold on the
-// server for requests that other clients could otherwise make fail.
+// in a host's process by default ends the process.
 #pragma once
 
 #include <cstdint>
@@ -36,21 +35,5 @@ bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eve
 bool focusWindow(Display* display, unsigned long window) noexcept;
 bool resizeWindow(Display* display, unsigned long window, unsigned width, unsigned height) noexcept;
 bool destroyWindow(Display* display, unsigned long window) noexcept;
-
-// [main] While it lives, X runs no other client's requests: a window that
-// exists when the hold begins still exists when it ends, whatever another
-// client (the host) asked for meanwhile. Only `display` may wait on the
-// server during the hold; a round trip on any other connection would wait
-// for ever. Ends flushed.
-class ServerHold {
-public:
-    explicit ServerHold(Display* display) noexcept;
-    ~ServerHold();
-    ServerHold(const ServerHold&) = delete;
-    ServerHold& operator=(const ServerHold&) = delete;
-
-private:
-    Display* display;
-};
 
 }  // namespace vl

@@ -49,7 +49,7 @@ protected:
     // whatever changed: the same when no change was missed.
     void expectTheFullFrame(const std::string& change) {
         const WindowImage shown = readWindow(window->display(), child);
-        object->sceneDriver().invalidate();
+        object->redraw();
         const std::uint64_t before = frames();
         ASSERT_TRUE(runFrames(2));
         ASSERT_EQ(frames(), before + 1) << change << ": an invalidated tick draws once";
@@ -74,16 +74,40 @@ public:
     unsigned long child = 0;
 };
 
-TEST_F(EditorFramesTest, IdleTicksDrawNothing) {
-    const std::uint64_t before = frames();
+// With nothing to do the view stops its timer and draws nothing; X input,
+// the host's keys and a change of the choices each wake it, and it sleeps
+// again once it has taken them in.
+TEST_F(EditorFramesTest, AnIdleEditorSleepsUntilSomethingHappens) {
+    ASSERT_TRUE(object->isConnectionWatched());
+    ASSERT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "an idle editor keeps ticking";
     const std::uint64_t ticks = loop->timerCallbacks();
-    ASSERT_TRUE(runFrames(30));
-    EXPECT_GE(loop->timerCallbacks(), ticks + 30);
-    EXPECT_EQ(frames(), before) << "idle ticks";
-    // A move over empty space changes nothing either.
-    input.moveTo(child, 1270, 760);
-    settle();
-    EXPECT_EQ(frames(), before);
+    const std::uint64_t drawn = frames();
+    loop->runFor(300ms);
+    EXPECT_EQ(loop->timerCallbacks(), ticks) << "ticks while asleep";
+    EXPECT_EQ(frames(), drawn);
+
+    struct Wake {
+        const char* name;
+        std::function<void()> make;
+        bool draws;
+    };
+    const Wake wakes[] = {
+        {"a move over empty space", [&] { input.moveTo(child, 1270, 760); }, false},
+        {"a host key", [&] { view->onKeyDown(u'w', 0, 0), view->onKeyUp(u'w', 0, 0); }, true},
+        {"a change of the choices", [&] { context().getChoices().setOctave(2); }, true},
+        {"a key on the child", [&] { input.tap(XK_s); }, true},
+    };
+    for (const Wake& wake : wakes) {
+        SCOPED_TRACE(wake.name);
+        ASSERT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s));
+        const std::uint64_t ticksBefore = loop->timerCallbacks();
+        const std::uint64_t drawnBefore = frames();
+        wake.make();
+        EXPECT_TRUE(loop->runUntil([&] { return loop->timerCallbacks() > ticksBefore; }, 1s)) << "not woken";
+        EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "not asleep again";
+        EXPECT_EQ(frames() > drawnBefore, wake.draws);
+    }
+    expectTheFullFrame("after the wakes");
 }
 
 // One kind of change, made by the user, the host or another editor.

@@ -79,13 +79,13 @@ TEST_F(EditorTest, SizeFollowsOnSizeBeforeAndAfterAttach) {
     ASSERT_TRUE(window->attach(view.get()));
     EXPECT_EQ((Size{window->width(), window->height()}), (Size{900, 500}));
     EXPECT_TRUE(childBecomes(object, {900, 500}));
-    ASSERT_NE(object->drawingWindow(), nullptr);
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(900, 500));
+    ASSERT_NE(object->drawingTarget(), nullptr);
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(900, 500));
 
     ViewRect after{0, 0, 640, 360};
     ASSERT_EQ(view->onSize(&after), kResultOk);
     EXPECT_TRUE(childBecomes(object, {640, 360}));
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(640, 360));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(640, 360));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(1280.0f, 720.0f));
     const sf::View& ui = context().getFrameStats().uiView;
     EXPECT_EQ(ui.getSize(), sf::Vector2f(640.0f, 360.0f));
@@ -111,7 +111,7 @@ TEST_F(EditorTest, ResizeRequestsFromBothSides) {
     ASSERT_TRUE(asFrame);
     ViewRect small{0, 0, 700, 400};
     EXPECT_EQ(asFrame->resizeView(view.get(), &small), kResultOk);
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(700, 400));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(700, 400));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(700.0f, 400.0f) * camera().zoom);
     ViewRect rect;
     view->getSize(&rect);
@@ -316,7 +316,7 @@ TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
     ASSERT_TRUE(runFrames(2));
     window->destroyNativeWindow();
     // The view sees its child go and stops its frames.
-    EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s));
+    EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered() && object->drawingTarget() == nullptr; }, 2s));
     window->remove();
     view.reset();
     expectANewEditorWorks();

@@ -1,0 +1,131 @@
+#include "FrameCanvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SFML/OpenGL.hpp>
+
+#ifndef GL_MAX_RENDERBUFFER_SIZE
+#define GL_MAX_RENDERBUFFER_SIZE 0x84E8
+#endif
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
+namespace vl {
+namespace {
+
+// How much of a frame is read back at once: a band that stays in the cache
+// while its rows are put in order.
+constexpr std::size_t kBandBytes = 256 * 1024;
+
+// The largest side the current GL context draws: its viewport and
+// renderbuffer limits, or 0 when it reports none.
+int glSideLimit() noexcept {
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    int limit = 0;
+    for (const GLint value : {viewport[0], viewport[1], renderbuffer})
+        if (value > 0) limit = limit == 0 ? value : std::min(limit, static_cast<int>(value));
+    return limit;
+}
+
+}  // namespace
+
+FrameCanvas::~FrameCanvas() { close(); }
+
+bool FrameCanvas::create(int width, int height, const sf::ContextSettings& settings) {
+    close();
+    try {
+        context = std::make_unique<sf::Context>(settings, 1, 1);
+        if (!context->setActive(true)) {
+            close();
+            return false;
+        }
+        glMaxSide = glSideLimit();
+        return resize(width, height);
+    } catch (...) {
+        close();
+        return false;
+    }
+}
+
+bool FrameCanvas::resize(int width, int height) {
+    if (!context) return false;
+    try {
+        const auto side = [this](int value) { return static_cast<unsigned>(std::clamp(value, 1, maxSide())); };
+        if (texture && texture->getSize() == sf::Vector2u(side(width), side(height))) return true;
+        if (!context->setActive(true)) {
+            close();
+            return false;
+        }
+        texture.reset();
+        // Flat shapes and text: no depth, stencil or multisampling.
+        auto made = std::make_unique<sf::RenderTexture>();
+        if (!made->create(side(width), side(height), sf::ContextSettings(0, 0, 0))) {
+            close();
+            return false;
+        }
+        texture = std::move(made);
+        open = true;
+        return true;
+    } catch (...) {
+        close();
+        return false;
+    }
+}
+
+sf::RenderTexture& FrameCanvas::target() {
+    // The texture's framebuffer lives in this context; another one current
+    // (another editor's) would make the texture build one of its own.
+    context->setActive(true);
+    return *texture;
+}
+
+void FrameCanvas::display() {
+    if (open) texture->display();
+}
+
+bool FrameCanvas::read(std::uint8_t* pixels, std::size_t stride, bool redFirst) {
+    if (!open || pixels == nullptr) return false;
+    try {
+        if (!context->setActive(true) || !texture->setActive(true)) return false;
+        const sf::Vector2u size = texture->getSize();
+        const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
+        if (stride < rowBytes) return false;
+        const int height = static_cast<int>(size.y);
+        const int rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+        band.resize(rowBytes * static_cast<std::size_t>(rows));
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // GL's rows count from the bottom of the picture.
+        for (int y = 0; y < height; y += rows) {
+            const int count = std::min(rows, height - y);
+            glReadPixels(0, y, static_cast<GLsizei>(size.x), count, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE,
+                         band.data());
+            for (int row = 0; row < count; ++row)
+                std::memcpy(pixels + static_cast<std::size_t>(height - 1 - (y + row)) * stride,
+                            band.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+        }
+        return glGetError() == GL_NO_ERROR;
+    } catch (...) {
+        return false;
+    }
+}
+
+void FrameCanvas::close() noexcept {
+    try {
+        if (context) context->setActive(true);
+        texture.reset();
+        context.reset();
+    } catch (...) {
+    }
+    open = false;
+}
+
+}  // namespace vl
