@@ -15,10 +15,6 @@
 namespace vl {
 namespace {
 
-// How much of a frame is read back at once: a band that stays in the cache
-// while its rows are put in order.
-constexpr std::size_t kBandBytes = 256 * 1024;
-
 // The largest side the current GL context draws: its viewport and
 // renderbuffer limits, or 0 when it reports none.
 int glSideLimit() noexcept {
@@ -64,7 +60,9 @@ bool FrameCanvas::resize(int width, int height) {
             return false;
         }
         texture.reset();
-        // Flat shapes and text: no depth, stencil or multisampling.
+        // Flat shapes and text: no depth, no stencil, and no multisampling,
+        // which on a renderer in software would multiply the work that
+        // competes with the X server for the processor.
         auto made = std::make_unique<sf::RenderTexture>();
         if (!made->create(side(width), side(height), sf::ContextSettings(0, 0, 0))) {
             close();
@@ -93,26 +91,29 @@ void FrameCanvas::display() {
 bool FrameCanvas::read(std::uint8_t* pixels, std::size_t stride, bool redFirst) {
     if (!open || pixels == nullptr) return false;
     try {
-        if (!context->setActive(true) || !texture->setActive(true)) return false;
+        if (!context->setActive(true)) return false;
         const sf::Vector2u size = texture->getSize();
         const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
-        if (stride < rowBytes) return false;
-        const int height = static_cast<int>(size.y);
-        const int rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
-        band.resize(rowBytes * static_cast<std::size_t>(rows));
+        if (stride < rowBytes || stride % 4 != 0) return false;
         while (glGetError() != GL_NO_ERROR) {
         }
+        sf::Texture::bind(&texture->getTexture());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // GL's rows count from the bottom of the picture.
-        for (int y = 0; y < height; y += rows) {
-            const int count = std::min(rows, height - y);
-            glReadPixels(0, y, static_cast<GLsizei>(size.x), count, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE,
-                         band.data());
-            for (int row = 0; row < count; ++row)
-                std::memcpy(pixels + static_cast<std::size_t>(height - 1 - (y + row)) * stride,
-                            band.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(stride / 4));
+        glGetTexImage(GL_TEXTURE_2D, 0, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        sf::Texture::bind(nullptr);
+        if (glGetError() != GL_NO_ERROR) return false;
+        // Its rows count from the bottom of the picture.
+        row.resize(rowBytes);
+        for (std::size_t top = 0, bottom = size.y > 0 ? size.y - 1 : 0; top < bottom; ++top, --bottom) {
+            std::uint8_t* upper = pixels + top * stride;
+            std::uint8_t* lower = pixels + bottom * stride;
+            std::memcpy(row.data(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, row.data(), rowBytes);
         }
-        return glGetError() == GL_NO_ERROR;
+        return true;
     } catch (...) {
         return false;
     }

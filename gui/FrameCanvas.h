@@ -55,7 +55,7 @@ public:
 private:
     std::unique_ptr<sf::Context> context;
     std::unique_ptr<sf::RenderTexture> texture;
-    std::vector<std::uint8_t> band;  // rows read at once, bottom first as GL gives them
+    std::vector<std::uint8_t> row;  // one row, while the rows change places
     int glMaxSide = 0;
     bool open = false;
 };

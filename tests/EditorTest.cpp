@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <SFML/Window/Context.hpp>
 
 #include "chords/ChordVoicing.h"
 #include "hosts/common/HostMessage.h"
@@ -294,6 +299,43 @@ TEST_F(EditorTest, ManyOpenCloseCyclesKeepNoDescriptors) {
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// What this process writes to its standard error while `run` runs.
+std::string standardErrorOf(const std::function<void()>& run) {
+    std::fflush(stderr);
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return "(no file to keep standard error in)";
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(file), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string written;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) written.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return written;
+}
+
+// The driver's remarks on the GL context it gives stay out of the host's
+// log, each time an editor opens.
+TEST_F(EditorTest, OpeningAnEditorWritesNothingToTheHostsLog) {
+    // The editor's request for a context, made without its care: what there is to keep back.
+    const std::string remarks = standardErrorOf([] { sf::Context context(sf::ContextSettings(24, 0, 8, 4, 6), 1, 1); });
+    if (remarks.find("OpenGL context") == std::string::npos)
+        GTEST_SKIP() << "this display's driver makes no remarks on the context";
+    for (int editor = 0; editor < 2; ++editor) {
+        SCOPED_TRACE(editor);
+        const std::string log = standardErrorOf([&] {
+            Ref<IPlugView> view = createView();
+            ASSERT_TRUE(window->attach(view.get()));
+            EXPECT_TRUE(loop->runUntil([&] { return viewObject(view.get())->sceneDriver().framesDrawn() > 0; }, 5s));
+            window->remove();
+        });
+        EXPECT_EQ(log, "");
+    }
 }
 
 TEST_F(EditorTest, HostDestroysTheParentRightAfterRemoved) {
