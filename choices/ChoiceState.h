@@ -63,7 +63,9 @@ struct ChoiceState {
     std::uint8_t strumMs = 0;             // 0..100 in steps of 5
     std::uint8_t strumDirection = 0;      // StrumDirection 0..3
     std::uint8_t humanizeMs = 0;          // 0..30 in steps of 5
-    std::vector<SavedChord> savedChords;  // oldest first
+    std::vector<SavedChord> savedChords;  // in bar order: the progression
+    // The progression plays in time with the host's transport while it runs.
+    bool follow = false;
     CameraChoice camera;
 
     friend bool operator==(const ChoiceState&, const ChoiceState&) = default;

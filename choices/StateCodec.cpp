@@ -77,7 +77,9 @@ BlockChoice readBlock(const Json& value, std::size_t k, const ScaleShape& scale)
     return choice;
 }
 
-SavedChord readSavedChord(const Json& value, std::size_t i) {
+// Each saved chord's length came with version 4; a chord of an earlier
+// stream lasts the length a newly saved one has.
+SavedChord readSavedChord(const Json& value, std::size_t i, std::uint32_t version) {
     const std::string what = "saved chord " + std::to_string(i);
     const Json& chord = object(value, what);
     SavedChord saved;
@@ -99,6 +101,7 @@ SavedChord readSavedChord(const Json& value, std::size_t i) {
         m.velocity = integerField<std::uint8_t>(note, "velocity", 0, 127);
         saved.notes.push_back(m);
     }
+    if (version >= 4) saved.beats = integerField<std::uint8_t>(chord, "beats", kMinChordBeats, kMaxChordBeats);
     return saved;
 }
 
@@ -148,7 +151,12 @@ ChoiceState readChoices(const Json& root, std::uint32_t version, const std::vect
         throw Refusal{StateCheck::kOutOfRange, std::to_string(saved.size()) + " saved chords, at most " +
                                                    std::to_string(kMaxSavedChords) + " are kept"};
     s.savedChords.reserve(saved.size());
-    for (std::size_t i = 0; i < saved.size(); ++i) s.savedChords.push_back(readSavedChord(saved[i], i));
+    for (std::size_t i = 0; i < saved.size(); ++i) s.savedChords.push_back(readSavedChord(saved[i], i, version));
+    if (version >= 4) {
+        const Json& follow = field(root, "follow");
+        if (!follow.is_boolean()) throw Refusal{StateCheck::kMalformed, "\"follow\" is not true or false"};
+        s.follow = follow.get<bool>();
+    }
 
     const Json& camera = object(field(root, "camera"), "\"camera\"");
     s.camera.x = number(camera, "x", -kMaxPan, kMaxPan);
@@ -252,7 +260,7 @@ void writeSavedChords(Writer& w, const ChoiceState& s) {
             w.raw(j == 0 ? "{" : ",{").key("channel").integer(n.channel).raw(",").key("pitch").integer(n.pitch);
             w.raw(",").key("velocity").integer(n.velocity).raw("}");
         }
-        w.raw("]}");
+        w.raw("],").key("beats").integer(chord.beats).raw("}");
     }
     w.raw("]");
 }
@@ -273,6 +281,7 @@ std::vector<std::uint8_t> encodeState(const ChoiceState& s) {
     w.key("strum").raw("{").key("ms").integer(s.strumMs).raw(",").key("direction").integer(s.strumDirection);
     w.raw("},").key("humanizeMs").integer(s.humanizeMs).raw(",");
     writeSavedChords(w, s);
+    w.raw(",").key("follow").boolean(s.follow);
     w.raw(",").key("camera").raw("{").key("x").number(s.camera.x).raw(",").key("y").number(s.camera.y);
     w.raw(",").key("zoom").number(s.camera.zoom).raw(",").key("fitted").boolean(s.camera.fitted);
     w.raw("}}");

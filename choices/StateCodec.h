@@ -3,7 +3,8 @@
 //
 //   offset 0   4 bytes    magic "VLBS"
 //   offset 4   uint32 LE  format version (2: the camera's "fitted" came with
-//                         it; 3: the strum and the humanizing spread)
+//                         it; 3: the strum and the humanizing spread; 4: each
+//                         saved chord's length in beats and follow mode)
 //   offset 8   UTF-8 JSON object with the fields of ChoiceState
 //
 // A later version may add fields: it raises kStateVersion, writes the new
@@ -28,7 +29,7 @@ inline constexpr char kStateMessageId[] = "choiceStateId";
 inline constexpr char kStateMessageAttr[] = "choiceStateAttr";
 
 inline constexpr std::uint8_t kStateMagic[4] = {'V', 'L', 'B', 'S'};
-inline constexpr std::uint32_t kStateVersion = 3;
+inline constexpr std::uint32_t kStateVersion = 4;
 inline constexpr std::size_t kStateHeaderSize = 8;
 inline constexpr std::size_t kMaxStateSize = std::size_t{1} << 20;  // 1 MiB, header included
 

@@ -166,8 +166,8 @@ bool ChoiceModel::setCamera(const CameraChoice& camera) {
     return set(current.camera, camera, inRange);
 }
 
-bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes) {
-    if (current.savedChords.size() >= kMaxSavedChords) return false;
+bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes, std::uint8_t beats) {
+    if (current.savedChords.size() >= kMaxSavedChords || beats < kMinChordBeats || beats > kMaxChordBeats) return false;
     keepUtf8(label, kMaxSavedChordLabel);
     if (notes.size() > kMaxSavedChordNotes) notes.resize(kMaxSavedChordNotes);
     for (MidiNote& n : notes) {
@@ -178,7 +178,7 @@ bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes) 
         n.pitch = std::min<std::uint8_t>(n.pitch, 127);
         n.velocity = std::min<std::uint8_t>(n.velocity, 127);
     }
-    current.savedChords.push_back(SavedChord{std::move(label), std::move(notes)});
+    current.savedChords.push_back(SavedChord{std::move(label), std::move(notes), beats});
     changed(true);
     return true;
 }
@@ -189,6 +189,38 @@ bool ChoiceModel::eraseSavedChord(std::size_t index) {
     changed(true);
     return true;
 }
+
+bool ChoiceModel::setSavedChordBeats(std::size_t index, std::uint8_t beats) {
+    if (index >= current.savedChords.size() || beats < kMinChordBeats || beats > kMaxChordBeats) return false;
+    std::uint8_t& length = current.savedChords[index].beats;
+    if (length == beats) return false;
+    length = beats;
+    changed(true);
+    return true;
+}
+
+bool ChoiceModel::stepSavedChordBeats(std::size_t index, int delta) {
+    if (index >= current.savedChords.size()) return false;
+    const int next = current.savedChords[index].beats + delta;
+    return next >= kMinChordBeats && next <= kMaxChordBeats &&
+           setSavedChordBeats(index, static_cast<std::uint8_t>(next));
+}
+
+bool ChoiceModel::moveSavedChord(std::size_t from, std::size_t to) {
+    std::vector<SavedChord>& chords = current.savedChords;
+    if (from >= chords.size() || to >= chords.size() || from == to) return false;
+    const auto first = chords.begin();
+    if (from < to)
+        std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
+                    first + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+        std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1);
+    changed(true);
+    return true;
+}
+
+bool ChoiceModel::setFollow(bool on) { return set(current.follow, on, true); }
 
 void ChoiceModel::replace(ChoiceState choices) {
     if (choices == current) return;

@@ -68,10 +68,19 @@ public:
     bool setHumanizeMs(std::uint8_t ms);
     bool setCamera(const CameraChoice& camera);
     // Appends a chord, keeping its first 8 notes and at most 128 bytes of
-    // its label (whole UTF-8 characters; a stray byte becomes '?'); refused
-    // once 255 are saved.
-    bool addSavedChord(std::string label, std::vector<MidiNote> notes);
+    // its label (whole UTF-8 characters; a stray byte becomes '?'), lasting
+    // `beats` (1..16) in the progression; refused once 255 are saved or for a
+    // length out of range.
+    bool addSavedChord(std::string label, std::vector<MidiNote> notes, std::uint8_t beats = kDefaultChordBeats);
     bool eraseSavedChord(std::size_t index);
+    // The progression: a saved chord's length in beats (1..16), one beat
+    // shorter (-1) or longer (+1) within that range, and its place in the bar
+    // (the chord at `from` moves to `to`, the others keep their order).
+    bool setSavedChordBeats(std::size_t index, std::uint8_t beats);
+    bool stepSavedChordBeats(std::size_t index, int delta);
+    bool moveSavedChord(std::size_t from, std::size_t to);
+    // Follow mode: the progression plays in time with the host's transport.
+    bool setFollow(bool on);
 
     // Replaces every choice with checked ones (the codec's, for these shapes).
     void replace(ChoiceState choices);

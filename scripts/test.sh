@@ -40,7 +40,11 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELA_SANITIZE=addre
 cmake --build build/asan -j "$jobs"
 # The independent scanner is not built with the sanitizer runtime and cannot
 # load an instrumented module; it runs in the normal build above.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The leak check at a test's exit stops every thread to scan it; a software
+# GL driver's render threads ending just then have crashed its tracer on a
+# loaded machine ("Tracer caught signal 11" after the test passed), so here
+# the driver renders on the calling thread (LP_NUM_THREADS=0).
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${with_x[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
 
 echo "== thread sanitizer"

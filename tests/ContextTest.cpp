@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "config/ScaleShape.h"
 #include "controller/VSTStateContext.h"
@@ -87,6 +88,63 @@ TEST(ChoiceModel, SavedChordsAreAddedAndErasedInOrder) {
     EXPECT_FALSE(model.eraseSavedChord(5));
     EXPECT_EQ(saved.size(), 1u);
     EXPECT_EQ(model.savedChordsRevision(), 3u) << "an index past the end changes nothing";
+}
+
+// The progression's edits: lengths stay within 1..16 beats, a move keeps
+// the others in order, and every edit that changes something raises the
+// saved chords' revision; one that cannot changes nothing.
+TEST(ChoiceModel, ProgressionLengthsAndOrderChangeWithinTheirRanges) {
+    ChoiceModel model(compiledInScaleShapes());
+    for (const char* label : {"a", "b", "c", "d"}) ASSERT_TRUE(model.addSavedChord(label, {}));
+    EXPECT_FALSE(model.addSavedChord("e", {}, 0));
+    EXPECT_FALSE(model.addSavedChord("e", {}, 17));
+    ASSERT_TRUE(model.addSavedChord("e", {}, 16));
+    const auto order = [&] {
+        std::string labels;
+        for (const SavedChord& c : model.state().savedChords) labels += c.label + std::to_string(c.beats) + " ";
+        return labels;
+    };
+    EXPECT_EQ(order(), "a4 b4 c4 d4 e16 ") << "a new chord lasts 4 beats";
+
+    const struct {
+        const char* what;
+        bool (*edit)(ChoiceModel&);
+        bool changes;
+        const char* after;
+    } steps[] = {
+        {"shorten a", [](ChoiceModel& m) { return m.stepSavedChordBeats(0, -1); }, true, "a3 b4 c4 d4 e16 "},
+        {"lengthen e past 16", [](ChoiceModel& m) { return m.stepSavedChordBeats(4, 1); }, false, "a3 b4 c4 d4 e16 "},
+        {"b to 1", [](ChoiceModel& m) { return m.setSavedChordBeats(1, 1); }, true, "a3 b1 c4 d4 e16 "},
+        {"shorten b below 1", [](ChoiceModel& m) { return m.stepSavedChordBeats(1, -1); }, false, "a3 b1 c4 d4 e16 "},
+        {"b to 0", [](ChoiceModel& m) { return m.setSavedChordBeats(1, 0); }, false, "a3 b1 c4 d4 e16 "},
+        {"c to 17", [](ChoiceModel& m) { return m.setSavedChordBeats(2, 17); }, false, "a3 b1 c4 d4 e16 "},
+        {"c to 4 again", [](ChoiceModel& m) { return m.setSavedChordBeats(2, 4); }, false, "a3 b1 c4 d4 e16 "},
+        {"length past the end", [](ChoiceModel& m) { return m.stepSavedChordBeats(5, 1); }, false, "a3 b1 c4 d4 e16 "},
+        {"a one right", [](ChoiceModel& m) { return m.moveSavedChord(0, 1); }, true, "b1 a3 c4 d4 e16 "},
+        {"e to the front", [](ChoiceModel& m) { return m.moveSavedChord(4, 0); }, true, "e16 b1 a3 c4 d4 "},
+        {"b to the end", [](ChoiceModel& m) { return m.moveSavedChord(1, 4); }, true, "e16 a3 c4 d4 b1 "},
+        {"to itself", [](ChoiceModel& m) { return m.moveSavedChord(2, 2); }, false, "e16 a3 c4 d4 b1 "},
+        {"past the end", [](ChoiceModel& m) { return m.moveSavedChord(4, 5); }, false, "e16 a3 c4 d4 b1 "},
+    };
+    for (const auto& step : steps) {
+        const std::uint64_t saved = model.savedChordsRevision();
+        const std::uint64_t all = model.revision();
+        EXPECT_EQ(step.edit(model), step.changes) << step.what;
+        EXPECT_EQ(order(), step.after) << step.what;
+        EXPECT_EQ(model.savedChordsRevision(), saved + (step.changes ? 1 : 0)) << step.what;
+        EXPECT_EQ(model.revision(), all + (step.changes ? 1 : 0)) << step.what;
+    }
+
+    EXPECT_FALSE(model.state().follow) << "off by default";
+    const std::uint64_t saved = model.savedChordsRevision();
+    EXPECT_TRUE(model.setFollow(true));
+    EXPECT_FALSE(model.setFollow(true));
+    EXPECT_TRUE(model.state().follow);
+    EXPECT_EQ(model.savedChordsRevision(), saved) << "follow mode is no edit of the chords";
+    ChoiceState decoded;
+    const auto& bytes = model.encoded();
+    ASSERT_TRUE(model.decode(bytes.data(), bytes.size(), decoded));
+    EXPECT_EQ(decoded, model.state());
 }
 
 // T and G: every press moves the chords one semitone, the transpose

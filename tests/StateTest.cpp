@@ -215,6 +215,22 @@ const BadStream kBadStreams[] = {
     {"SavedChannel16", [](const Bytes& v) { return editField(v, "/savedChords/1/notes/0/channel", 16); }},
     {"SavedLabelTooLong", [](const Bytes& v) { return editField(v, "/savedChords/2/label", std::string(129, 'a')); }},
     {"SavedLabelNotText", [](const Bytes& v) { return editField(v, "/savedChords/2/label", 5); }},
+    {"SavedLengthZero", [](const Bytes& v) { return editField(v, "/savedChords/0/beats", 0); }},
+    {"SavedLength17", [](const Bytes& v) { return editField(v, "/savedChords/1/beats", 17); }},
+    {"SavedLengthFraction", [](const Bytes& v) { return editField(v, "/savedChords/1/beats", 2.5); }},
+    {"SavedLengthMissing",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f["savedChords"][2].erase("beats");
+         return streamOf(f.dump());
+     }},
+    {"FollowAsNumber", [](const Bytes& v) { return editField(v, "/follow", 1); }},
+    {"FollowMissing",
+     [](const Bytes& v) {
+         nlohmann::json f = fieldsOf(v);
+         f.erase("follow");
+         return streamOf(f.dump());
+     }},
     {"TooManySavedChords", [](const Bytes& v) { return manyChords(v, kMaxSavedChords + 1, 1); }},
     {"LargerThanOneMiB",
      [](const Bytes& v) {
@@ -275,6 +291,29 @@ TEST_F(StateTest, AStateWithoutStrumFieldsIsTakenWithoutStrum) {
     EXPECT_EQ(restored.strumMs, 0);
     EXPECT_EQ(restored.humanizeMs, 0);
     EXPECT_EQ(restored.octave, -3) << "the other fields are read as ever";
+}
+
+// Streams of version 3, written before the progression, have no lengths
+// and no follow mode: every chord lasts 4 beats and follow mode is off, the
+// chords and their order as they were.
+TEST_F(StateTest, AStateWithoutLengthsTakesEveryChordAtFourBeatsWithoutFollowing) {
+    changeEverything(model(*first));
+    nlohmann::json fields = fieldsOf(controllerState(*first));
+    fields.erase("follow");
+    for (nlohmann::json& chord : fields["savedChords"]) chord.erase("beats");
+    for (StateEntry entry : {StateEntry::kComponentSetState, StateEntry::kControllerSetState})
+        EXPECT_EQ(restoreInto(*second, entry, streamOf(fields.dump(), 3)), kResultOk) << entryName(entry);
+    const ChoiceState& restored = model(*second).state();
+    EXPECT_FALSE(restored.follow);
+    ASSERT_EQ(restored.savedChords.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(restored.savedChords[i].beats, kDefaultChordBeats) << i;
+        EXPECT_EQ(restored.savedChords[i].notes, model(*first).state().savedChords[i].notes) << i;
+    }
+    // A field of this version in an older stream is not read.
+    fields["follow"] = true;
+    ASSERT_EQ(restoreInto(*second, StateEntry::kControllerSetState, streamOf(fields.dump(), 3)), kResultOk);
+    EXPECT_FALSE(model(*second).state().follow);
 }
 
 // A host that restores only the component's state: the processor plays

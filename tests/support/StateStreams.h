@@ -54,7 +54,8 @@ Bytes savedState(Side& side) {
     return stream->bytes();
 }
 
-// Every field away from its default, three saved chords among them.
+// Every field away from its default, three saved chords among them, with
+// lengths of their own and out of the order they were saved in.
 inline void changeEverything(ChoiceModel& model) {
     ASSERT_TRUE(model.setScale(2));
     for (std::size_t k = 0; k < kDegreeCount; ++k) {
@@ -84,6 +85,10 @@ inline void changeEverything(ChoiceModel& model) {
         }
         ASSERT_TRUE(model.addSavedChord("Chord " + std::to_string(c) + "\nline", notes));
     }
+    ASSERT_TRUE(model.setSavedChordBeats(0, 1));
+    ASSERT_TRUE(model.setSavedChordBeats(1, 16));
+    ASSERT_TRUE(model.moveSavedChord(2, 0));
+    ASSERT_TRUE(model.setFollow(true));
     ASSERT_TRUE(model.setCamera({-120.5f, 333.25f, 2.5f, false}));
 }
 
