@@ -93,15 +93,16 @@ double seconds(clockid_t clock) {
 }
 
 // The editor open and idle for two seconds of wall time at the tick rate
-// given: the CPU seconds per wall second of this (the UI) thread, and of the
-// whole process (the software renderer draws in threads of its own), and
-// the frames drawn meanwhile (none: nothing changes).
+// given, once it has gone to sleep: the CPU seconds per wall second of this
+// (the UI) thread, and of the whole process (the software renderer draws in
+// threads of its own), the ticks and the frames drawn meanwhile (none:
+// nothing changes).
 void BM_EditorIdleCpu(benchmark::State& state) {
     OpenEditor editor;
     std::string error;
     if (!editor.open(error)) return state.SkipWithError(error.c_str());
     editor.view->setFramerate(static_cast<Steinberg::int32>(state.range(0)));
-    editor.loop->runFor(200ms);
+    editor.loop->runFor(500ms);
     for (auto _ : state) {
         const std::uint64_t framesBefore = editor.loop->timerCallbacks();
         const std::uint64_t drawnBefore = editor.view->sceneDriver().framesDrawn();
