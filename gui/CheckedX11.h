@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include <xcb/xcb.h>
+
 typedef struct _XDisplay Display;
 
 namespace vl {
+
+// [main] Whether X carried out the checked request (a round trip, unless the
+// server has answered a later one); its error, if any, is dropped.
+bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept;
 
 struct WindowState {
     bool viewable = false;  // mapped, and every ancestor mapped

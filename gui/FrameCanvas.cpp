@@ -8,9 +8,6 @@
 #ifndef GL_MAX_RENDERBUFFER_SIZE
 #define GL_MAX_RENDERBUFFER_SIZE 0x84E8
 #endif
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
 
 namespace vl {
 namespace {
@@ -100,18 +97,39 @@ bool FrameCanvas::read(std::uint8_t* pixels, std::size_t stride, bool redFirst) 
         sf::Texture::bind(&texture->getTexture());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(stride / 4));
-        glGetTexImage(GL_TEXTURE_2D, 0, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        // As the texture holds them (the driver's conversion to another
+        // order costs more than the swap below).
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         sf::Texture::bind(nullptr);
         if (glGetError() != GL_NO_ERROR) return false;
-        // Its rows count from the bottom of the picture.
+        // The texture's rows count from the bottom of the picture: they
+        // change places, and red and blue with them where asked.
         row.resize(rowBytes);
-        for (std::size_t top = 0, bottom = size.y > 0 ? size.y - 1 : 0; top < bottom; ++top, --bottom) {
+        const auto put = [&](std::uint8_t* to, const std::uint8_t* from) {
+            if (redFirst) {
+                std::memcpy(to, from, rowBytes);
+                return;
+            }
+            for (std::size_t i = 0; i < rowBytes; i += 4) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, from + i, 4);
+                pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+                std::memcpy(to + i, &pixel, 4);
+            }
+        };
+        std::size_t top = 0;
+        for (std::size_t bottom = size.y > 0 ? size.y - 1 : 0; top < bottom; ++top, --bottom) {
             std::uint8_t* upper = pixels + top * stride;
             std::uint8_t* lower = pixels + bottom * stride;
             std::memcpy(row.data(), upper, rowBytes);
-            std::memcpy(upper, lower, rowBytes);
-            std::memcpy(lower, row.data(), rowBytes);
+            put(upper, lower);
+            put(lower, row.data());
+        }
+        // The middle row of an odd height stays where it is.
+        if (top < size.y && size.y % 2 == 1) {
+            std::memcpy(row.data(), pixels + top * stride, rowBytes);
+            put(pixels + top * stride, row.data());
         }
         return true;
     } catch (...) {

@@ -10,17 +10,12 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "CheckedX11.h"
+
 namespace vl {
 namespace {
 
 constexpr int kMaxXSide = 32767;
-
-// Whether X carried out the request; its error, if any, is dropped.
-bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept {
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    std::free(error);
-    return error == nullptr;
-}
 
 // Whether the server takes a segment passed as a file descriptor.
 bool sharedMemoryOffered(xcb_connection_t* connection) noexcept {
@@ -154,8 +149,13 @@ void FramePresenter::detachSegment() noexcept {
 
 bool FramePresenter::lastFrameTaken() noexcept {
     xcb_connection_t* connection = XGetXCBConnection(display);
+    // The reply asked for after the frame came long ago, as a rule: with it
+    // the server has answered every request of the frame, and the checks
+    // below wait for nothing.
+    if (replyAfterFrame != 0)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus_cookie_t{replyAfterFrame}, nullptr));
+    replyAfterFrame = 0;
     bool taken = true;
-    // The first check waits for the server; it has answered the rest by then.
     for (const unsigned int sequence : pending) taken = carriedOut(connection, xcb_void_cookie_t{sequence}) && taken;
     pending.clear();
     return taken;
@@ -209,6 +209,8 @@ bool FramePresenter::present() noexcept {
                                   .sequence);
         }
     }
+    // A reply to wait for instead of a round trip of its own when the frame is checked.
+    replyAfterFrame = xcb_get_input_focus(connection).sequence;
     xcb_flush(connection);
     return true;
 }

@@ -42,8 +42,9 @@ public:
     // Room for a frame of `width` × `height` pixels, rows top first and
     // stride() bytes apart, each pixel 4 bytes in the order pixelsRedFirst()
     // names (else blue first). Waits until the server is done with the last
-    // frame; null when X refused it (the window is gone) or the memory is
-    // missing.
+    // frame (no longer than for a reply asked for with it: the server has
+    // given it as a rule); null when X refused the last frame (the window is
+    // gone) or the memory is missing.
     std::uint8_t* frame(int width, int height) noexcept;
     // Sends the frame written into the room frame() gave; the answer comes
     // with the next frame() (false here only when there is no such frame).
@@ -74,6 +75,7 @@ private:
     std::size_t mappedBytes = 0;
     std::vector<std::uint8_t> plain;
     std::vector<unsigned int> pending;  // the checked requests of the frame in flight
+    unsigned int replyAfterFrame = 0;   // a request with a reply, sent after them
 };
 
 }  // namespace vl

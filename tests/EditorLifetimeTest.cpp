@@ -233,8 +233,8 @@ TEST_F(EditorLifetimeTest, ParentDestroyedAndATickBeforeXReportsIt) {
     }
 }
 
-// Hosts may attach a removed view again. One whose parent X destroyed under
-// it has put its drawing window aside; the next parent gets a new one.
+// Hosts may attach a removed view again, also one whose parent X destroyed
+// under it: the next parent shows its frames.
 TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = viewObject(view.get());
@@ -388,7 +388,7 @@ TEST_F(EditorLifetimeTest, SizesPastTheGlContextAreClamped) {
     ASSERT_TRUE(window->attach(view.get()));
     ASSERT_TRUE(runFrames(2));
 
-    // What the drawing window's GL context reports, read here on its own.
+    // What the editor's GL context reports, read here on its own.
     ASSERT_TRUE(object->drawingTarget()->setActive(true));
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);

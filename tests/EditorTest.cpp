@@ -110,8 +110,8 @@ TEST_F(EditorTest, ResizeRequestsFromBothSides) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(window->attach(view.get()));
 
-    // The view's own frame side moves the drawing window and the camera, not
-    // the size the host gave.
+    // The view's own frame side resizes its frames and the camera, not the
+    // size the host gave.
     auto asFrame = host::queryRef<IPlugFrame>(view.get());
     ASSERT_TRUE(asFrame);
     ViewRect small{0, 0, 700, 400};
