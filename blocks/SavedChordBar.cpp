@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "InterfaceColours.h"
 #include "InterfaceFont.h"
 #include "SavedChordCaption.h"
 #include "controller/IContext.h"
+#include "midifile/ChoiceTakes.h"
+#include "midifile/MidiFolders.h"
+#include "midifile/StandardMidiFile.h"
 
 namespace vl {
 namespace {
@@ -146,7 +151,54 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
     if (IMidiMessenger* messenger = context->getMidiMessenger())
         messenger->sendNotes(choices.state().savedChords[index].notes);
     select(buttons[index].get());
+    dragFrom = shiftHeld ? kWholeProgression : hit;
+    dragPress = {event.mouseButton.x, event.mouseButton.y};
     return true;
+}
+
+bool SavedChordBar::armProgressionDrag(sf::Vector2i pixel) {
+    if (context->getChoices().state().savedChords.empty()) return false;
+    dragFrom = kWholeProgression;
+    dragPress = pixel;
+    return true;
+}
+
+void SavedChordBar::followDragGesture(const sf::RenderTarget& target, const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed || event.type == sf::Event::KeyReleased) {
+        if (event.key.code == sf::Keyboard::LShift || event.key.code == sf::Keyboard::RShift)
+            shiftHeld = event.type == sf::Event::KeyPressed;
+        return;
+    }
+    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
+        dragFrom = kNoDrag;
+        return;
+    }
+    if (event.type != sf::Event::MouseMoved || dragFrom == kNoDrag) return;
+    const sf::Vector2i pixel{event.mouseMove.x, event.mouseMove.y};
+    const sf::Vector2i moved = pixel - dragPress;
+    if (covers(target, pixel) || std::max(std::abs(moved.x), std::abs(moved.y)) <= kDragDistance) return;
+    // The drag takes the release: what the press played ends here.
+    if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr && messenger->isPlaying())
+        messenger->stopNotes();
+    dragAsked = dragFrom;
+    dragFrom = kNoDrag;
+}
+
+std::string SavedChordBar::takeDragFile() {
+    const int asked = std::exchange(dragAsked, kNoDrag);
+    if (asked == kNoDrag) return {};
+    const ChoiceState& chosen = context->getChoices().state();
+    const bool whole = asked == kWholeProgression;
+    const auto index = static_cast<std::size_t>(asked);
+    if (!whole && index >= chosen.savedChords.size()) return {};
+    // The host's tempo, or the file's default without one.
+    IMidiMessenger* messenger = context->getMidiMessenger();
+    const double bpm = messenger != nullptr ? messenger->hostTempo() : 0.0;
+    const ProgressionTake take = whole ? progressionTake(chosen, bpm) : chordTake(chosen, index, bpm);
+    if (take.chords.empty()) return {};
+    const FileWrite written = replaceInDragFolder(
+        whole ? std::string("progression") : fileStemOf(chosen.savedChords[index].label), midiFileOf(take));
+    return written.written ? written.path : std::string();
 }
 
 void SavedChordBar::select(SavedChordButton* button) {

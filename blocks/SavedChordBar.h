@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SFML/Graphics/Drawable.hpp>
@@ -34,6 +35,12 @@ struct SavedChordButton {
 // and zooming the grid leave it in place. A left click plays a button's
 // chord as saved, a middle click deletes it. A caption too wide for its
 // button is broken between words, else drawn smaller.
+//
+// A left press on a button that then leaves the bar, with the button held,
+// by more than kDragDistance pixels, asks for a drag of that chord as a
+// one-chord MIDI file; a press beside the buttons, or on one with Shift
+// held, asks for the whole progression. The view takes the request, which
+// writes the file to the drag folder, and runs the drag.
 class SavedChordBar : public sf::Transformable, public sf::Drawable {
 public:
     static constexpr float kButtonWidth = 75.0f;
@@ -46,6 +53,7 @@ public:
     static constexpr unsigned kReadableCaptionSize = 9;  // smaller only for a label no word break fits
     static constexpr unsigned kSmallestCaptionSize = 6;
     static constexpr float kCaptionMargin = 4.0f;  // left free at a caption's right
+    static constexpr int kDragDistance = 4;        // pixels a press moves before it drags
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.
@@ -60,6 +68,17 @@ public:
     // Mouse moves over a button highlight it; left presses play, middle
     // presses delete. Answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
+    // Follows a press that may become a drag: Shift, the pointer's moves
+    // and the left release. Consumes nothing: the move that asks for the
+    // drag goes on to the grid as any move does.
+    void followDragGesture(const sf::RenderTarget& target, const sf::Event& event);
+    // A left press at `pixel` beside the buttons: the whole progression
+    // drags once the pointer leaves the bar. False without saved chords.
+    bool armProgressionDrag(sf::Vector2i pixel);
+    // The drag asked for, once: its file written to the drag folder, and
+    // its path; empty for none, or when the file cannot be written.
+    std::string takeDragFile();
+
     // Moves the highlight to `button` (one of the bar's own, or null).
     void select(SavedChordButton* button);
     void clearHover();
@@ -89,6 +108,14 @@ private:
     // Puts every button in its row and column, and shows the rows from `firstRow` on.
     void place();
     sf::Vector2f logicalSize() const noexcept;
+
+    // The press that may drag: a chord's index, kWholeProgression, or kNoDrag.
+    static constexpr int kNoDrag = -1;
+    static constexpr int kWholeProgression = -2;
+    int dragFrom = kNoDrag;
+    sf::Vector2i dragPress;
+    bool shiftHeld = false;
+    int dragAsked = kNoDrag;  // what the pointer's leaving the bar asked to drag
 
     IContext* context;
     std::uint64_t seenRevision = 0;

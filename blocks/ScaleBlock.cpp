@@ -9,6 +9,9 @@
 #include "Rectangles.h"
 #include "choices/KeyboardMode.h"
 #include "config/ConfigData.h"
+#include "midifile/ChoiceTakes.h"
+#include "midifile/MidiFolders.h"
+#include "midifile/StandardMidiFile.h"
 
 namespace vl {
 namespace {
@@ -131,6 +134,33 @@ void ScaleBlock::updateStatusTexts() {
 
 void ScaleBlock::update() {
     if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+    if (status[kExportRow].getString().isEmpty()) return;
+    if (std::chrono::steady_clock::now() >= exportShownUntil)
+        status[kExportRow].setString(sf::String());
+    else
+        context.getFrameStats().frameBy(exportShownUntil);  // a frame due earlier may have taken the request
+}
+
+void ScaleBlock::exportProgression() {
+    // The host's tempo, or the file's default without one.
+    IMidiMessenger* messenger = context.getMidiMessenger();
+    const ProgressionTake take =
+        progressionTake(context.getChoices().state(), messenger != nullptr ? messenger->hostTempo() : 0.0);
+    std::string message;
+    if (take.chords.empty()) {
+        message = "no chords to export";
+    } else {
+        const FileWrite written = writeNumberedFile(exportFolder(), "progression", midiFileOf(take));
+        if (written.written)
+            message = written.path.substr(written.path.find_last_of('/') + 1);
+        else
+            message = "folder not writable";
+    }
+    status[kExportRow].setString(toSfString(message + " [e]"));
+    exportShownUntil = std::chrono::steady_clock::now() + kExportMessageTime;
+    FrameStats& stats = context.getFrameStats();
+    stats.frameBy(exportShownUntil);
+    stats.changed();
 }
 
 sf::FloatRect ScaleBlock::gridBounds() const {
@@ -181,6 +211,9 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);
             break;
+        case sf::Keyboard::E:
+            exportProgression();
+            return true;
         case sf::Keyboard::K:
             choices.setKeyboardMode(
                 static_cast<std::uint8_t>(nextKeyboardMode(static_cast<KeyboardMode>(chosen.keyboardMode))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,19 +50,22 @@ public:
         kFitRow,
         kStrumRow,
         kHumanizeRow,
+        kExportRow,  // what the E key wrote, for a few seconds
         kLastChordRow,
         kStatusRowCount
     };
     // The order in which draw() draws the status rows.
     static constexpr std::array<StatusRow, kStatusRowCount> kStatusDrawOrder{
         kScaleNameRow,    kReorderRow, kTransposeRow, kOctaveRow,   kVelocityMinRow, kVelocityMaxRow, kVoicingRow,
-        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kLastChordRow,   kLayoutModeRow};
+        kKeyboardModeRow, kFitRow,     kStrumRow,     kHumanizeRow, kExportRow,      kLastChordRow,   kLayoutModeRow};
 
     // Logical units at the left edge that the status texts take when shown:
     // the widest row, a chord of eight notes included, fits.
     static constexpr float kStatusColumnWidth = 200.0f;
     static constexpr unsigned kStatusTextSize = 14;
     static constexpr float kStatusRowStep = 25.0f;
+    // How long the export row names the file written, or why none was.
+    static constexpr std::chrono::milliseconds kExportMessageTime{4000};
 
     // Raises ConfigError when the active scale breaks what the blocks index
     // (a default layer outside the groups, a short stack, a missing style).
@@ -82,8 +86,12 @@ public:
     void followChoices();
 
     // Follows a change of the context's content scale (the status texts'
-    // pixel size); once per frame, before drawing.
+    // pixel size) and ends the export message when its time is up; once per
+    // frame, before drawing.
     void update();
+    // The E key: the progression written as a new MIDI file in the music
+    // folder; the export row says which file, or why none was written.
+    void exportProgression();
     // What the note blocks draw, in world units: the area a fitted camera shows.
     sf::FloatRect gridBounds() const;
 
@@ -110,13 +118,14 @@ private:
     EditorContext& context;
     std::vector<std::unique_ptr<MainNoteBlock>> blocks;
     std::array<sf::Text, kStatusRowCount> status;
-    mutable sf::RectangleShape statusBacking;        // the column's background, drawn over the grid beneath
-    std::uint64_t seenRevision = 0;                  // of the choices the blocks and texts show
-    std::int8_t shownTranspose = 0;                  // what the note names were written for
-    float textScale = 0.0f;                          // the content scale the status texts were sized for
-    mutable DrawBatch batch;                         // every note block of a frame, reused by every draw()
-    mutable MainNoteBlock::DrawLayers layers;        // the same, layer by layer, when the blocks lie apart
-    mutable std::vector<sf::FloatRect> drawnBounds;  // one per note block, reused by every draw()
+    mutable sf::RectangleShape statusBacking;                  // the column's background, drawn over the grid beneath
+    std::uint64_t seenRevision = 0;                            // of the choices the blocks and texts show
+    std::int8_t shownTranspose = 0;                            // what the note names were written for
+    float textScale = 0.0f;                                    // the content scale the status texts were sized for
+    std::chrono::steady_clock::time_point exportShownUntil{};  // the export row's message goes then
+    mutable DrawBatch batch;                                   // every note block of a frame, reused by every draw()
+    mutable MainNoteBlock::DrawLayers layers;                  // the same, layer by layer, when the blocks lie apart
+    mutable std::vector<sf::FloatRect> drawnBounds;            // one per note block, reused by every draw()
 };
 
 }  // namespace vl

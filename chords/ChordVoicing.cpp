@@ -22,6 +22,14 @@ std::int32_t voicingShift(std::uint8_t mode, std::size_t p, std::size_t n) {
     }
 }
 
+// A pitch moved by the fewest whole octaves into 0..127: at the edges of the
+// range a chord keeps every note, only more closely voiced.
+std::uint8_t intoMidiRange(std::int64_t pitch) {
+    if (pitch < 0) pitch += (-pitch + 11) / 12 * 12;
+    if (pitch > 127) pitch -= (pitch - 127 + 11) / 12 * 12;
+    return static_cast<std::uint8_t>(pitch);
+}
+
 }  // namespace
 
 void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
@@ -38,9 +46,8 @@ void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& note
         const std::size_t k = (start + p) % n;
         std::int64_t pitch = std::int64_t{intervals[k]} + (k < c ? 12 : 0) + base;
         if (reference.spreadable) pitch += voicingShift(settings.voicing, p, n);
-        if (pitch < 0 || pitch > 127) continue;  // dropped: no velocity drawn
         MidiNote note;
-        note.pitch = static_cast<std::uint8_t>(pitch);
+        note.pitch = intoMidiRange(pitch);
         note.velocity = settings.velocity.nextVelocity();
         notes.push_back(note);
     }

@@ -35,8 +35,9 @@ enum VoicingMode : std::uint8_t {
 std::vector<MidiNote> buildChordNotes(VoicingSettings& settings, std::uint8_t degreeIndex, std::uint8_t inversion,
                                       const ChordStackEntry& entry, const ConfigData& config);
 
-// Appends the notes of one reference with the given intervals. Notes whose
-// pitch falls outside 0..127 are dropped and draw no velocity.
+// Appends the notes of one reference with the given intervals, each drawing
+// one velocity. A note the settings put outside 0..127 is moved by the
+// fewest whole octaves into range, so the chord keeps its size.
 void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
                           std::uint8_t inversion, const ChordReference& reference,
                           const std::vector<std::int32_t>& intervals);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include <SFML/Graphics/View.hpp>
@@ -19,9 +21,14 @@ struct FrameStats {
     // events that always draw (a hover moving to another element, say): the
     // editor draws a frame when it differs from the last frame's.
     std::uint32_t shownChanges = 0;
+    // A frame is due once this time has come, changed or not (a message
+    // that shows for a while goes then); never by default.
+    std::chrono::steady_clock::time_point frameDue = std::chrono::steady_clock::time_point::max();
 
     // [main]
     void changed() noexcept { ++shownChanges; }
+    // [main] A frame at `when` at the latest.
+    void frameBy(std::chrono::steady_clock::time_point when) noexcept { frameDue = std::min(frameDue, when); }
     // [main] The screen view for a window of `width` × `height` pixels.
     void fitScreenView(float width, float height) {
         uiView.reset(sf::FloatRect(0.0f, 0.0f, width / contentScale, height / contentScale));

@@ -5,6 +5,7 @@
 
 #include "HiddenMidiParameters.h"
 #include "choices/StateCodec.h"
+#include "processor/HostTempoMessages.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "vst3/helpers/StreamIO.h"
@@ -134,11 +135,30 @@ tresult VSTController::receiveKeyboardMode(IMessage& message) {
     return kResultOk;
 }
 
+double VSTController::MidiMessengerImpl::hostTempo() {
+    if (owner == nullptr) return answeredTempo;
+    if (IMessage* query = owner->allocateMessage(); query != nullptr) {
+        query->setMessageID(kTempoQueryMessageId);
+        owner->sendMessage(query);
+        query->release();
+    }
+    return answeredTempo;
+}
+
 tresult VSTController::notify(IMessage* message) {
     if (message == nullptr) return kResultFalse;
     try {
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
             return receiveKeyboardMode(*message);
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kTempoMessageId) == 0) {
+            double bpm = 0.0;
+            IAttributeList* attributes = message->getAttributes();
+            if (attributes == nullptr || attributes->getFloat(kTempoMessageAttr, bpm) != kResultOk ||
+                !(bpm >= 0.0 && bpm < 1.0e6))
+                return kResultFalse;
+            messenger.tempoAnswered(bpm);
+            return kResultOk;
+        }
         if (view != nullptr) {
             view->onHostMessage(message);
             return kResultOk;

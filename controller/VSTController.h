@@ -30,13 +30,17 @@ public:
         bool stopNotes() override;
         bool isPlaying() const override { return playing; }
         bool sendPlaySettings(const PlaySettings& settings) override;
+        double hostTempo() override;
         void forgetDelivered() noexcept { anyDelivered = false; }
+        // The processor's answer to the last tempo query.
+        void tempoAnswered(double bpm) noexcept { answeredTempo = bpm; }
 
     private:
         VSTController* const owner;
         bool playing = false;  // a chord was delivered and no stop since
         PlaySettings delivered;
         bool anyDelivered = false;  // a new processor may hold other settings than `delivered`
+        double answeredTempo = 0.0;
     };
 
     // Sends the encoded choices to the processor after every change.

@@ -106,6 +106,8 @@ bool editorActsOnKey(sf::Keyboard::Key key) noexcept {
         case Key::C:
         // the whole grid fitted into the window
         case Key::Home:
+        // the progression exported as a MIDI file
+        case Key::E:
             return true;
         default:
             return false;

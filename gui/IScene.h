@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
@@ -19,6 +21,9 @@ public:
     virtual void draw(sf::RenderTarget& target) = 0;
     virtual void update(sf::RenderTarget& target, sf::Time elapsed) = 0;
     virtual void handleEvent(sf::RenderTarget& target, const sf::Event& event) = 0;
+    // The file that an input gesture asked to drag out of the window, taken
+    // once by the view, which then runs the drag; empty for none.
+    virtual std::string takeDragFile() { return {}; }
 };
 
 }  // namespace vl

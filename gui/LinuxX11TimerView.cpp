@@ -15,6 +15,7 @@
 #include "HostKeyTranslation.h"
 #include "QuietGraphicsLog.h"
 #include "X11EventTranslation.h"
+#include "XdndDragSource.h"
 
 namespace vl {
 
@@ -60,6 +61,7 @@ LinuxX11TimerView::~LinuxX11TimerView() {
         if (attachedToParent) destroyWindows();
         presenter.close();
         canvas.close();
+        drag.reset();
         if (connection != nullptr) XCloseDisplay(connection);
         connection = nullptr;
         if (runLoop != nullptr) runLoop->release();
@@ -180,6 +182,7 @@ bool LinuxX11TimerView::openDrawing() {
 }
 
 void LinuxX11TimerView::destroyWindows() {
+    if (drag) drag->cancel();
     if (drawing) driver.shutdown(canvas);
     presenter.close();
     driver.clearHostKeys();
@@ -204,6 +207,7 @@ bool LinuxX11TimerView::pumpX11Events() {
         std::memset(&event, 0, sizeof event);
         XNextEvent(connection, &event);
         any = true;
+        if (drag && drag->handleEvent(event)) continue;
         // The window lost (part of) its picture, or shows for the first time:
         // the next tick draws it again.
         if ((event.type == Expose || event.type == MapNotify) && event.xany.window == child) {
@@ -222,12 +226,20 @@ bool LinuxX11TimerView::pumpX11Events() {
     return any;
 }
 
+void LinuxX11TimerView::startDrag() {
+    const std::string file = driver.takeDragFile();
+    if (file.empty() || connection == nullptr || child == 0 || childGone) return;
+    if (!drag) drag = std::make_unique<XdndDragSource>(connection);
+    drag->begin(child, file);
+}
+
 bool LinuxX11TimerView::windowLive() const noexcept {
     return attachedToParent && !childGone && drawing && canvas.isOpen();
 }
 
 void LinuxX11TimerView::childGoneNow() {
     childGone = true;
+    if (drag) drag->cancel();
     unregisterTimer();
 }
 
@@ -265,20 +277,28 @@ bool LinuxX11TimerView::tick() {
     // The events reach the scene without a request on the child; a tick
     // that changed nothing shown ends here, without a request at all.
     const bool took = driver.takeEvents(canvas, events);
+    startDrag();
     const bool drew = drawFrame();
     return pumped || took || drew;
 }
 
 void LinuxX11TimerView::onTimer() {
     try {
+        if (drag) {
+            if (!attachedToParent || childGone)
+                drag->cancel();
+            else
+                drag->tick();
+        }
         const bool busy = tick();
         if (!windowLive()) {
             unregisterTimer();
             return;
         }
         // Events read while the frame went out wait in the queue, where the
-        // run loop cannot see them.
-        if (busy || XEventsQueued(connection, QueuedAfterReading) > 0) {
+        // run loop cannot see them; a drag and a frame due later need ticks.
+        if (busy || (drag && drag->active()) || driver.frameScheduled() ||
+            XEventsQueued(connection, QueuedAfterReading) > 0) {
             idleTicks = 0;
             return;
         }

@@ -19,6 +19,8 @@ typedef struct _XDisplay Display;
 
 namespace vl {
 
+class XdndDragSource;
+
 // The editor as the host sees it: a view for "X11EmbedWindowID". Attached to
 // a parent window it opens its own X connection and makes a child window in
 // the parent. Its frames are drawn off-screen, in a GL context of the
@@ -135,6 +137,8 @@ public:
     // Puts the canvas's last finished frame into the child; false (and the
     // child marked gone) when X refused the frame before it.
     bool presentFrame();
+    // The drag out of the window, once the first one began; else null.
+    const XdndDragSource* dragSource() const noexcept { return drag.get(); }
 
 private:
     bool createChild(unsigned long parent);
@@ -150,6 +154,8 @@ private:
     bool drawFrame();
     // The X events, then a frame; whether there was anything to do.
     bool tick();
+    // Starts the drag the scene asked for, if it did.
+    void startDrag();
     Steinberg::tresult hostKey(bool pressed, Steinberg::char16 key, Steinberg::int16 keyCode,
                                Steinberg::int16 modifiers) noexcept;
     // Starts the timer again (the connection's events, the host's keys, a
@@ -172,7 +178,8 @@ private:
     FrameCanvas canvas;
     FramePresenter presenter;  // open on the current child
     sf::ContextSettings contextSettings;
-    Display* connection = nullptr;  // the view's own X connection
+    Display* connection = nullptr;         // the view's own X connection
+    std::unique_ptr<XdndDragSource> drag;  // on `connection`, from the first drag on
     unsigned long child = 0;
     bool childGone = false;     // X destroyed the child (with its parent)
     bool drawing = false;       // the presenter and the scene are made for the current child

@@ -1,6 +1,7 @@
 #include "SceneDriver.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "HostKeyTranslation.h"
 #include "VSTPluginScene.h"
@@ -148,13 +149,18 @@ bool SceneDriver::takeEvents(FrameCanvas& canvas, IEventQueue& events) {
 }
 
 bool SceneDriver::frameWanted(const FrameCanvas& canvas) const {
-    return canvas.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(canvas)));
+    return canvas.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(canvas)) ||
+                               std::chrono::steady_clock::now() >= context->getFrameStats().frameDue);
 }
 
 bool SceneDriver::drawIfChanged(FrameCanvas& canvas) {
     if (!frameWanted(canvas)) return false;
 
     const sf::Time elapsed = frameClock.restart();
+    // Due now: the update below shows what was waiting for this time.
+    FrameStats& stats = context->getFrameStats();
+    if (std::chrono::steady_clock::now() >= stats.frameDue)
+        stats.frameDue = std::chrono::steady_clock::time_point::max();
     sf::RenderTarget& target = canvas.target();
     if (current != nullptr) current->update(target, elapsed);
     target.clear(kBackground);

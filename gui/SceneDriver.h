@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -60,6 +61,10 @@ public:
     bool drawIfChanged(FrameCanvas& canvas);
     // The next tick draws a frame, changed or not (the window lost its picture).
     void invalidate() noexcept { pictureLost = true; }
+    // Whether a frame is due at a time to come (what the scene shows changes then).
+    bool frameScheduled() const noexcept {
+        return context->getFrameStats().frameDue != std::chrono::steady_clock::time_point::max();
+    }
     // Called after each change of the choices, once told (may be empty).
     void setWake(std::function<void()> callback) { wake = std::move(callback); }
     // Pixels per logical unit of the screen view from now on; the fitted grid
@@ -79,6 +84,8 @@ public:
     void shutdown(FrameCanvas& canvas);
 
     IScene* scene() const noexcept { return current.get(); }
+    // The scene's request for a drag out of the window, once; empty for none.
+    std::string takeDragFile() { return current != nullptr ? current->takeDragFile() : std::string(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:

@@ -73,6 +73,8 @@ void VSTPluginScene::update(sf::RenderTarget& target, sf::Time /*elapsed*/) {
     followChoices(target);
 }
 
+std::string VSTPluginScene::takeDragFile() { return bar->takeDragFile(); }
+
 sf::FloatRect VSTPluginScene::fitArea(const sf::RenderTarget& target) const {
     const float scale = context->getFrameStats().contentScale;
     const sf::Vector2f size(target.getSize());
@@ -134,6 +136,9 @@ void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, boo
     if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left) {
         if (IMidiMessenger* messenger = context->getMidiMessenger(); messenger != nullptr) messenger->stopNotes();
     }
+    // A press on the bar that may become a drag out of it follows the
+    // pointer before anything else sees it move.
+    bar->followDragGesture(target, event);
     // The wheel over a bar with more rows than it shows scrolls the bar.
     if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
     if (CameraState& camera = context->getCameraState(); handleCameraEvent(camera, target, event)) {
@@ -160,6 +165,10 @@ void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, boo
     // The bar lies over the lowest chord boxes: a press or a move on one of
     // its buttons belongs to the bar, not to the box beneath.
     const bool pressOrMove = event.type == sf::Event::MouseButtonPressed || event.type == sf::Event::MouseMoved;
+    // A left press on the bar beside its buttons drags the whole progression.
+    if (pointer && event.type == sf::Event::MouseButtonPressed && event.mouseButton.button == sf::Mouse::Left &&
+        bar->covers(target, pixel) && bar->buttonAt(target, pixel) < 0 && bar->armProgressionDrag(pixel))
+        return;
     if (pointer && pressOrMove && bar->buttonAt(target, pixel) >= 0) {
         if (bar->handleEvent(target, event)) {
             if (event.type == sf::Event::MouseMoved) editor.clearHover();

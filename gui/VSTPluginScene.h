@@ -32,6 +32,7 @@ public:
     void draw(sf::RenderTarget& target) override;
     void update(sf::RenderTarget& target, sf::Time elapsed) override;
     void handleEvent(sf::RenderTarget& target, const sf::Event& event) override;
+    std::string takeDragFile() override;
 
     // The part of the window, in pixels, that a fitted grid lies in: the
     // window less the status column (when shown), the bar (at least one

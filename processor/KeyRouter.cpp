@@ -42,16 +42,31 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
     }
 }
 
-bool KeyRouter::route(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::route(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     if (event.type == Event::kNoteOnEvent && !releases(event)) return press(event, offset, player, out);
     if (event.type == Event::kNoteOnEvent)
         return lift(event, event.noteOn.channel, event.noteOn.pitch, offset, player, out);
     if (event.type == Event::kNoteOffEvent)
         return lift(event, event.noteOff.channel, event.noteOff.pitch, offset, player, out);
+    if (event.type == Event::kPolyPressureEvent) return pressure(event, player, out);
     return false;
 }
 
-bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+// A key's pressure passes with the id its note left with: the host's id
+// names no note on the output. One that came without an id stays without.
+bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out) noexcept {
+    const int index = keyIndex(event.polyPressure.channel, event.polyPressure.pitch);
+    if (index < 0 || event.polyPressure.noteId == NotePlayer::kNoId) return false;
+    const KeyHold& hold = holds[static_cast<std::size_t>(index)];
+    event.polyPressure.noteId = hold.passed && !hold.counted
+                                    ? hold.noteId
+                                    : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
+                                                      static_cast<std::uint8_t>(event.polyPressure.pitch));
+    out.addEvent(event);
+    return true;
+}
+
+bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     const int index = keyIndex(event.noteOn.channel, event.noteOn.pitch);
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
@@ -64,7 +79,7 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
         end(at, player, out, offset);
         hold.pressed = false;
     }
-    if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, hold, player, out);
+    if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
     endPassing(at, player, out, offset);
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
@@ -81,27 +96,32 @@ bool KeyRouter::press(const Event& event, std::int32_t offset, NotePlayer& playe
     return true;
 }
 
-// A key that passes through. Struck again while it holds its pitch, it adds
-// nothing; a pitch already sounding does not start again.
-bool KeyRouter::pass(const Event& event, KeyHold& hold, NotePlayer& player, IEventList& out) noexcept {
-    if (hold.passed) return hold.counted;
+// A key that passes through, at its offset and with an id of the player's.
+// Struck again while it holds its pitch it adds nothing, unless it passes as
+// it came: then the strike passes again, without an id (its first note-off
+// ends the note the key holds, a second one whatever the receiver still
+// sounds there). A pitch already sounding does not start again.
+bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player, IEventList& out) noexcept {
+    event.sampleOffset = offset;
+    if (hold.passed) {
+        if (!hold.counted) {
+            event.noteOn.noteId = NotePlayer::kNoId;
+            out.addEvent(event);
+        }
+        return true;
+    }
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
-    const std::uint8_t velocity = midiVelocity(event.noteOn.velocity);
-    hold.passed = true;
-    hold.velocity = velocity;
-    hold.noteId = event.noteOn.noteId;
-    if (tables.current().mode == KeyboardMode::off && player.holders(channel, pitch) == 0) {
-        hold.counted = false;
-        return false;  // as it came, uncounted
-    }
-    hold.counted = player.holdPassed(out, event, velocity);
-    hold.passed = hold.counted;
+    hold.velocity = midiVelocity(event.noteOn.velocity);
+    hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
+    hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
+    hold.counted = hold.counted && hold.passed;
+    hold.noteId = event.noteOn.noteId;  // as it left, for a later count
     return true;
 }
 
-bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
-                     NotePlayer& player, IEventList& out) noexcept {
+bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset, NotePlayer& player,
+                     IEventList& out) noexcept {
     const int index = keyIndex(channel, pitch);
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
@@ -112,10 +132,11 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
         hold.pressed = false;
     }
     if (hold.passed) {
-        const bool counted = hold.counted;
+        if (hold.counted)
+            player.letGo(out, event, offset);
+        else
+            player.passRelease(out, event, offset, hold.noteId);
         hold.passed = hold.counted = false;
-        if (!counted) return false;
-        player.letGoPassed(out, event);
         return true;
     }
     if (wasPressed) return true;
@@ -124,10 +145,12 @@ bool KeyRouter::lift(const Event& event, std::int32_t channel, std::int32_t pitc
         return true;
     }
     // A note-off for a key never pressed: a mapped key ignores it, and so
-    // does any other whose pitch sounds for others; the rest pass as before.
+    // does any other whose pitch sounds for others; the rest pass on.
     const KeyTable& table = tables.current();
     if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
-    return player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) > 0;
+    if (player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) == 0)
+        player.passRelease(out, event, offset, NotePlayer::kNoId);
+    return true;
 }
 
 void KeyRouter::releaseAll(NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {

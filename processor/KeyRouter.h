@@ -7,7 +7,9 @@
 // a chord's note: its note-on leaves only when the pitch is not sounding
 // yet, its note-off only when it is the pitch's last holder. While the mode
 // is off keys pass as they come, except where one meets the mouse's chord on
-// its pitch: then the two share the note in the same way.
+// its pitch: then the two share the note in the same way. Either way a key
+// passing through leaves with an id of the note player's, never the host's,
+// and its note-off the same.
 //
 // Threads: the controller's tables arrive on the main thread through a
 // triple buffer; a release may be asked for from any thread; everything else
@@ -45,11 +47,15 @@ public:
     // a new table; a table of another mode releases what the keys hold, and
     // one of a mode not off counts the keys passing as they came.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    // [audio] Plays or releases the key of a note-on or note-off, its chord's
-    // notes at `offset`; a note-on at velocity 0 (or none above it) releases,
-    // as a note-off. False when the event is to pass through unchanged: it is
-    // no note, or a key passing as it comes.
-    bool route(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+    // [audio] Plays or releases the key of a note-on or note-off at `offset`
+    // (its chord's notes, or the key itself passing through with an id of
+    // the player's); a note-on at velocity 0 (or none above it) releases, as
+    // a note-off, and every release the list refuses is owed. A key's
+    // pressure passes with the id of the note sounding on its pitch.
+    // `event` is the caller's copy: what passes on is made of it. False
+    // when the event is to pass through unchanged (and is unchanged): it is
+    // no note, or a key no MIDI message can name.
+    bool route(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
     // [any] Whether the event lets go of a key: a note-off, or a note-on at
     // velocity 0 or none above it.
@@ -60,10 +66,8 @@ public:
     // [audio] Releases every chord a key holds and every pitch a passing key
     // holds in the count.
     void releaseAll(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
-    // [audio] Before the mouse's chord holds a note, and before a key is let
-    // go where no event can leave: a key passing as it came on this channel
-    // and pitch becomes one of the note's holders, so that its note-off is
-    // counted (and owed when it cannot leave).
+    // [audio] Before the mouse's chord holds a note: a key passing as it
+    // came on this channel and pitch becomes one of the note's holders.
     void share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept;
     // [audio] The chord of the key with this tag, where its strummed notes
     // start; null for a tag of no key.
@@ -78,14 +82,15 @@ private:
         bool counted = false;       // passed, and a holder of its pitch in the player
         bool released = false;      // released for it: its note-off is ignored in any mode
         std::uint8_t velocity = 0;  // of its passed note-on, for a later count
-        std::int32_t noteId = 0;    // of its passed note-on
+        std::int32_t noteId = 0;    // of its passed note-on as it left, for a later count
     };
 
-    bool press(const Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+    bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
-    bool pass(const Steinberg::Vst::Event& event, KeyHold& hold, NotePlayer& player,
+    bool pass(Steinberg::Vst::Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
-    bool lift(const Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
+    bool pressure(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
               NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;

@@ -9,6 +9,13 @@ namespace vl {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace {
+
+// The channel mode message that returns a channel's controllers to their reset values.
+constexpr int kResetAllControllers = 121;
+
+}  // namespace
+
 // The heap is a binary min-heap: the children of entry i are 2i + 1 and 2i + 2.
 void MidiControlOutput::siftDown(int at) noexcept {
     const std::uint64_t key = heap[static_cast<std::size_t>(at)];
@@ -75,7 +82,16 @@ void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
     e.midiCCOut.value = static_cast<int8>(value & 0x7F);
     e.midiCCOut.value2 = static_cast<int8>(c.param->control == kPitchBend ? value >> 7 : 0);
     // A controller the list refused was not sent: the same value may go next time.
-    if (out.addEvent(e) == kResultOk) last = static_cast<std::int16_t>(value);
+    if (out.addEvent(e) != kResultOk) return;
+    last = static_cast<std::int16_t>(value);
+    // What the receiver no longer holds goes out again, whatever its value:
+    // a first half (0-31) resets its second half (32-63) to 0, and Reset All
+    // Controllers resets the channel's controllers.
+    if (c.param->control < 32) lastSent[c.param->index + 32u] = -1;
+    if (c.param->control == kResetAllControllers) {
+        const auto first = lastSent.begin() + c.param->channel * MidiControlParameters::kControls;
+        std::fill(first, first + MidiControlParameters::kControls, std::int16_t{-1});
+    }
 }
 
 // The cursor on top emits its point and takes its queue's next one, or

@@ -2,6 +2,10 @@
 // controllers: each point of each queue becomes a LegacyMIDICCOutEvent at
 // the point's offset, with the controller, channel and value restored.
 //
+// A value equal to the one the receiver holds is not sent again (see
+// MidiControlParameter::repeats); a first half of a 14-bit pair and Reset
+// All Controllers make the receiver forget values, which then go out again.
+//
 // Points are merged across the queues by offset (a heap of one cursor per
 // queue), so a block with thousands of changes costs what its points cost
 // and leaves in time order. The pass-through of input events asks for the
@@ -76,7 +80,8 @@ private:
     int cursorCount = 0;
     int heapSize = 0;
     Steinberg::int32 lastOffset = 0;
-    // [audio] Per parameter, the MIDI value last sent in this activation (-1: none).
+    // [audio] Per parameter, the MIDI value the receiver holds from what was
+    // sent in this activation (-1: unknown, the next value goes out).
     std::array<std::int16_t, MidiControlParameters::kCount> lastSent{};
     std::atomic<bool> restartPending{true};
 };

@@ -19,8 +19,19 @@ Event makeEvent(Event::EventTypes type, std::int32_t sampleOffset) noexcept {
 
 float toFloatVelocity(std::uint8_t velocity) noexcept { return static_cast<float>(velocity) / 127.0f; }
 
+// The MIDI velocity of a note-off's velocity: the nearest, 0 for none.
+std::uint8_t releaseVelocity(float velocity) noexcept {
+    if (!(velocity > 0.0f)) return 0;
+    if (velocity >= 1.0f) return 127;
+    return static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
+}
+
 bool inRange(std::uint8_t channel, std::uint8_t pitch) noexcept {
     return channel < NotePlayer::kChannels && pitch < NotePlayer::kPitches;
+}
+
+std::uint32_t slotOf(Steinberg::int16 channel, Steinberg::int16 pitch) noexcept {
+    return static_cast<std::uint32_t>(channel) * NotePlayer::kPitches + static_cast<std::uint32_t>(pitch);
 }
 
 Event noteOff(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId, std::int32_t sampleOffset) noexcept {
@@ -33,23 +44,58 @@ Event noteOff(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId, st
     return e;
 }
 
+// The slot of a key's note-on or note-off.
+std::uint32_t slotOfKey(const Event& e) noexcept {
+    return e.type == Event::kNoteOnEvent ? slotOf(e.noteOn.channel, e.noteOn.pitch)
+                                         : slotOf(e.noteOff.channel, e.noteOff.pitch);
+}
+
 }  // namespace
+
+bool NotePlayer::holdAgain(std::uint32_t slot) noexcept {
+    // At most 8 notes for each of 16 x 128 keys and the mouse: far below the limit.
+    Sounding& s = sounding[slot];
+    if (s.holders == UINT16_MAX) return false;
+    ++s.holders;
+    return true;
+}
+
+bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
+    Sounding& s = sounding[slot];
+    if (s.owed) {
+        Event off = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
+        if (out.addEvent(off) != Steinberg::kResultOk) return false;
+        forgive(slot);
+    }
+    if (e.noteOn.noteId != kNoId) {
+        e.noteOn.noteId = nextNoteId;
+        // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
+        nextNoteId = nextNoteId < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(nextNoteId) + 1u);
+    }
+    return out.addEvent(e) == Steinberg::kResultOk;
+}
+
+bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e, std::uint8_t velocity) noexcept {
+    if (!send(out, slot, e)) return false;
+    sounding[slot] = Sounding{1, velocity, false, e.noteOn.noteId};
+    ++soundingNotes;
+    return true;
+}
+
+bool NotePlayer::release(std::uint32_t slot) noexcept {
+    Sounding& s = sounding[slot];
+    return s.holders > 0 && --s.holders == 0;
+}
 
 void NotePlayer::end(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
     --soundingNotes;
-    if (out.addEvent(e) == Steinberg::kResultOk) return;
+    if (out.addEvent(e) != Steinberg::kResultOk) owe(slot);
+}
+
+void NotePlayer::owe(std::uint32_t slot) noexcept {
     // At most one entry per slot: a slot leaves the list before it is owed again.
     sounding[slot].owed = true;
     owed[owedCount++] = static_cast<std::uint16_t>(slot);
-}
-
-bool NotePlayer::settle(Steinberg::Vst::IEventList& out, std::uint32_t slot, std::int32_t sampleOffset) noexcept {
-    Sounding& s = sounding[slot];
-    if (!s.owed) return true;
-    Event e = noteOff(slot, s.velocity, s.noteId, sampleOffset);
-    if (out.addEvent(e) != Steinberg::kResultOk) return false;
-    forgive(slot);
-    return true;
 }
 
 void NotePlayer::forgive(std::uint32_t slot) noexcept {
@@ -73,72 +119,66 @@ void NotePlayer::sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampl
 
 bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept {
     if (!inRange(note.channel, note.pitch)) return false;
-    Sounding& s = sounding[note.channel * kPitches + note.pitch];
-    if (s.holders > 0) {
-        // At most 8 notes for each of 16 x 128 keys and the mouse: far below the limit.
-        if (s.holders == UINT16_MAX) return false;
-        ++s.holders;
-        return true;
-    }
-    if (!settle(out, note.channel * kPitches + note.pitch, sampleOffset)) return false;
-    const std::int32_t id = nextNoteId;
-    // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
-    nextNoteId = id < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1u);
-
+    const std::uint32_t slot = note.channel * kPitches + note.pitch;
+    if (sounding[slot].holders > 0) return holdAgain(slot);
+    const std::uint8_t velocity = note.velocity > 0 ? note.velocity : 1;
     Event e = makeEvent(Event::kNoteOnEvent, sampleOffset);
     e.noteOn.channel = note.channel;
     e.noteOn.pitch = note.pitch;
     e.noteOn.tuning = 0.0f;
-    e.noteOn.velocity = toFloatVelocity(note.velocity);
+    e.noteOn.velocity = toFloatVelocity(velocity);
     e.noteOn.length = 0;
-    e.noteOn.noteId = id;
-    if (out.addEvent(e) != Steinberg::kResultOk) return false;
-    s = Sounding{1, note.velocity, false, id};
-    ++soundingNotes;
-    return true;
+    e.noteOn.noteId = 0;  // replaced by the next id
+    return start(out, slot, e, velocity);
+}
+
+bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
+    const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
+    if (sounding[slot].holders > 0) return holdAgain(slot);
+    return start(out, slot, noteOn, velocity);
+}
+
+bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
+    return send(out, slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch), noteOn);
 }
 
 void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,
                        std::int32_t sampleOffset) noexcept {
     if (!inRange(channel, pitch)) return;
-    Sounding& s = sounding[channel * kPitches + pitch];
-    if (s.holders == 0 || --s.holders > 0) return;
     const std::uint32_t slot = channel * kPitches + pitch;
-    Event e = noteOff(slot, s.velocity, s.noteId, sampleOffset);
+    if (!release(slot)) return;
+    Event e = noteOff(slot, sounding[slot].velocity, sounding[slot].noteId, sampleOffset);
     end(out, slot, e);
 }
 
-bool NotePlayer::holdPassed(Steinberg::Vst::IEventList& out, const Event& noteOn, std::uint8_t velocity) noexcept {
-    const auto slot =
-        static_cast<std::uint32_t>(noteOn.noteOn.channel) * kPitches + static_cast<std::uint32_t>(noteOn.noteOn.pitch);
-    Sounding& s = sounding[slot];
-    if (s.holders > 0) {
-        if (s.holders == UINT16_MAX) return false;
-        ++s.holders;
-        return true;
-    }
-    if (!settle(out, slot, noteOn.sampleOffset)) return false;
-    Event e = noteOn;
-    if (out.addEvent(e) != Steinberg::kResultOk) return false;
-    s = Sounding{1, velocity, false, noteOn.noteOn.noteId};
-    ++soundingNotes;
-    return true;
+void NotePlayer::letGo(Steinberg::Vst::IEventList& out, Event& released, std::int32_t sampleOffset) noexcept {
+    const std::uint32_t slot = slotOfKey(released);
+    if (!release(slot)) return;
+    makeNoteOff(released, sounding[slot].noteId, sampleOffset);
+    end(out, slot, released);
 }
 
-void NotePlayer::letGoPassed(Steinberg::Vst::IEventList& out, Event e) noexcept {
+void NotePlayer::oweRelease(const Event& e) noexcept {
+    const std::uint32_t slot = slotOfKey(e);
+    Sounding& s = sounding[slot];
+    if (s.holders > 0 || s.owed) return;
     const bool isOn = e.type == Event::kNoteOnEvent;
-    const auto channel = static_cast<std::uint32_t>(isOn ? e.noteOn.channel : e.noteOff.channel);
-    const auto pitch = static_cast<std::uint32_t>(isOn ? e.noteOn.pitch : e.noteOff.pitch);
-    const std::uint32_t slot = channel * kPitches + pitch;
-    Sounding& s = sounding[slot];
-    if (s.holders == 0 || --s.holders > 0) return;
-    // A note-on at velocity 0 ends only a note of its own id as it came;
-    // another holder's note gets a note-off.
-    if (isOn && e.noteOn.noteId != s.noteId)
-        e = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
-    else
-        (isOn ? e.noteOn.noteId : e.noteOff.noteId) = s.noteId;
-    end(out, slot, e);
+    s.velocity = isOn ? 0 : releaseVelocity(e.noteOff.velocity);
+    s.noteId = isOn ? e.noteOn.noteId : e.noteOff.noteId;
+    owe(slot);
+}
+
+void NotePlayer::makeNoteOff(Event& e, std::int32_t noteId, std::int32_t sampleOffset) noexcept {
+    if (e.type == Event::kNoteOnEvent) {
+        const Steinberg::Vst::NoteOnEvent on = e.noteOn;
+        e.type = Event::kNoteOffEvent;
+        e.noteOff.channel = on.channel;
+        e.noteOff.pitch = on.pitch;
+        e.noteOff.velocity = 0.0f;
+        e.noteOff.tuning = on.tuning;
+    }
+    e.noteOff.noteId = noteId;
+    e.sampleOffset = sampleOffset;
 }
 
 void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept {
@@ -157,6 +197,10 @@ void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t ve
 
 std::uint32_t NotePlayer::holders(std::uint8_t channel, std::uint8_t pitch) const noexcept {
     return inRange(channel, pitch) ? sounding[channel * kPitches + pitch].holders : 0;
+}
+
+std::int32_t NotePlayer::noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+    return holders(channel, pitch) > 0 ? sounding[channel * kPitches + pitch].noteId : kNoId;
 }
 
 void HeldChord::start(NotePlayer& player, Steinberg::Vst::IEventList& out, const MidiNote* notes,

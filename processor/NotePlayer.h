@@ -4,9 +4,14 @@
 // starts the note, the last one to let go ends it, so a pitch shared by two
 // holders sounds once and gets one note-off.
 //
+// Every note that leaves with an id has one of the player's own, so no two
+// sounding notes share one: a key passing through with the host's id gets
+// the next id here, and its note-off the same; a note without an id (-1)
+// stays without.
+//
 // A note-off the list refuses (or that comes where there is no list) is
-// owed: it leaves at offset 0 of the next block through sendOwed, so no
-// note is left sounding.
+// owed: it leaves at offset 0 of the next block through sendOwed, before
+// anything else, so no note is left sounding.
 #pragma once
 
 #include <array>
@@ -22,28 +27,50 @@ class NotePlayer {
 public:
     static constexpr std::uint32_t kChannels = 16;
     static constexpr std::uint32_t kPitches = 128;
+    static constexpr std::int32_t kNoId = -1;
 
     // Adds a holder of the note's channel and pitch. The first holder adds a
     // note-on (bus 0, the given offset, velocity / 127, held) with the next
-    // note id, which is used up whatever the list answers. Returns whether
-    // the note is now held: false for a channel or pitch out of range, or a
+    // note id, which is used up whatever the list answers; a velocity of 0
+    // plays at 1, as a note-on at 0 would end the note. Returns whether the
+    // note is now held: false for a channel or pitch out of range, or a
     // note-on the list refused (nothing will release it).
     bool hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept;
+    // The same for a key's note-on passing through (channel and pitch in
+    // range, `velocity` its MIDI velocity, 1 or more): the first holder adds
+    // `noteOn`, the caller's copy, with an id of the player's where it has one.
+    bool hold(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
+    // A key's note-on passing as it came, held by nobody in the count: adds
+    // `noteOn`, the caller's copy, with an id of the player's where it has
+    // one (after a note-off owed on its pitch). False when refused.
+    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn) noexcept;
     // Removes one holder; the last adds the note-off, with the note-on's id
     // and velocity, or owes it when the list refuses it. A note nobody holds
     // is left alone.
     void letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,
                std::int32_t sampleOffset) noexcept;
-    // A key's note-on passing through as a holder of its channel and pitch
-    // (in range; `velocity` is its MIDI velocity): the first holder adds the
-    // event as it came and keeps its id; later ones add nothing. False when
-    // the list refused it: the key does not hold.
-    bool holdPassed(Steinberg::Vst::IEventList& out, const Steinberg::Vst::Event& noteOn,
-                    std::uint8_t velocity) noexcept;
-    // A passing key's note-off (or note-on at velocity 0) letting go: the
-    // last holder adds the event as it came but with the id of the note-on
-    // that sounds, so it ends that note.
-    void letGoPassed(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event noteOff) noexcept;
+    // The same for a counted key's release (a note-off, or a note-on at
+    // velocity 0, in range; the caller's copy, made into what leaves): the
+    // last holder adds a note-off at the offset with the release's velocity
+    // and tuning and the id of the note that sounds.
+    void letGo(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& release, std::int32_t sampleOffset) noexcept;
+    // A release (in range; the caller's copy) of a note nobody holds in the
+    // count: a key that passed as it came ends with a note-off of the id it
+    // left with (`noteId`); any other release passes as it came but without
+    // an id, since the note it ends is none of the player's. Either is owed
+    // when refused, as the receiver may still sound the note.
+    // Inline: most of these pass at once.
+    void passRelease(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& release, std::int32_t sampleOffset,
+                     std::int32_t noteId) noexcept {
+        if (noteId != kNoId) {
+            makeNoteOff(release, noteId, sampleOffset);
+        } else {
+            release.sampleOffset = sampleOffset;
+            (release.type == Steinberg::Vst::Event::kNoteOnEvent ? release.noteOn.noteId : release.noteOff.noteId) =
+                kNoId;
+        }
+        if (out.addEvent(release) != Steinberg::kResultOk) oweRelease(release);
+    }
     // Counts a note that already sounds, started by a key that passed
     // through before it was counted, as held once more (once, if it was not).
     void adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept;
@@ -54,6 +81,8 @@ public:
     }
     // How many hold the note (0: it does not sound).
     std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    // The id the note left with; kNoId when it does not sound.
+    std::int32_t noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept;
     // How many notes sound.
     std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 
@@ -66,10 +95,26 @@ private:
     };
     static constexpr std::uint32_t kSlots = kChannels * kPitches;
 
-    // The last holder has gone: adds the note-off `e`, or owes it.
+    // One more holder of a sounding note; false at the (unreachable) limit.
+    bool holdAgain(std::uint32_t slot) noexcept;
+    // Adds the note-on `e` after any note-off owed on its slot, with the
+    // player's next id unless it has none; false when either is refused.
+    bool send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept;
+    // The first holder: sends the note-on `e`, and the note sounds.
+    bool start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e,
+               std::uint8_t velocity) noexcept;
+    // One holder fewer; true when that was the last: the note ends.
+    bool release(std::uint32_t slot) noexcept;
+    // The note has ended: adds its note-off `e`, or owes it.
     void end(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept;
-    // Adds an owed note-off of the slot before it starts again; false when refused.
-    bool settle(Steinberg::Vst::IEventList& out, std::uint32_t slot, std::int32_t sampleOffset) noexcept;
+    // The slot's note-off is owed (the slot owes none yet).
+    void owe(std::uint32_t slot) noexcept;
+    // Owes the refused release `e` of a note nobody holds, unless its slot
+    // already owes one or sounds again.
+    void oweRelease(const Steinberg::Vst::Event& e) noexcept;
+    // Makes a key's release (a note-off, or a note-on at velocity 0) a
+    // note-off with this id at this offset.
+    static void makeNoteOff(Steinberg::Vst::Event& e, std::int32_t noteId, std::int32_t sampleOffset) noexcept;
     void sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
     // The slot owes nothing any more.
     void forgive(std::uint32_t slot) noexcept;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "HostTempoMessages.h"
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
@@ -126,6 +127,17 @@ void VSTProcessor::receiveState(IMessage& message) noexcept {
     }
 }
 
+void VSTProcessor::answerTempoQuery() noexcept {
+    IMessage* answer = allocateMessage();
+    if (answer == nullptr) return;
+    answer->setMessageID(kTempoMessageId);
+    if (IAttributeList* attributes = answer->getAttributes();
+        attributes != nullptr &&
+        attributes->setFloat(kTempoMessageAttr, hostTempo.load(std::memory_order_relaxed)) == kResultOk)
+        sendMessage(answer);
+    answer->release();
+}
+
 tresult VSTProcessor::notify(IMessage* message) {
     if (message == nullptr) return kInvalidArgument;
     if (const char* id = message->getMessageID(); id != nullptr) {
@@ -139,6 +151,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kTempoQueryMessageId) == 0)
+            answerTempoQuery();
     }
     return AudioEffect::notify(message);
 }
@@ -176,17 +190,19 @@ tresult VSTProcessor::getState(IBStream* state) {
     }
 }
 
+void VSTProcessor::requestEndAll() noexcept {
+    keys.requestRelease();
+    endRequests.fetch_add(1, std::memory_order_acq_rel);
+}
+
 tresult VSTProcessor::setActive(TBool state) {
-    if (!state) {
-        keys.requestRelease();
-        endRequests.fetch_add(1, std::memory_order_acq_rel);
-    }
+    if (!state) requestEndAll();
     if (state) controls.restart();
     return AudioEffect::setActive(state);
 }
 
 tresult VSTProcessor::setProcessing(TBool state) {
-    if (!state) keys.requestRelease();
+    if (!state) requestEndAll();
     return AudioEffect::setProcessing(state);
 }
 
@@ -195,32 +211,21 @@ tresult VSTProcessor::setProcessing(TBool state) {
 // offset (kept inside the block); a key passing through holds its pitch as
 // the key router says; every other event goes out unchanged (bus, offset,
 // type and payload).
-void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples) noexcept {
+//
+// A block without an output list (`out` then takes nothing) can emit
+// nothing, but a key let go in it still lets go: what it held, also a note
+// it passed through, is owed to the start of the next block that has a
+// list. Its other events are lost, as they must be.
+void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
-    const int32 last = samples > 0 ? samples - 1 : 0;
+    const int32 last = samples > 0 && listed ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+        if (!listed && !KeyRouter::releases(e)) continue;
+        if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
         if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
-    }
-}
-
-// A block without an output list can emit nothing, but a key let go in it
-// still lets go: what it held, also a note it passed through, ends at the
-// start of the next block that has a list. Its other events are lost, as
-// they must be.
-void VSTProcessor::routeReleases(ProcessData& data) noexcept {
-    if (data.inputEvents == nullptr) return;
-    NoEventList none;
-    const int32 count = data.inputEvents->getEventCount();
-    for (int32 i = 0; i < count; ++i) {
-        Event e{};
-        if (data.inputEvents->getEvent(i, e) != kResultOk || !KeyRouter::releases(e)) continue;
-        const bool isOn = e.type == Event::kNoteOnEvent;
-        keys.share(isOn ? e.noteOn.channel : e.noteOff.channel, isOn ? e.noteOn.pitch : e.noteOff.pitch, notePlayer);
-        keys.route(e, 0, notePlayer, none);
     }
 }
 
@@ -328,7 +333,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
         startMouseNotes(out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }
-    routeInputEvents(data, out, samples);
+    routeInputEvents(data, out, samples, true);
     emitTimedUntil(out, samples);
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
@@ -337,6 +342,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    if (const ProcessContext* time = data.processContext;
+        time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
+        hostTempo.store(time->tempo, std::memory_order_relaxed);
     starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
@@ -346,7 +354,8 @@ tresult VSTProcessor::process(ProcessData& data) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {
-        routeReleases(data);
+        NoEventList none;
+        routeInputEvents(data, none, samples, false);
     }
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

@@ -54,7 +54,10 @@ public:
     // forgets every note not yet started (in the next block); an activation
     // starts with every controller value unseen.
     Steinberg::tresult setActive(Steinberg::TBool state) override;
-    // [any] As deactivation; the base's answer.
+    // [any] Stopping processing ends everything as deactivation does (what
+    // the keys and the mouse hold is released, every note not yet started
+    // forgotten, in the next block); the controller values stay seen. The
+    // base's answer.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
     // [audio] The note stages with the controllers, then the audio copy or
     // silence. A block without samples routes its events too (at offset 0);
@@ -82,6 +85,11 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    // [any] The next block releases what the keys and the mouse hold and
+    // forgets every note not yet started.
+    void requestEndAll() noexcept;
+    // Sends the controller the host's tempo of the last block that gave one.
+    void answerTempoQuery() noexcept;
     // Keeps `bytes` when the codec accepts them whole, and then gives the
     // choices they hold to `decoded` when it is not null.
     bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
@@ -101,9 +109,9 @@ private:
     // The block's note stages; `samples` is its sample count, 0 or more.
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
                    Steinberg::int32 samples) noexcept;
-    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
-                          Steinberg::int32 samples) noexcept;
-    void routeReleases(Steinberg::Vst::ProcessData& data) noexcept;
+    // The input events; without the host's output list (`listed` false) only the keys let go.
+    void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out, Steinberg::int32 samples,
+                          bool listed) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     // The mouse's chord among the chords the starter schedules (keys use 0..2047).
@@ -117,6 +125,9 @@ private:
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
+    // [audio] writes, [main] reads: the tempo of the last block that gave one, 0 before.
+    std::atomic<double> hostTempo{0.0};
+    static_assert(std::atomic<double>::is_always_lock_free, "the audio thread never locks");
     // [any] asks, [audio] answers: end everything (a deactivation).
     std::atomic<std::uint32_t> endRequests{0};
     std::uint32_t endsDone = 0;        // [audio]

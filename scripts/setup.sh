@@ -32,6 +32,7 @@ TEST_PACKAGES=(
   clang clang-format
   xvfb xauth xdotool x11-utils
   desktop-file-utils libxml2-utils
+  python3-mido python3-gi gir1.2-gtk-3.0
 )
 # The independent VST 3 scanner comes with the DAW package (hundreds of
 # megabytes); the tests need nothing else of it, so none of its recommends.

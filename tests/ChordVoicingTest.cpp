@@ -79,21 +79,42 @@ TEST_F(ChordVoicing, TwoChordEntryInvertsEachChordByItsOwnSize) {
     EXPECT_EQ(play(upperV, 2, 0), (std::vector{50, 54, 69, 73, 76})) << "neither chord is spreadable";
 }
 
-TEST_F(ChordVoicing, NotesAboveTheRangeAreDroppedInPlace) {
-    settings.octave = 5;
-    EXPECT_EQ(play(single("maj9"), 0, 0), (std::vector{120, 124, 127}));
-    settings.voicing = kVoicingAltUp;
-    EXPECT_EQ(play(single("maj9"), 0, 0), (std::vector{120, 127}));
+// A note the octave, transpose or voicing puts outside 0..127 moves by the
+// fewest whole octaves back into range, in its place: the chord keeps its
+// size and its pitch classes.
+struct EdgeCase {
+    const char* name;
+    int octave;
+    int transpose;
+    int voicing;
+    int octaveBias;
+    const char* chord;
+    int degree;
+    std::vector<int> expected;
+};
+
+class ChordAtTheEdge : public ChordVoicing, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(ChordAtTheEdge, KeepsEveryNoteInRange) {
+    const EdgeCase& c = GetParam();
+    settings.octave = static_cast<std::int8_t>(c.octave);
+    settings.transpose = static_cast<std::int8_t>(c.transpose);
+    settings.voicing = static_cast<std::uint8_t>(c.voicing);
+    ChordReference r = single(c.chord);
+    r.octaveBias = static_cast<std::int8_t>(c.octaveBias);
+    EXPECT_EQ(play(r, c.degree, 0), c.expected);
 }
 
-TEST_F(ChordVoicing, NotesBelowTheRangeAreDropped) {
-    settings.octave = -5;
-    settings.transpose = 11;
-    EXPECT_EQ(play(single("maj"), 0, 0), (std::vector{11, 15, 18}));
-    ChordReference low = single("maj");
-    low.octaveBias = -1;
-    EXPECT_EQ(play(low, 0, 0), (std::vector{3, 6}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    ChordVoicing, ChordAtTheEdge,
+    ::testing::Values(EdgeCase{"Above", 5, 0, kVoicingOff, 0, "maj9", 0, {120, 124, 127, 119, 122}},
+                      EdgeCase{"AboveAltUp", 5, 0, kVoicingAltUp, 0, "maj9", 0, {120, 124, 127, 119, 122}},
+                      EdgeCase{"WideOnF", 5, 0, kVoicingWide, 0, "maj7", 5, {113, 117, 120, 124}},
+                      EdgeCase{"LeadAbove", 5, 0, kVoicingLead, 0, "maj7", 5, {125, 117, 120, 124}},
+                      EdgeCase{"InRangeUnchanged", -5, 11, kVoicingOff, 0, "maj", 0, {11, 15, 18}},
+                      EdgeCase{"Below", -5, 11, kVoicingOff, -1, "maj", 0, {11, 3, 6}},
+                      EdgeCase{"BelowDrop2", -5, 0, kVoicingDrop2, 0, "maj", 0, {0, 4, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChordVoicing, SmallChordsAndVoicings) {
     struct Case {
@@ -139,19 +160,19 @@ TEST_F(ChordVoicing, OffsetsAndMissingChords) {
     EXPECT_TRUE(notes.empty());
 }
 
-TEST_F(ChordVoicing, OneVelocityDrawPerNoteKept) {
+TEST_F(ChordVoicing, OneVelocityDrawPerNote) {
     settings.velocity = RandomVelocityRange(2024u);
     std::mt19937 reference(2024u);
     settings.octave = 5;
     const auto notes = buildChordNotes(settings, 0, 0, ChordStackEntry{1, "", {single("maj9")}}, *config);
-    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_EQ(notes.size(), 5u);
     for (const MidiNote& n : notes) {
         EXPECT_EQ(n.velocity, 63 + reference() % 65);
         EXPECT_EQ(n.flag, 1);
         EXPECT_EQ(n.channel, 0);
         EXPECT_EQ(n.noteId, 0);
     }
-    EXPECT_EQ(settings.velocity.nextVelocity(), 63 + reference() % 65) << "the two dropped notes drew nothing";
+    EXPECT_EQ(settings.velocity.nextVelocity(), 63 + reference() % 65) << "one draw for each note, also those moved";
 
     settings.velocity.setMinVelocity(90);
     settings.velocity.setMaxVelocity(90);

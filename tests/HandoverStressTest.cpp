@@ -49,7 +49,7 @@ struct SoundingNotes {
 std::vector<MidiNote> signedChord(int k) {
     const int count = 1 + k % 8;
     std::vector<MidiNote> notes;
-    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, (k / 120) % 128, i));
+    for (int i = 0; i < count; ++i) notes.push_back(note(k % 120, 1 + k / 120, i));  // a velocity of 1 or more
     return notes;
 }
 
@@ -57,7 +57,7 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
     auto instance = makeInstance(false);
     ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
     auto point = host::queryRef<IConnectionPoint>(instance->component());
-    constexpr int kChords = 15000;  // k / 120 stays below 128
+    constexpr int kChords = 15000;  // 1 + k / 120 stays below 128
 
     // The sender waits for a new block before every third chord, and the
     // processing loop yields after each block, so the two threads interleave
@@ -97,8 +97,8 @@ TEST_F(BundleTest, ConcurrentChordsArriveWholeAndTheLastOneWins) {
                 ASSERT_EQ(e.noteOn.velocity, ons.front().noteOn.velocity) << "notes of two chords mixed";
                 ASSERT_EQ(e.noteOn.channel, i) << "a chord lost notes";
             }
-            const int k =
-                ons.front().noteOn.pitch + 120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f));
+            const int k = ons.front().noteOn.pitch +
+                          120 * static_cast<int>(std::lround(ons.front().noteOn.velocity * 127.0f) - 1);
             ASSERT_GT(k, lastSeen) << "an older chord played after a newer one";
             ASSERT_EQ(1 + k % 8, count) << "a chord lost or gained notes";
             lastSeen = k;

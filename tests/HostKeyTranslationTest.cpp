@@ -157,9 +157,9 @@ TEST(AppendHostKeyEvents, AppendsBehindWhatIsQueued) {
 }
 
 TEST(EditorActsOnKey, OnlyTheKeysOfTheEditorsControls) {
-    const std::set<Key> editorKeys = {Key::Left, Key::Right, Key::Up, Key::Down, Key::R,   Key::F,
-                                      Key::T,    Key::G,     Key::W,  Key::S,    Key::V,   Key::Tab,
-                                      Key::H,    Key::I,     Key::L,  Key::C,    Key::Home};
+    const std::set<Key> editorKeys = {Key::Left, Key::Right, Key::Up, Key::Down, Key::R,    Key::F,
+                                      Key::T,    Key::G,     Key::W,  Key::S,    Key::V,    Key::Tab,
+                                      Key::H,    Key::I,     Key::L,  Key::C,    Key::Home, Key::E};
     for (int k = Key::Unknown; k < Key::KeyCount; ++k) {
         const auto code = static_cast<Key>(k);
         EXPECT_EQ(editorActsOnKey(code), editorKeys.count(code) == 1) << "key " << k;

@@ -3,6 +3,7 @@
 // chord is not written out by hand, the oracle is what a click on the same
 // chord box builds.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -130,6 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"AnotherScale", [](KeyTableTest& t) { ASSERT_TRUE(t.controller->getContext().selectScale(1)); }, 64,
                    [](KeyTableTest& t) { return t.click(4, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys whose chords the octave setting or the voicing would carry past
+// MIDI's range still play every note of them, moved by octaves into range.
+TEST_F(KeyTableTest, KeysAtTheEdgesPlayTheirWholeChords) {
+    ASSERT_TRUE(model().setKeyboardMode(1));
+    ASSERT_TRUE(model().setVoicing(kVoicingWide));
+    std::array<std::size_t, 12> sizes{};
+    for (int key = 60; key < 72; ++key) sizes[static_cast<std::size_t>(key % 12)] = play(key).size();
+    for (const int octave : {-5, 5}) {
+        ASSERT_TRUE(model().setOctave(static_cast<std::int8_t>(octave)));
+        for (int key = 0; key < 128; ++key)
+            EXPECT_EQ(play(key).size(), sizes[static_cast<std::size_t>(key % 12)])
+                << "key " << key << ", octave " << octave;
+    }
+}
 
 TEST_F(KeyTableTest, EveryNoteTakesTheKeysVelocityAndChannel) {
     ASSERT_TRUE(model().setKeyboardMode(1));

@@ -8,7 +8,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
+#include "processor/MidiControlParameters.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
@@ -443,6 +445,206 @@ TEST_F(KeyboardTest, ARefusedNoteOnIsNotReleased) {
     EXPECT_EQ(run(), (std::vector{off(60, 0), off(67, 2)}));
 }
 
+// A release the host's list refuses is owed, in every mode, and leaves at
+// offset 0 of the next block, before anything new: a list of 50 events (as
+// common hosts make it) is filled by a pitch-bend sweep before the key goes
+// up at offset 500.
+struct RefusedRelease {
+    const char* name;
+    KeyTable table;
+    int key;  // pressed in the block before; -1: none
+    Event release;
+    std::vector<NoteEvent> owed;  // what the next block starts with
+};
+
+class RefusedReleaseTest : public KeyboardTest, public ::testing::WithParamInterface<RefusedRelease> {};
+
+TEST_P(RefusedReleaseTest, LeavesFirstInTheNextBlock) {
+    sendKeyTable(*point, GetParam().table);
+    host::ProcessBlock full(512, 50, 4, 64);
+    IAudioProcessor& processor = *instance->processor();
+    auto process = [&](Event e) {
+        full.input().clear();
+        full.input().addEvent(e);
+        EXPECT_EQ(full.process(processor, 512), kResultOk);
+        full.parameters().clear();
+        return noteEvents(full.output().all());
+    };
+    if (GetParam().key >= 0) {
+        ASSERT_EQ(process(keyEvent(true, GetParam().key, 0)).size(), GetParam().owed.size());
+    }
+    const ParamID bend = MidiControlParameters::idOf(0, kPitchBend);
+    for (int i = 0; i < 60; ++i) full.parameters().add(bend, i * 8, (8192 + 40 * i) / 16383.0);
+    Event up = GetParam().release;
+    up.sampleOffset = 500;
+    EXPECT_TRUE(process(up).empty());
+    ASSERT_EQ(full.output().getEventCount(), 50) << "the bends filled the list";
+    std::vector<NoteEvent> expected = GetParam().owed;
+    expected.push_back(on(63, -1));
+    EXPECT_EQ(process(keyEvent(true, 63, 0)), expected);
+    EXPECT_EQ(process(keyEvent(false, 63, 0)), (std::vector{off(63, -1)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, RefusedReleaseTest,
+    ::testing::Values(
+        RefusedRelease{"OffModeKey", keyTable(KeyboardMode::off, {}), 60, keyEvent(false, 60, 0), {off(60, -1)}},
+        RefusedRelease{
+            "OffModeVelocityZero", keyTable(KeyboardMode::off, {}), 60, keyEvent(true, 60, 0, 0, 0.0f), {off(60, -1)}},
+        RefusedRelease{
+            "OffModeNoteOffOfNoKey", keyTable(KeyboardMode::off, {}), -1, keyEvent(false, 60, 0), {off(60, -1)}},
+        RefusedRelease{"SavedModeBlackKey", savedMelody(), 61, keyEvent(false, 61, 0), {off(61, -1)}},
+        RefusedRelease{"ChordsModeUnmappedKey", triads(), 61, keyEvent(false, 61, 0), {off(61, -1)}},
+        RefusedRelease{"ChordsModeChord", triads(), 60, keyEvent(false, 60, 0), {off(60, 0), off(64, 1), off(67, 2)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every note on the output has an id no other sounding note has, also where
+// the host's ids for the keys it passes are the plug-in's own, and each
+// note-off carries its note-on's id.
+struct IdStep {
+    char kind;  // 'p' press, 'l' lift, 'c' mouse chord, 's' stop
+    std::vector<int> pitches;
+    int hostId = -1;
+};
+
+struct IdCase {
+    const char* name;
+    KeyTable table;
+    std::vector<std::vector<IdStep>> blocks;
+};
+
+class NoteIdTest : public KeyboardTest, public ::testing::WithParamInterface<IdCase> {};
+
+TEST_P(NoteIdTest, NamesOneSoundingNote) {
+    sendKeyTable(*point, GetParam().table);
+    std::map<int, int> sounding;  // pitch: the id of its note-on
+    int notes = 0;
+    for (const auto& steps : GetParam().blocks) {
+        for (const IdStep& step : steps) {
+            Event e = keyEvent(step.kind == 'p', step.pitches.empty() ? 0 : step.pitches[0], 0);
+            (step.kind == 'p' ? e.noteOn.noteId : e.noteOff.noteId) = step.hostId;
+            if (step.kind == 'p' || step.kind == 'l') add(e);
+            if (step.kind == 'c') {
+                std::vector<MidiNote> chord;
+                for (int p : step.pitches) chord.push_back(note(p));
+                sendChord(*point, chord);
+            }
+            if (step.kind == 's') sendStop(*point);
+        }
+        for (const NoteEvent& e : run()) {
+            if (e.on) {
+                for (const auto& [pitch, id] : sounding) EXPECT_NE(id, e.noteId) << e << " and pitch " << pitch;
+                EXPECT_TRUE(sounding.emplace(e.pitch, e.noteId).second) << e;
+                ++notes;
+            } else {
+                ASSERT_EQ(sounding.count(e.pitch), 1u) << e;
+                EXPECT_EQ(sounding[e.pitch], e.noteId) << e;
+                sounding.erase(e.pitch);
+            }
+        }
+    }
+    EXPECT_GE(notes, 2);
+    EXPECT_TRUE(sounding.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardTest, NoteIdTest,
+                         ::testing::Values(IdCase{"SavedBlackKeyThenChord",
+                                                  savedMelody(),
+                                                  {{{'p', {49}, 0}}, {{'p', {48}}}, {{'l', {49}, 0}}, {{'l', {48}}}}},
+                                           IdCase{"ChordsModeUnmappedKeyAfterAChord",
+                                                  triads(),
+                                                  {{{'p', {60}}}, {{'p', {61}, 1}}, {{'l', {60}}}, {{'l', {61}, 1}}}},
+                                           IdCase{"OffModeKeyThenMouseChord",
+                                                  keyTable(KeyboardMode::off, {}),
+                                                  {{{'p', {61}, 0}}, {{'c', {64, 61}}}, {{'l', {61}, 0}}, {{'s', {}}}}},
+                                           IdCase{"MouseChordThenOffModeKeys",
+                                                  keyTable(KeyboardMode::off, {}),
+                                                  {{{'c', {64, 65}}},
+                                                   {{'p', {61}, 0}, {'p', {62}, 1}},
+                                                   {{'s', {}}},
+                                                   {{'l', {61}, 0}, {'l', {62}, 1}}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key's pressure names its note by the id that note left with: a key
+// passed through with the host's id, or a chord's note on that pitch; a
+// pitch that sounds nothing of the plug-in's gets none.
+TEST_F(KeyboardTest, PolyPressureCarriesTheIdOfTheNoteOnItsPitch) {
+    sendKeyTable(*point, keyTable(KeyboardMode::off, {}));
+    sendChord(*point, {note(64)});
+    Event key = keyEvent(true, 61, 0);
+    key.noteOn.noteId = 0;
+    add(key);
+    const std::vector<NoteEvent> started = run();
+    ASSERT_EQ(started.size(), 2u);
+    auto pressure = [](int pitch, int hostId) {
+        Event e = polyPressure(pitch);
+        e.polyPressure.noteId = hostId;
+        return e;
+    };
+    for (const auto& [pitch, hostId, id] : {std::tuple{61, 0, started[1].noteId}, std::tuple{64, 7, started[0].noteId},
+                                            std::tuple{62, 0, -1}, std::tuple{62, -1, -1}}) {
+        add(pressure(pitch, hostId));
+        run();
+        ASSERT_EQ(events().size(), 1u);
+        EXPECT_EQ(events()[0].polyPressure.noteId, id) << "pitch " << pitch;
+        EXPECT_EQ(events()[0].polyPressure.pitch, pitch);
+    }
+}
+
+// The plug-in's own note-ons never leave at velocity 0, which a receiver
+// takes for a note-off while the plug-in counts the note as sounding: a
+// note of a chord at velocity 0 plays at 1.
+struct SilentNote {
+    const char* name;
+    KeyTable table;
+    std::vector<MidiNote> mouseChord;  // sent first, unless empty
+    std::vector<int> keys;             // then pressed one block each, and lifted
+};
+
+KeyTable savedAtZero() {
+    KeyTable t = keyTable(KeyboardMode::saved, {{48, {60, 64}}}, /*velocityFromKey=*/false);
+    t.keys[48].velocities[0] = 0;
+    return t;
+}
+
+class SilentNoteTest : public KeyboardTest, public ::testing::WithParamInterface<SilentNote> {};
+
+TEST_P(SilentNoteTest, PlaysAtVelocityOne) {
+    sendKeyTable(*point, GetParam().table);
+    std::map<int, int> sounding;  // pitch: note-ons less note-offs
+    auto take = [&] {
+        run();
+        for (const Event& e : events()) {
+            if (e.type == Event::kNoteOnEvent) {
+                EXPECT_GE(e.noteOn.velocity, 1 / 127.0f) << "pitch " << e.noteOn.pitch;
+                ++sounding[e.noteOn.pitch];
+            }
+            if (e.type == Event::kNoteOffEvent) --sounding[e.noteOff.pitch];
+        }
+    };
+    if (!GetParam().mouseChord.empty()) sendChord(*point, GetParam().mouseChord);
+    take();
+    for (int key : GetParam().keys) {
+        press(key, 0);
+        take();
+        EXPECT_EQ(sounding[60], 1) << "pitch 60 sounds once while key " << key << " is down";
+        lift(key, 0);
+        take();
+    }
+    sendStop(*point);
+    take();
+    for (const auto& [pitch, count] : sounding) EXPECT_EQ(count, 0) << "pitch " << pitch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardTest, SilentNoteTest,
+    ::testing::Values(
+        SilentNote{
+            "MouseChordAndAKeyOnItsPitch", keyTable(KeyboardMode::off, {}), {note(60, 0, 0), note(64, 100, 0)}, {60}},
+        SilentNote{"MouseChordWithThePitchTwice", keyTable(KeyboardMode::off, {}), {note(60, 0), note(60, 100)}, {}},
+        SilentNote{"SavedChord", savedAtZero(), {}, {48}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A table message that breaks any rule of its format changes nothing: the
 // table before it stays, and so do the chords the keys hold.
 struct TableDamage {
@@ -493,11 +695,14 @@ TEST_F(KeyboardTest, ATableMessageWithoutItsAttributeIsIgnored) {
 // repeated and note-offs without note-on, tables of every mode with chords
 // sharing pitches (saved tables leave the black keys to pass through), mouse
 // chords and stops, processing restarts, blocks without samples and blocks
-// without an output list. No channel and pitch is started twice at once
-// (while the mode is off a key passes as it comes, so may strike its own
-// pitch again), every note-off ends the note its id started, every note-on
-// the plug-in starts gets exactly one note-off, and once every key is up and
-// the mouse stopped nothing sounds.
+// without an output list or with a list of a few events only, keys with and
+// without the host's ids, and 14-bit controller pairs. No channel and pitch
+// is started twice at once (while the mode is off a key struck again passes
+// again, without an id), no two sounding notes share an id, every note-off
+// ends the note its id started, every note-on with an id gets exactly one
+// note-off, the second half of a controller pair follows a new first half
+// wherever the list had room, and once every key is up and the mouse
+// stopped nothing sounds.
 class KeyStorm {
 public:
     explicit KeyStorm(std::uint32_t seed) : random(seed) {}
@@ -525,6 +730,9 @@ public:
         const int pitch = pick(0, 3) == 0 ? pick(0, 127) : pick(55, 66);
         const int offset = pick(0, std::max(blockSize - 1, 0));
         Event e = keyEvent(down, pitch, offset, channel, static_cast<float>(pick(0, 127)) / 127.0f);
+        // The host's ids, where it gives them, are small numbers like the
+        // plug-in's own (a key no MIDI message can name passes as it came).
+        if (channel < 16) (down ? e.noteOn.noteId : e.noteOff.noteId) = pick(0, 2) == 0 ? -1 : pick(0, 40);
         return e;
     }
     std::vector<MidiNote> chord() {
@@ -538,8 +746,9 @@ private:
     std::mt19937 random;
 };
 
-// Follows every note through the output by channel and pitch: the
-// plug-in's own (ids 0 and up) and those that passed through (id -1).
+// Follows every note through the output by channel and pitch: those with
+// an id (the plug-in's own, and keys it passed with the host's id) and
+// those without (id -1).
 class SoundingNotes {
 public:
     void take(const std::vector<Event>& events, KeyboardMode mode) {
@@ -588,6 +797,26 @@ private:
     std::set<int> ids;
 };
 
+// Follows the first halves of 14-bit controller pairs (0-31) through the
+// output: each owes its second half (32-63) until that leaves.
+class ControllerPairs {
+public:
+    void take(const std::vector<Event>& events) {
+        for (const Event& e : events) {
+            if (e.type != Event::kLegacyMIDICCOutEvent || e.midiCCOut.controlNumber >= 64) continue;
+            const int pair = e.midiCCOut.channel * 32 + e.midiCCOut.controlNumber % 32;
+            if (e.midiCCOut.controlNumber < 32)
+                owing.insert(pair);
+            else
+                owing.erase(pair);
+        }
+    }
+    bool owes(int channel, int msb) const { return owing.count(channel * 32 + msb) > 0; }
+
+private:
+    std::set<int> owing;
+};
+
 TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     KeyStorm storm(20261224);
     SoundingNotes sounding;
@@ -595,14 +824,18 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     IAudioProcessor& processor = *instance->processor();
     KeyboardMode mode = KeyboardMode::off;  // of the table last sent
     std::set<int> down;                     // channel * 128 + pitch of the keys held down
+    ControllerPairs pairs;
     auto process = [&](std::int32_t samples) {
         ASSERT_EQ(big.process(processor, samples), kResultOk);
         big.input().clear();
+        big.parameters().clear();
         sounding.take(big.output().all(), mode);
+        pairs.take(big.output().all());
     };
 
     long keyEvents = 0;
     long awkwardBlocks = 0;
+    long smallBlocks = 0;
     while (keyEvents < 100000) {
         // The last keys play on one table, so that nothing else ends what they hold.
         const int roll = keyEvents < 98000 ? storm.pick(0, 99) : storm.pick(6, 99);
@@ -619,8 +852,21 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
         }
         const bool noSamples = roll >= 6 && roll < 9;
         const bool noList = roll >= 8 && roll < 11;
+        const bool smallList = roll >= 11 && roll < 21;
         awkwardBlocks += noSamples || noList ? 1 : 0;
+        smallBlocks += smallList ? 1 : 0;
         const std::int32_t samples = noSamples ? 0 : storm.pick(1, 256);
+        const int capacity = smallList ? storm.pick(0, 6) : 1024;
+        big.output().limit(capacity);
+        // A pair of controllers now and then: its first half, then its second at the same offset.
+        const int pairChannel = storm.pick(0, 1);
+        const int msb = storm.pick(0, 2);
+        const bool pairSent = storm.pick(0, 3) == 0;
+        if (pairSent) {
+            const int32 at = storm.pick(0, std::max(samples - 1, 0));
+            big.parameters().add(MidiControlParameters::idOf(pairChannel, msb), at, storm.pick(0, 2) / 127.0);
+            big.parameters().add(MidiControlParameters::idOf(pairChannel, msb + 32), at, storm.pick(0, 2) / 127.0);
+        }
         std::vector<Event> keys;
         for (int n = storm.pick(0, 8); n > 0; --n) keys.push_back(storm.key(samples));
         std::stable_sort(keys.begin(), keys.end(),
@@ -638,7 +884,11 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
         process(samples);
         big.setEventListsPresent(true, true);
         if (HasFatalFailure()) return;
+        if (pairSent && !noList && big.output().getEventCount() < capacity) {
+            ASSERT_FALSE(pairs.owes(pairChannel, msb)) << "a second half missing after controller " << msb;
+        }
     }
+    big.output().limit(1024);
     // The keys still down let go, and the mouse's chord stopped: a key let
     // go earlier, in whatever block, must not need a second note-off.
     for (int key : down) {
@@ -650,6 +900,7 @@ TEST_F(KeyboardTest, RandomKeysLeaveNothingSoundingAndEndEveryNoteOnce) {
     process(256);
     process(256);  // note-offs a full list refused
     EXPECT_TRUE(sounding.silent()) << "notes left sounding";
+    EXPECT_GT(smallBlocks, 1000) << "the storm hardly met a small list";
     EXPECT_GT(sounding.started, 10000) << "the storm hardly played";
     EXPECT_GT(awkwardBlocks, 1000) << "the storm hardly met a block without samples or list";
 }

@@ -144,6 +144,45 @@ TEST_F(ControllerOutputTest, MessagesThatActEachTimeAreNeverDropped) {
     EXPECT_EQ(play({{0, 123, 0, 0}, {0, 120, 0, 1}}), (std::vector<Controller>{{0, 123, 0, 0}, {0, 120, 0, 1}}));
 }
 
+// What the repeat filter must let through although the value is the one
+// last sent: the second half of a 14-bit pair (controllers 32-63) after a
+// new first half (0-31), which makes the receiver take the second half as 0,
+// and every value after Reset All Controllers on its channel.
+struct RepeatCase {
+    const char* name;
+    std::vector<std::pair<std::vector<Controller>, std::vector<Controller>>> blocks;  // in, out
+};
+
+class RepeatFilterTest : public ControllerOutputTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatFilterTest, SendsWhatTheReceiverNoLongerHolds) {
+    int n = 0;
+    for (const auto& [in, out] : GetParam().blocks) EXPECT_EQ(play(in), out) << "block " << n++;
+}
+
+const std::vector<Controller> kPairs{{0, 1, 64, 0}, {0, 33, 5, 1}, {0, 0, 0, 2}, {0, 32, 5, 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    MidiControllers, RepeatFilterTest,
+    ::testing::Values(
+        RepeatCase{"LsbAfterANewMsb",
+                   {{kPairs, kPairs},
+                    {{{0, 1, 65, 0}, {0, 33, 5, 1}, {0, 0, 1, 2}, {0, 32, 5, 3}},
+                     {{0, 1, 65, 0}, {0, 33, 5, 1}, {0, 0, 1, 2}, {0, 32, 5, 3}}}}},
+        RepeatCase{"LsbAfterAnMsbOfAnEarlierBlock",
+                   {{kPairs, kPairs}, {{{0, 1, 70, 4}}, {{0, 1, 70, 4}}}, {{{0, 33, 5, 6}}, {{0, 33, 5, 6}}}}},
+        RepeatCase{"LsbAfterAnUnchangedMsbIsARepeat", {{kPairs, kPairs}, {kPairs, {}}}},
+        RepeatCase{"MsbOfAnotherChannelOrPair",
+                   {{kPairs, kPairs}, {{{1, 1, 70, 0}, {0, 2, 9, 1}, {0, 33, 5, 2}}, {{1, 1, 70, 0}, {0, 2, 9, 1}}}}},
+        RepeatCase{
+            "ValuesAfterAReset",
+            {{{{0, 1, 64, 0}, {0, 64, 127, 1}, {0, 129, 9000, 2}}, {{0, 1, 64, 0}, {0, 64, 127, 1}, {0, 129, 9000, 2}}},
+             {{{0, 121, 0, 0}, {0, 1, 64, 1}, {0, 64, 127, 2}, {0, 129, 9000, 3}},
+              {{0, 121, 0, 0}, {0, 1, 64, 1}, {0, 64, 127, 2}, {0, 129, 9000, 3}}}}},
+        RepeatCase{"AResetOfAnotherChannel",
+                   {{{{0, 64, 127, 0}}, {{0, 64, 127, 0}}}, {{{1, 121, 0, 0}, {0, 64, 127, 1}}, {{1, 121, 0, 0}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ControllerOutputTest, AnActivationStartsWithNothingSent) {
     EXPECT_EQ(play({{0, 64, 127, 0}}).size(), 1u);
     EXPECT_TRUE(play({{0, 64, 127, 0}}).empty());

@@ -76,7 +76,8 @@ TEST_F(BundleTest, ControllersAllocateNothing) {
 }
 
 // Keys in every mode: tables taken, keys played at their offsets, shared
-// pitches, mode switches releasing held keys, a requested release.
+// pitches, mode switches releasing held keys, a requested release, and a
+// list too small for a block's notes, whose note-offs are then owed.
 TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
     auto instance = makeInstance(false);
     ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
@@ -86,7 +87,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
 
     // Keys 48..71 each play eight notes a third or so apart: neighbours share pitches.
     std::vector<host::Ref<host::HostMessage>> messages;
-    for (KeyboardMode mode : {KeyboardMode::chords, KeyboardMode::saved}) {
+    for (KeyboardMode mode : {KeyboardMode::chords, KeyboardMode::saved, KeyboardMode::off}) {
         KeyTable table;
         table.mode = mode;
         table.velocityFromKey = mode == KeyboardMode::chords;
@@ -107,11 +108,13 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
 
     long duringProcess = 0;
     for (int round = 0; round < 32; ++round) {
-        if (round % 8 == 7) point->notify(messages[static_cast<std::size_t>(round / 8 % 2)].get());
+        if (round % 8 == 7) point->notify(messages[static_cast<std::size_t>(round / 8 % 3)].get());
         if (round % 8 == 3) processor.setProcessing(false);
+        block.output().limit(round % 4 == 1 ? 3 : 512);
         block.input().clear();
         for (int i = 0; i < 16; ++i) {
             Event e = keyEvent((round + i) % 2 == 0, 48 + (round * 5 + i * 3) % 24, i * 16, i % 3);
+            (e.type == Event::kNoteOnEvent ? e.noteOn.noteId : e.noteOff.noteId) = i;
             block.input().addEvent(e);
         }
         const long before = allocationCount();

@@ -102,7 +102,7 @@ TEST_F(ProcessorTest, EventsCarryChannelVelocityAndNoPosition) {
     run();
     const auto& events = block.output().all();
     ASSERT_EQ(events.size(), 3u);
-    const float expected[] = {1.0f, 63.0f / 127.0f, 0.0f};
+    const float expected[] = {1.0f, 63.0f / 127.0f, 1.0f / 127.0f};  // a note-on at 0 would end the note
     for (std::size_t i = 0; i < 3; ++i) {
         const Event& e = events[i];
         EXPECT_EQ(e.type, Event::kNoteOnEvent);
@@ -366,7 +366,7 @@ TEST_P(NoteRecordTest, OutOfRangeRecordsAreSkippedAndVelocityIsCapped) {
 
 INSTANTIATE_TEST_SUITE_P(ProcessorTest, NoteRecordTest,
                          ::testing::Values(RecordCase{"HighestValid", 15, 127, 127, true, 1.0f},
-                                           RecordCase{"VelocityZero", 0, 0, 0, true, 0.0f},
+                                           RecordCase{"VelocityZero", 0, 0, 0, true, 1.0f / 127.0f},
                                            RecordCase{"Channel16", 16, 60, 100, false, 0.0f},
                                            RecordCase{"Channel94Velocity165", 94, 60, 165, false, 0.0f},
                                            RecordCase{"Pitch128", 0, 128, 100, false, 0.0f},

@@ -39,6 +39,7 @@ TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
         {ScaleBlock::kFitRow, "fit [home]"},
         {ScaleBlock::kStrumRow, "0 up: strum [yuj]"},
         {ScaleBlock::kHumanizeRow, "0: humanize [po]"},
+        {ScaleBlock::kExportRow, ""},
         {ScaleBlock::kLastChordRow, ""},
     };
     for (const auto& [r, text] : rows) {
@@ -207,8 +208,12 @@ TEST_F(ScaleBlockTest, TransposeKeysMoveEveryChordByOneSemitone) {
         ASSERT_FALSE(messenger.calls.empty());
         std::vector<int> played, wanted;
         for (const MidiNote& n : messenger.calls[0].notes) played.push_back(n.pitch);
-        for (const int pitch : {60, 64, 67})
-            if (const int p = pitch + 12 * c.wantOctave + c.wantTranspose; p >= 0 && p <= 127) wanted.push_back(p);
+        // A note past MIDI's range moves by octaves back into it.
+        for (const int pitch : {60, 64, 67}) {
+            int p = pitch + 12 * c.wantOctave + c.wantTranspose;
+            while (p > 127) p -= 12;
+            wanted.push_back(p);
+        }
         EXPECT_EQ(played, wanted);
     }
 }

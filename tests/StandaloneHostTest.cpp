@@ -250,6 +250,27 @@ TEST_F(JackHostTest, ControllersProgramChangeAndSysExPassInOrder) {
             "note-off ch=0 pitch=60 vel=0.00 id=-1", "control ch=0 cc=64 value=0", "control ch=15 cc=123 value=0"}));
 }
 
+// A bank select whose first half changes sends its second half again, also
+// when that is the value it had: the receiver takes a new first half as
+// resetting the second, and the program change after it would pick another
+// patch.
+TEST_F(JackHostTest, ABankSelectKeepsBothHalves) {
+    startHost({"--connect", client->inPort()});
+    ASSERT_TRUE(client->connect(client->outPort(), name + ":midi_in"));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<MidiMessage> first{
+        {midi(0xB0, 1, 64), 0}, {midi(0xB0, 33, 5), 1}, {midi(0xB0, 0, 0), 2}, {midi(0xB0, 32, 5), 3}, {{0xC0, 7}, 4}};
+    const std::vector<MidiMessage> second{
+        {midi(0xB0, 1, 65), 0}, {midi(0xB0, 33, 5), 1}, {midi(0xB0, 0, 1), 2}, {midi(0xB0, 32, 5), 3}, {{0xC0, 7}, 4}};
+    client->sendInOneBlock(first);
+    client->sendInOneBlock(second);
+    std::vector<MidiMessage> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    client->waitForMessages(expected.size(), 5s);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(client->received(), expected) << host->err();
+}
+
 // With --keys chords a key into midi_in leaves midi_out as the chord of its
 // note block (C major, the blocks as a new instance has them), at the key's
 // offset and velocity; its note-off ends the chord.

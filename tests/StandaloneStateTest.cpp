@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "choices/StateCodec.h"
+#include "config/ScaleShape.h"
 #include "support/ChildProcess.h"
+#include "support/MidiFileReader.h"
 #include "support/StandaloneCommand.h"
 #include "support/StateFiles.h"
 
@@ -131,6 +134,79 @@ INSTANTIATE_TEST_SUITE_P(
                     "the plug-in does not take it as a state"},
         CorruptCase{"TooLarge", [](const Bytes&) { return Bytes((16u << 20) + 1, ' '); }, "larger than 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vl::test
+
+namespace vl::test {
+namespace {
+
+// --export writes the progression of the state and starts nothing else:
+// no JACK is asked for (none runs under this name) and no window opens
+// (no display is named).
+TEST(StandaloneExport, WritesTheSavedProgression) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChoiceState choices = defaultChoices(compiledInScaleShapes());
+    choices.savedChords.push_back({"C", {savedNote(60, 100), savedNote(64, 90), savedNote(67, 80)}, 3});
+    choices.savedChords.push_back({"G7", {savedNote(55, 70), savedNote(59, 71), savedNote(62, 72), savedNote(65, 73)}});
+    writeBytes(dir.path() / "state", encodeState(choices));
+
+    std::map<std::string, std::string> env = withoutJack();
+    env["DISPLAY"] = ":4711";
+    const std::string out = (dir.path() / "song.mid").string();
+    ChildProcess host(hostCommand({"--state", (dir.path() / "state").string(), "--export", out}), env);
+    ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
+    EXPECT_EQ(host.err(), "");
+
+    const ReadMidiFile file = readMidiFile(out);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.tempo, 500000);  // 120 BPM
+    // Each chord for its beats; its note-offs before the next one's note-ons.
+    std::vector<ReadNote> expected;
+    std::uint32_t start = 0;
+    for (const SavedChord& chord : choices.savedChords) {
+        const std::uint32_t end = start + chord.beats * 480u;
+        for (const MidiNote& n : chord.notes) expected.push_back({start, true, 0, n.pitch, n.velocity});
+        for (const MidiNote& n : chord.notes) expected.push_back({end, false, 0, n.pitch, 0});
+        start = end;
+    }
+    EXPECT_EQ(start, 7u * 480u);
+    EXPECT_EQ(file.notes, expected);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"song.mid", "state"}));
+}
+
+// Nothing to write, or nowhere to write it: a reason, exit status 2, no file.
+TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    ChoiceState empty = defaultChoices(compiledInScaleShapes());
+    writeBytes(dir.path() / "empty", encodeState(empty));
+    ChoiceState one = empty;
+    one.savedChords.push_back({"C", {savedNote(60, 100)}});
+    writeBytes(dir.path() / "one", encodeState(one));
+
+    struct Case {
+        const char* state;
+        std::string file;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"empty", (dir.path() / "a.mid").string(), "no saved chords"},
+        {"missing", (dir.path() / "b.mid").string(), "no saved state"},
+        {"one", (dir.path() / "no/such/folder/c.mid").string(), "cannot export to"},
+        {"one", dir.path().string(), "is a folder"},
+        {"one", "/proc/vela.mid", "cannot export to /proc/vela.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ChildProcess host(hostCommand({"--state", (dir.path() / c.state).string(), "--export", c.file}), withoutJack());
+        ASSERT_EQ(host.waitForExit(10s), 2) << host.err();
+        EXPECT_NE(host.err().find(c.said), std::string::npos) << host.err();
+        EXPECT_EQ(host.err().rfind("vela-blocks: ", 0), 0u) << host.err();
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one"}));
+}
 
 }  // namespace
 }  // namespace vl::test

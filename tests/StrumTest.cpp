@@ -224,21 +224,32 @@ TEST_P(StrumRelease, TransportStopEndsEverything) {
     for (const Timed& t : offs()) EXPECT_EQ(t.at, stopAt);
 }
 
-// Deactivation forgets the unstarted notes; the started ones end in the
-// first block after reactivation.
-TEST_P(StrumRelease, DeactivationEndsEverything) {
-    start(GetParam());
-    sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
-    sendChord(*point, {note(60), note(64), note(67), note(72)});
-    runTo(2000);
-    const std::size_t started = ons().size();
-    ASSERT_EQ(instance->component()->setActive(false), kResultOk);
-    ASSERT_EQ(instance->component()->setActive(true), kResultOk);
-    const std::int64_t resumeAt = position;
-    runTo(resumeAt + 8 * k30ms);
-    EXPECT_EQ(ons().size(), started);
-    ASSERT_EQ(offs().size(), started);
-    for (const Timed& t : offs()) EXPECT_EQ(t.at, resumeAt);
+// Deactivation, and also stopping processing, forgets the unstarted notes;
+// the started ones end in the first block after the processor resumes.
+TEST_P(StrumRelease, DeactivationOrStoppingProcessingEndsEverything) {
+    for (const bool processingOnly : {false, true}) {
+        SCOPED_TRACE(processingOnly ? "setProcessing" : "setActive");
+        start(GetParam());
+        position = 0;
+        captured.clear();
+        sendPlaySettings(*point, PlaySettings{30, StrumDirection::kUp, 0, false});
+        sendChord(*point, {note(60), note(64), note(67), note(72)});
+        runTo(2000);
+        const std::size_t started = ons().size();
+        ASSERT_GE(started, 1u);
+        if (processingOnly) {
+            instance->processor()->setProcessing(false);
+            instance->processor()->setProcessing(true);
+        } else {
+            ASSERT_EQ(instance->component()->setActive(false), kResultOk);
+            ASSERT_EQ(instance->component()->setActive(true), kResultOk);
+        }
+        const std::int64_t resumeAt = position;
+        runTo(resumeAt + 8 * k30ms);
+        EXPECT_EQ(ons().size(), started);
+        ASSERT_EQ(offs().size(), started);
+        for (const Timed& t : offs()) EXPECT_EQ(t.at, resumeAt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, StrumRelease, ::testing::Values(32, 256, 4096));

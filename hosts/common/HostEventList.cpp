@@ -4,7 +4,7 @@ namespace vl::host {
 
 using namespace Steinberg;
 
-HostEventList::HostEventList(int cap) : capacity(cap > 0 ? static_cast<std::size_t>(cap) : 0) {
+HostEventList::HostEventList(int cap) : reserved(cap > 0 ? static_cast<std::size_t>(cap) : 0), capacity(reserved) {
     events.reserve(capacity);
 }
 

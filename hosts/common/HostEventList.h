@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "HostObject.h"
@@ -21,9 +22,13 @@ public:
     const std::vector<Steinberg::Vst::Event>& all() const noexcept { return events; }
     // Makes addEvent refuse the event with this 0-based position among adds (-1: none).
     void rejectAddNumber(int n) noexcept { rejectAt = n; }
+    // From now on addEvent refuses once the list holds `n` events, as a
+    // smaller host list would; never more than the capacity it was made with.
+    void limit(int n) noexcept { capacity = std::min(static_cast<std::size_t>(n > 0 ? n : 0), reserved); }
 
 private:
     std::vector<Steinberg::Vst::Event> events;
+    std::size_t reserved;  // the capacity it was made with
     std::size_t capacity;
     int addCount = 0;
     int rejectAt = -1;

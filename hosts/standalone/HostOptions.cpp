@@ -57,6 +57,12 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
                 error = "option --state needs a file name";
                 return false;
             }
+        } else if (arg == "--export") {
+            if (!value(out.exportPath)) return false;
+            if (out.exportPath.empty()) {
+                error = "option --export needs a file name";
+                return false;
+            }
         } else if (arg == "--no-editor") {
             out.editor = false;
         } else if (arg == "--bundle") {
@@ -156,6 +162,10 @@ const char* HostOptions::helpText() noexcept {
            "                   C3 up play the saved chords); needs a JACK server\n"
            "  --print-events   print the events also when playing through JACK\n"
            "  --state FILE     keep the settings in FILE instead\n"
+           "  --export FILE    write the saved chords of the state (the default one or\n"
+           "                   --state's) to FILE as a MIDI file and exit, with no window\n"
+           "                   and no JACK; exit status 2 when there are no saved chords\n"
+           "                   or FILE cannot be written\n"
            "  --bundle PATH    the plug-in bundle to load; by default the first\n"
            "                   vela.blocks.vst3 beside this program, in PREFIX/lib/vst3\n"
            "                   when this program is PREFIX/bin/vela-blocks, in ~/.vst3,\n"
@@ -174,8 +184,8 @@ const char* HostOptions::helpText() noexcept {
            "does the window destroyed or the X connection lost, with exit status 1.\n"
            "Exit status: 0 after a clean end, 1 when the plug-in, the display or the audio\n"
            "cannot be set up or the window goes away, 2 for an unknown option, a missing\n"
-           "bundle, a --state file that cannot be written or a --connect to vela-blocks'\n"
-           "own port.\n";
+           "bundle, a --state file that cannot be written, a --connect to vela-blocks'\n"
+           "own port, or an --export that wrote nothing.\n";
 }
 
 }  // namespace vl::host

@@ -12,6 +12,7 @@ struct HostOptions {
     std::string bundlePath;   // empty: the default places (see helpText)
     std::string connectPort;  // JACK port that midi_out is connected to
     std::string statePath;    // empty: StateFile::defaultPath()
+    std::string exportPath;   // --export: write the progression there and end
     bool printEvents = false;
     bool keysChosen = false;  // --keys was given
     KeyboardMode keys = KeyboardMode::off;

@@ -3,7 +3,9 @@
 
 #include "BuildVersion.h"
 #include "HostOptions.h"
+#include "ProgressionExport.h"
 #include "StandaloneHost.h"
+#include "StateFile.h"
 
 int main(int argc, char** argv) {
     vl::host::HostOptions options;
@@ -19,6 +21,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("vela-blocks %s\n", vl::kVersion);
         return 0;
+    }
+    if (!options.exportPath.empty()) {
+        const std::string state = options.statePath.empty() ? vl::host::StateFile::defaultPath() : options.statePath;
+        const int status = vl::host::exportProgression(state, options.exportPath, 120.0, error);
+        if (status != 0) std::fprintf(stderr, "vela-blocks: %s\n", error.c_str());
+        return status;
     }
     try {
         vl::host::StandaloneHost host(std::move(options));
