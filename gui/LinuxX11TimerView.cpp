@@ -45,7 +45,8 @@ LinuxX11TimerView::LinuxX11TimerView(IContext& context, const ViewRect& size, Re
       owner(owner),
       context(&context),
       driver(context),
-      contextSettings(24, 0, 8, 4, 6) {
+      // No multisampling: the frames are drawn into a texture of their own.
+      contextSettings(24, 0, 0, 4, 6) {
     if (owner != nullptr) owner->addRef();
     contextSettings.attributeFlags = sf::ContextSettings::Default;
     contextSettings.sRgbCapable = false;

@@ -322,10 +322,6 @@ std::string standardErrorOf(const std::function<void()>& run) {
 // The driver's remarks on the GL context it gives stay out of the host's
 // log, each time an editor opens.
 TEST_F(EditorTest, OpeningAnEditorWritesNothingToTheHostsLog) {
-    // The editor's request for a context, made without its care: what there is to keep back.
-    const std::string remarks = standardErrorOf([] { sf::Context context(sf::ContextSettings(24, 0, 8, 4, 6), 1, 1); });
-    if (remarks.find("OpenGL context") == std::string::npos)
-        GTEST_SKIP() << "this display's driver makes no remarks on the context";
     for (int editor = 0; editor < 2; ++editor) {
         SCOPED_TRACE(editor);
         const std::string log = standardErrorOf([&] {
@@ -336,6 +332,10 @@ TEST_F(EditorTest, OpeningAnEditorWritesNothingToTheHostsLog) {
         });
         EXPECT_EQ(log, "");
     }
+    // The editor's request for a context, made without its care: what there was to keep back.
+    const std::string remarks = standardErrorOf([] { sf::Context context(sf::ContextSettings(24, 0, 0, 4, 6), 1, 1); });
+    if (remarks.find("OpenGL context") == std::string::npos)
+        GTEST_SKIP() << "this display's driver makes no remarks on the context: the test shows nothing";
 }
 
 TEST_F(EditorTest, HostDestroysTheParentRightAfterRemoved) {
