@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
             {"BM_ProcessControllers64/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
             {"BM_ProcessStrumInFlight/manual_time", "BM_CopyStereoBlock/manual_time", 2.0},
             {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 4.0},
+            {"BM_ProcessFollowSpanBoundary/manual_time", "BM_ProcessChordChange8/manual_time", 1.5},
             {"BM_LoadDefaults", "BM_ParseDefaultDocuments", 0.0},
             {"BM_SelectNextScale", "BM_ParseNextScaleDocument", 0.0},
             {"BM_BuildChordNotesLargest", "BM_EightNotesByHand", 0.0},

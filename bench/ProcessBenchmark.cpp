@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "hosts/common/PluginInstance.h"
 #include "hosts/common/ProcessBlock.h"
 #include "processor/NoteMessages.h"
+#include "processor/Progression.h"
 
 namespace vl::bench {
 namespace {
@@ -207,6 +209,64 @@ void BM_ProcessKeys16Chords(benchmark::State& state) {
     state.counters["note_ons"] = static_cast<double>(notes);
 }
 
+// Follow mode: the block in which one span of the progression ends and the
+// next begins, inside the block, each chord of eight notes: eight note-offs
+// and eight note-ons at the boundary, as a chord change has at offset 0.
+// Two chords of one beat at 240 BPM (12000 samples); the blocks between two
+// boundaries run untimed, so the transport runs on without a jump.
+void BM_ProcessFollowSpanBoundary(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok()) return state.SkipWithError("bundle did not load");
+    ChoiceState choices;
+    choices.follow = true;
+    for (int c = 0; c < 2; ++c) {
+        SavedChord chord;
+        for (int i = 0; i < 8; ++i) {
+            MidiNote n;
+            n.pitch = static_cast<std::uint8_t>(48 + 2 * c + 3 * i);
+            n.velocity = 100;
+            chord.notes.push_back(n);
+        }
+        chord.beats = 1;
+        choices.savedChords.push_back(chord);
+    }
+    const auto bytes = encodeProgression(choices);
+    auto message = host::Ref<host::HostMessage>::adopt(new host::HostMessage);
+    message->setMessageID(kProgressionMessageId);
+    message->getAttributes()->setBinary(kProgressionMessageAttr, bytes.data(), static_cast<uint32>(bytes.size()));
+    plugin.point->notify(message.get());
+
+    host::ProcessBlock block(kBlock, 64);
+    IAudioProcessor& p = *plugin.instance->processor();
+    ProcessContext& context = block.context();
+    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    context.tempo = 240.0;
+    const double perBlock = kBlock * context.tempo / 60.0 / 48000.0;  // beats
+    double beats = 0.0;                                               // where the next block starts
+    const auto untimed = [&] {
+        context.projectTimeMusic = beats;
+        block.process(p, kBlock);
+        beats += perBlock;
+    };
+    untimed();  // the first chord sounds
+    bool advance = false;
+    long ons = 0;
+    timed(
+        state,
+        [&] {
+            if (advance) beats += perBlock;
+            for (const Event& e : block.output().all()) ons += e.type == Event::kNoteOnEvent ? 1 : 0;
+            // Untimed until the next block holds a boundary after its first sample.
+            while (std::floor(beats + perBlock) == std::floor(beats) || beats == std::floor(beats)) untimed();
+            context.projectTimeMusic = beats;
+            block.prepare(kBlock);
+            advance = true;
+        },
+        [&] { p.process(block.lastData()); });
+    state.counters["note_ons"] = static_cast<double>(ons);
+    if (state.iterations() > 1 && ons == 0) state.SkipWithError("no chord started at a boundary");
+}
+
 void BM_ProcessNothingPending(benchmark::State& state) { timeProcess(state, 0, 0); }
 void BM_ProcessPassThrough16(benchmark::State& state) { timeProcess(state, 16, 0); }
 void BM_ProcessChordChange8(benchmark::State& state) { timeProcess(state, 0, 8); }
@@ -218,6 +278,7 @@ BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
 BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
 BENCHMARK(BM_ProcessControllers64)->UseManualTime();
 BENCHMARK(BM_ProcessKeys16Chords)->UseManualTime();
+BENCHMARK(BM_ProcessFollowSpanBoundary)->UseManualTime();
 
 }  // namespace
 }  // namespace vl::bench

@@ -8,11 +8,13 @@
 
 #include "InterfaceColours.h"
 #include "InterfaceFont.h"
+#include "InterfaceText.h"
 #include "SavedChordCaption.h"
 #include "controller/IContext.h"
 #include "midifile/ChoiceTakes.h"
 #include "midifile/MidiFolders.h"
 #include "midifile/StandardMidiFile.h"
+#include "processor/ProgressionOutputs.h"
 
 namespace vl {
 namespace {
@@ -26,6 +28,16 @@ sf::Color overBackground(sf::Color c) {
 }
 
 const sf::Color kSelectedTint{0, 255, 255, 64};
+const sf::Color kSoundingTint{255, 160, 0, 110};
+
+// Where a text's ink ends, right and down, drawn from its origin.
+sf::Vector2f inkEnd(sf::Text& text) {
+    const sf::Vector2f at = text.getPosition();
+    text.setPosition(0.0f, 0.0f);
+    const sf::FloatRect ink = text.getGlobalBounds();
+    text.setPosition(at);
+    return {ink.left + ink.width, ink.top + ink.height};
+}
 
 }  // namespace
 
@@ -35,11 +47,30 @@ void SavedChordBar::update(const sf::RenderTarget& target) {
     const std::uint64_t revision = context->getChoices().savedChordsRevision();
     const sf::Vector2u size = target.getSize();
     const float scale = context->getFrameStats().contentScale;
-    if (revision == seenRevision && size == seenSize && scale == seenScale) return;
-    seenRevision = revision;
-    seenSize = size;
-    seenScale = scale;
-    rebuild();
+    if (revision != seenRevision || size != seenSize || scale != seenScale) {
+        seenRevision = revision;
+        seenSize = size;
+        seenScale = scale;
+        rebuild();
+    }
+    followSounding();
+}
+
+void SavedChordBar::followSounding() {
+    const int now = static_cast<int>(context->getOutputs().value(kSoundingChordParamId)) - 1;
+    if (now == sounding) return;
+    const int before = sounding;
+    sounding = now;
+    for (const int index : {before, now})
+        if (index >= 0) restFill(static_cast<std::size_t>(index));
+    context->getFrameStats().changed();
+}
+
+void SavedChordBar::restFill(std::size_t index) {
+    if (index >= buttons.size()) return;
+    SavedChordButton& button = *buttons[index];
+    if (&button == selected) return;
+    button.rect.setFillColor(static_cast<int>(index) == sounding ? overBackground(kSoundingTint) : kBackground);
 }
 
 sf::Vector2f SavedChordBar::logicalSize() const noexcept {
@@ -61,12 +92,24 @@ void SavedChordBar::rebuild() {
         button->rect.setOutlineThickness(1.0f);
         button->rect.setFillColor(kBackground);
         button->caption.setFont(interfaceFont());
+        button->length = makeInterfaceText();
+        button->length.setString(std::to_string(chords[i].beats));
+        setScreenTextSize(button->length, kLengthSize, seenScale);
+        button->length.setFillColor(kYellow);
         // Byte by byte, whatever the locale; a margin at the right keeps it off the next caption.
         layOutCaption(button->caption, chords[i].label, kButtonWidth - kCaptionMargin, kButtonHeight, kCaptionSize,
                       kReadableCaptionSize, kSmallestCaptionSize, seenScale);
+        // A caption that reaches into the length's corner is laid out above it.
+        const sf::Vector2f length = inkEnd(button->length);
+        const sf::Vector2f caption = inkEnd(button->caption);
+        const sf::Vector2f corner{kButtonWidth - kLengthMargin - length.x, kButtonHeight - kLengthMargin - length.y};
+        if (caption.x > corner.x && caption.y > corner.y)
+            layOutCaption(button->caption, chords[i].label, kButtonWidth - kCaptionMargin, corner.y, kCaptionSize,
+                          kReadableCaptionSize, kSmallestCaptionSize, seenScale);
         button->caption.setFillColor(kCyan);
         buttons.push_back(std::move(button));
     }
+    for (std::size_t i = 0; i < buttons.size(); ++i) restFill(i);
     const sf::Vector2f size = logicalSize();
     perRow = std::max(1, static_cast<int>(std::floor((size.x + 1.0f) / kButtonStride)));
     rows = static_cast<int>((buttons.size() + static_cast<std::size_t>(perRow) - 1) / static_cast<std::size_t>(perRow));
@@ -88,6 +131,9 @@ void SavedChordBar::place() {
         button.rect.setPosition(kButtonStride * static_cast<float>(column),
                                 top + kRowStride * static_cast<float>(row - firstRow));
         button.caption.setPosition(button.rect.getPosition());
+        const sf::Vector2f length = inkEnd(button.length);
+        button.length.setPosition(button.rect.getPosition() + sf::Vector2f{kButtonWidth - kLengthMargin - length.x,
+                                                                           kButtonHeight - kLengthMargin - length.y});
     }
 }
 
@@ -148,8 +194,9 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
         rebuild();
         return true;
     }
-    if (IMidiMessenger* messenger = context->getMidiMessenger())
-        messenger->sendNotes(choices.state().savedChords[index].notes);
+    const std::vector<MidiNote>& notes = choices.state().savedChords[index].notes;
+    if (IMidiMessenger* messenger = context->getMidiMessenger()) messenger->sendNotes(notes);
+    context->getSoundingChord().show(notes);
     select(buttons[index].get());
     dragFrom = shiftHeld ? kWholeProgression : hit;
     dragPress = {event.mouseButton.x, event.mouseButton.y};
@@ -203,17 +250,47 @@ std::string SavedChordBar::takeDragFile() {
 
 void SavedChordBar::select(SavedChordButton* button) {
     if (button == selected) return;
-    if (selected) selected->rect.setFillColor(kBackground);
+    SavedChordButton* before = selected;
     selected = button;
+    if (before) restFill(indexOf(before));
     if (selected) selected->rect.setFillColor(overBackground(kSelectedTint));
     context->getFrameStats().changed();
 }
 
 void SavedChordBar::clearHover() {
     if (selected == nullptr) return;
-    selected->rect.setFillColor(kBackground);
+    SavedChordButton* before = selected;
     selected = nullptr;
+    restFill(indexOf(before));
     context->getFrameStats().changed();
+}
+
+std::size_t SavedChordBar::indexOf(const SavedChordButton* button) const noexcept {
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].get() == button) return i;
+    return buttons.size();
+}
+
+bool SavedChordBar::handleKey(const sf::RenderTarget& target, sf::Keyboard::Key key, sf::Vector2i pointer) {
+    if (key != sf::Keyboard::LBracket && key != sf::Keyboard::RBracket && key != sf::Keyboard::Comma &&
+        key != sf::Keyboard::Period)
+        return false;
+    const int hit = buttonAt(target, pointer);
+    if (hit < 0) return false;
+    const auto index = static_cast<std::size_t>(hit);
+    ChoiceModel& choices = context->getChoices();
+    if (key == sf::Keyboard::LBracket || key == sf::Keyboard::RBracket) {
+        choices.stepSavedChordBeats(index, key == sf::Keyboard::RBracket ? 1 : -1);
+    } else if (key == sf::Keyboard::Comma) {
+        if (index > 0) choices.moveSavedChord(index, index - 1);
+    } else {
+        choices.moveSavedChord(index, index + 1);
+    }
+    // The buttons are rebuilt at once; the one now under the pointer shows the hover.
+    seenRevision = choices.savedChordsRevision();
+    rebuild();
+    if (const int now = buttonAt(target, pointer); now >= 0) select(buttons[static_cast<std::size_t>(now)].get());
+    return true;
 }
 
 void SavedChordBar::draw(sf::RenderTarget& target, sf::RenderStates states) const {
@@ -224,6 +301,7 @@ void SavedChordBar::draw(sf::RenderTarget& target, sf::RenderStates states) cons
         if (!button->shown) continue;
         target.draw(button->rect, states);
         target.draw(button->caption, states);
+        target.draw(button->length, states);
     }
     target.setView(previous);
 }

@@ -18,10 +18,12 @@ namespace vl {
 class IContext;
 
 // One saved chord on the bar: a framed box with the chord's label in its
-// top-left corner. Buttons in rows scrolled out of the bar are not shown.
+// top-left corner and its length in beats in the bottom-right one. Buttons
+// in rows scrolled out of the bar are not shown.
 struct SavedChordButton {
     sf::RectangleShape rect;
     sf::Text caption;
+    sf::Text length;
     bool shown = true;
 };
 
@@ -36,6 +38,10 @@ struct SavedChordButton {
 // chord as saved, a middle click deletes it. A caption too wide for its
 // button is broken between words, else drawn smaller.
 //
+// The bar is also the progression: over a button the keys [ and ] shorten
+// and lengthen its chord by a beat, and , and . move it one place left and
+// right. While follow mode plays, the chord that sounds (as the processor
+// reports it) is tinted.
 // A left press on a button that then leaves the bar, with the button held,
 // by more than kDragDistance pixels, asks for a drag of that chord as a
 // one-chord MIDI file; a press beside the buttons, or on one with Shift
@@ -53,7 +59,9 @@ public:
     static constexpr unsigned kReadableCaptionSize = 9;  // smaller only for a label no word break fits
     static constexpr unsigned kSmallestCaptionSize = 6;
     static constexpr float kCaptionMargin = 4.0f;  // left free at a caption's right
-    static constexpr int kDragDistance = 4;        // pixels a press moves before it drags
+    static constexpr unsigned kLengthSize = 12;
+    static constexpr float kLengthMargin = 3.0f;  // between the length and the button's corner
+    static constexpr int kDragDistance = 4;       // pixels a press moves before it drags
 
     explicit SavedChordBar(IContext& context);
     // `selected` points into the buttons, and the scene keeps the bar's address.
@@ -68,6 +76,11 @@ public:
     // Mouse moves over a button highlight it; left presses play, middle
     // presses delete. Answers whether the event was consumed.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
+    // A press of [ ] , or . with the pointer at `pointer`: the length or the
+    // place of the chord under it changes (the buttons are rebuilt at once
+    // and the one under the pointer keeps the hover). Answers whether the
+    // key is one of these and a button lies under the pointer.
+    bool handleKey(const sf::RenderTarget& target, sf::Keyboard::Key key, sf::Vector2i pointer);
     // Follows a press that may become a drag: Shift, the pointer's moves
     // and the left release. Consumes nothing: the move that asks for the
     // drag goes on to the grid as any move does.
@@ -100,6 +113,8 @@ public:
 
     const std::vector<std::unique_ptr<SavedChordButton>>& getButtons() const noexcept { return buttons; }
     const SavedChordButton* getSelected() const noexcept { return selected; }
+    // The place of the button tinted as sounding, or -1.
+    int soundingIndex() const noexcept { return sounding; }
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
@@ -108,6 +123,11 @@ private:
     // Puts every button in its row and column, and shows the rows from `firstRow` on.
     void place();
     sf::Vector2f logicalSize() const noexcept;
+    // The fill of a button that has no hover: tinted while its chord sounds.
+    void restFill(std::size_t index);
+    std::size_t indexOf(const SavedChordButton* button) const noexcept;
+    // Follows the chord the processor reports sounding.
+    void followSounding();
 
     // The press that may drag: a chord's index, kWholeProgression, or kNoDrag.
     static constexpr int kNoDrag = -1;
@@ -128,6 +148,7 @@ private:
     int firstRow = 0;
     std::vector<std::unique_ptr<SavedChordButton>> buttons;
     SavedChordButton* selected = nullptr;
+    int sounding = -1;  // the button tinted as sounding
 };
 
 }  // namespace vl

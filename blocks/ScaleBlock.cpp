@@ -12,6 +12,7 @@
 #include "midifile/ChoiceTakes.h"
 #include "midifile/MidiFolders.h"
 #include "midifile/StandardMidiFile.h"
+#include "processor/ProgressionOutputs.h"
 
 namespace vl {
 namespace {
@@ -19,9 +20,25 @@ namespace {
 constexpr float kColumnStep = 205.0f;
 constexpr float kRowStep = 155.0f;
 
+// Follow mode as chosen and, while it is on, what the processor makes of the
+// host's transport.
+std::string followRow(bool on, std::uint32_t state) {
+    if (!on) return "off: follow [b]";
+    switch (static_cast<FollowState>(state)) {
+        case FollowState::kStopped:
+            return "stopped: follow [b]";
+        case FollowState::kPlaying:
+            return "playing: follow [b]";
+        case FollowState::kNoMusicalTime:
+            return "no tempo: follow [b]";
+        default:
+            return "on: follow [b]";
+    }
+}
+
 }  // namespace
 
-ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
+ScaleBlock::ScaleBlock(EditorContext& context) : context(context), namer(context.getConfig().chordLibrary) {
     const ConfigData& config = context.getConfig();
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
@@ -31,6 +48,7 @@ ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     shownTranspose = context.getChoices().state().transpose;
     rebuildNoteBlocks();
     updateStatusTexts();
+    showSoundingChord();  // a new editor shows what sounded last
 }
 
 std::int32_t ScaleBlock::getReorderIndex() const { return context.getChoices().state().order; }
@@ -48,6 +66,7 @@ void ScaleBlock::followChoices() {
     }
     layoutNoteBlocks();
     updateStatusTexts();
+    showSoundingChord();  // its notes' marks follow the transpose
 }
 
 ScaleBlock::~ScaleBlock() {
@@ -106,7 +125,7 @@ void ScaleBlock::layoutNoteBlocks() {
 
 void ScaleBlock::updateStatusTexts() {
     const ChoiceState& chosen = context.getChoices().state();
-    status[kScaleNameRow].setString(context.getConfig().scaleName + " [c]");
+    status[kScaleNameRow].setString(keyName(chosen.transpose, context.getConfig().scaleName) + " [c]");
     status[kLayoutModeRow].setString(chosen.layoutMode != 0 ? "block [tab]" : "vertical [tab]");
     status[kReorderRow].setString(std::to_string(chosen.order) + ": reorder [rf]");
     status[kTransposeRow].setString(std::to_string(chosen.transpose) + ": transpose [tg]");
@@ -124,6 +143,8 @@ void ScaleBlock::updateStatusTexts() {
                                            std::string(kStrumDirectionNames[static_cast<std::size_t>(play.direction)]) +
                                            ": strum [yuj]"));
     status[kHumanizeRow].setString(std::to_string(play.humanizeMs) + ": humanize [po]");
+    shownFollowState = context.getOutputs().value(kFollowStateParamId);
+    status[kFollowRow].setString(followRow(chosen.follow, shownFollowState));
     for (std::size_t row = 0; row < kStatusRowCount; ++row) {
         sf::Text& text = status[row];
         text.setFillColor(row == kScaleNameRow || row == kLastChordRow ? kCyan : kYellow);
@@ -133,7 +154,10 @@ void ScaleBlock::updateStatusTexts() {
 }
 
 void ScaleBlock::update() {
-    if (textScale != context.getFrameStats().contentScale) updateStatusTexts();
+    if (textScale != context.getFrameStats().contentScale ||
+        shownFollowState != context.getOutputs().value(kFollowStateParamId))
+        updateStatusTexts();
+    if (shownChord != context.getSoundingChord().revision()) showSoundingChord();
     if (status[kExportRow].getString().isEmpty()) return;
     if (std::chrono::steady_clock::now() >= exportShownUntil)
         status[kExportRow].setString(sf::String());
@@ -211,6 +235,9 @@ bool ScaleBlock::handleKeyRelease(sf::Keyboard::Key code) {
         case sf::Keyboard::H:
             choices.setStatusHidden(!chosen.statusHidden);
             break;
+        case sf::Keyboard::B:
+            choices.setFollow(!chosen.follow);
+            break;
         case sf::Keyboard::E:
             exportProgression();
             return true;
@@ -257,9 +284,6 @@ bool ScaleBlock::handleVelocityKey(sf::Keyboard::Key code) {
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
     if (event.type == sf::Event::KeyPressed && handleVelocityKey(event.key.code)) return true;
     if (event.type == sf::Event::KeyReleased && handleKeyRelease(event.key.code)) return true;
-    // The scene stops the chord on this release, also without a scale block.
-    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left)
-        status[kLastChordRow].setString(sf::String());
     if (!overStatusColumn(target, event))
         for (auto& block : blocks)
             if (block->handleEvent(target, event, getTransform())) return true;
@@ -280,9 +304,24 @@ bool ScaleBlock::overStatusColumn(const sf::RenderTarget& target, const sf::Even
 }
 
 void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
+    context.getSoundingChord().show(notes);
+    showSoundingChord();
+}
+
+void ScaleBlock::showSoundingChord() {
+    const SoundingChord& sounding = context.getSoundingChord();
+    shownChord = sounding.revision();
+    const std::vector<MidiNote>& notes = sounding.shown();
+    if (shownChord == 0) {
+        status[kLastChordRow].setString(sf::String());  // nothing played yet
+        return;
+    }
     const std::vector<LayoutInterval>& layout = context.getConfig().layout;
     const int transpose = context.getChoices().state().transpose;
-    std::string text = "chord: \n";
+    std::vector<std::uint8_t> pitches;
+    pitches.reserve(notes.size());
+    for (const MidiNote& n : notes) pitches.push_back(n.pitch);
+    std::string text = "chord: " + namer.name(pitches) + "\n";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const int note = notes[i].pitch;
         const std::size_t pitchClass = pitchClassOf(note);

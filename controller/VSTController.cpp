@@ -1,14 +1,18 @@
 #include "VSTController.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "HiddenMidiParameters.h"
 #include "choices/StateCodec.h"
 #include "processor/HostTempoMessages.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
+#include "processor/Progression.h"
 #include "vst3/helpers/StreamIO.h"
+#include "vst3/helpers/UString.h"
 
 namespace vl {
 
@@ -24,14 +28,27 @@ FUnknown* VSTController::createInstance(EditorMaker makeEditor) noexcept {
 }
 
 VSTController::VSTController(EditorMaker makeEditor)
-    : makeEditor(makeEditor), keyTables(context.getConfig(), [this](const std::vector<std::uint8_t>& bytes) {
-          return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
-                                   static_cast<uint32>(bytes.size()));
-      }) {
+    : makeEditor(makeEditor),
+      keyTables(context.getConfig(),
+                [this](const std::vector<std::uint8_t>& bytes) {
+                    return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                                             static_cast<uint32>(bytes.size()));
+                }),
+      progressions(
+          [](const ChoiceModel& model, std::vector<std::uint8_t>& bytes) {
+              bytes = encodeProgression(model.state());
+              return true;
+          },
+          [this](const std::vector<std::uint8_t>& bytes) {
+              return sendBinaryMessage(this, kProgressionMessageId, kProgressionMessageAttr, bytes.data(),
+                                       static_cast<uint32>(bytes.size()));
+          }) {
     context.getChoices().addObserver(&stateSender);
     context.getChoices().addObserver(&keyTables);
+    context.getChoices().addObserver(&progressions);
 }
 VSTController::~VSTController() {
+    context.getChoices().removeObserver(&progressions);
     context.getChoices().removeObserver(&keyTables);
     context.getChoices().removeObserver(&stateSender);
 }
@@ -116,6 +133,7 @@ tresult VSTController::connect(IConnectionPoint* other) {
     if (result == kResultOk) {
         sendState();
         keyTables.resend(context.getChoices());
+        progressions.resend(context.getChoices());
         messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
     }
     return result;
@@ -123,6 +141,7 @@ tresult VSTController::connect(IConnectionPoint* other) {
 
 tresult VSTController::disconnect(IConnectionPoint* other) {
     context.setMidiMessenger(nullptr);
+    context.outputValues().reset();  // nothing the processor reported holds any more
     return EditController::disconnect(other);
 }
 
@@ -201,17 +220,46 @@ tresult VSTController::getState(IBStream* state) {
     }
 }
 
-int32 VSTController::getParameterCount() { return EditController::getParameterCount() + HiddenMidiParameters::kCount; }
+namespace {
+
+// An output parameter as hosts list it: hidden, read-only, in whole steps.
+void outputInfo(const OutputParameter& parameter, ParameterInfo& info) noexcept {
+    info = ParameterInfo{};
+    info.id = parameter.id;
+    utf8ToUtf16(parameter.title, info.title, 128);
+    utf8ToUtf16(parameter.title, info.shortTitle, 128);
+    info.stepCount = static_cast<int32>(parameter.stepCount);
+    info.defaultNormalizedValue = 0.0;
+    info.unitId = kRootUnitId;
+    info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
+}
+
+}  // namespace
+
+int32 VSTController::getParameterCount() {
+    return EditController::getParameterCount() + HiddenMidiParameters::kCount +
+           static_cast<int32>(context.getOutputs().count());
+}
 
 tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
     const int32 own = EditController::getParameterCount();
     if (paramIndex < own) return EditController::getParameterInfo(paramIndex, info);
+    const int32 output = paramIndex - own - HiddenMidiParameters::kCount;
+    if (output >= 0 && static_cast<std::size_t>(output) < context.getOutputs().count()) {
+        outputInfo(context.getOutputs().parameter(static_cast<std::size_t>(output)), info);
+        return kResultTrue;
+    }
     return HiddenMidiParameters::info(paramIndex - own, info) ? kResultTrue : kResultFalse;
 }
 
 tresult VSTController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toString(*p, valueNormalized, string) ? kResultTrue : kResultFalse;
+    if (const OutputParameter* parameter = context.getOutputs().find(id)) {
+        if (string == nullptr || !(valueNormalized >= 0.0 && valueNormalized <= 1.0)) return kResultFalse;
+        utf8ToUtf16(std::to_string(parameter->plain(valueNormalized)).c_str(), string, 128);
+        return kResultTrue;
+    }
     return EditController::getParamStringByValue(id, valueNormalized, string);
 }
 
@@ -224,17 +272,23 @@ tresult VSTController::getParamValueByString(ParamID id, TChar* string, ParamVal
 ParamValue VSTController::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toPlain(*p, valueNormalized);
+    if (const OutputParameter* parameter = context.getOutputs().find(id)) return parameter->plain(valueNormalized);
     return EditController::normalizedParamToPlain(id, valueNormalized);
 }
 
 ParamValue VSTController::plainParamToNormalized(ParamID id, ParamValue plainValue) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toNormalized(*p, plainValue);
+    if (const OutputParameter* parameter = context.getOutputs().find(id))
+        return plainValue >= 0.0 ? parameter->normalized(static_cast<std::uint32_t>(std::min(plainValue, 1.0e9) + 0.5))
+                                 : 0.0;
     return EditController::plainParamToNormalized(id, plainValue);
 }
 
 ParamValue VSTController::getParamNormalized(ParamID id) {
     if (const MidiControlParameter* p = MidiControlParameters::find(id)) return p->defaultNormalized;
+    if (const OutputParameter* parameter = context.getOutputs().find(id))
+        return parameter->normalized(context.getOutputs().value(id));
     return EditController::getParamNormalized(id);
 }
 
@@ -243,6 +297,17 @@ ParamValue VSTController::getParamNormalized(ParamID id) {
 // the defaults come back from the processor as nothing.
 tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
     if (MidiControlParameters::find(id) != nullptr) return value >= 0.0 && value <= 1.0 ? kResultTrue : kResultFalse;
+    // What the processor reports, handed on by the host.
+    if (context.getOutputs().find(id) != nullptr) {
+        const std::uint64_t before = context.getOutputs().revision();
+        if (!context.outputValues().receive(id, value)) return kResultFalse;
+        if (context.getOutputs().revision() != before) {
+            context.getFrameStats().changed();  // an open editor shows it
+            reportedChords.onOutput(id);
+            context.getChoices().tellShownChanged();
+        }
+        return kResultTrue;
+    }
     return EditController::setParamNormalized(id, value);
 }
 

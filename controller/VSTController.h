@@ -10,10 +10,12 @@
 // [main] Every operation runs on the host's main thread.
 #pragma once
 
+#include "ChoiceMessageSender.h"
 #include "EditorMaker.h"
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
 #include "KeyTableSender.h"
+#include "ReportedChords.h"
 #include "VSTStateContext.h"
 #include "vst3/helpers/EditController.h"
 #include "vst3/vst/IMidiMapping.h"
@@ -71,7 +73,9 @@ public:
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
-    // The parameters: the base's (none today), then the hidden MIDI ones.
+    // The parameters: the base's (none today), then the hidden MIDI ones,
+    // then the processor's read-only output parameters, whose values the
+    // host hands on here and the editor shows.
     Steinberg::int32 getParameterCount() override;
     Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
@@ -127,6 +131,9 @@ private:
     VSTStateContext context;
     StateSender stateSender{this};
     KeyTableSender keyTables;
+    ChoiceMessageSender progressions;
+    ReportedChords reportedChords{context.getOutputs(), context.getChoices(), context.getConfig(),
+                                  context.getSoundingChord()};
     StateCheck restoreCheck;
 };
 

@@ -23,7 +23,11 @@ public:
     ConfigData& getConfig() override { return config; }
     VoicingSettings& getVoicingSettings() override { return voicingSettings; }
     ChoiceModel& getChoices() override { return choices; }
+    const OutputValues& getOutputs() override { return outputs; }
+    // [main] Where the controller keeps what the host hands on.
+    OutputValues& outputValues() noexcept { return outputs; }
     bool selectScale(std::uint8_t scale) override;
+    SoundingChord& getSoundingChord() override { return sounding; }
 
     // Restores the choices from a whole saved stream: checked first, then
     // the configuration moves to the stream's scale, then the model takes
@@ -50,6 +54,9 @@ private:
     ConfigData config;
     VoicingSettings voicingSettings;
     ChoiceModel choices;
+    OutputValues outputs;
+    // Every editor hears of a new chord, also one that sleeps.
+    SoundingChord sounding{[this] { choices.tellShownChanged(); }};
     Follower follower{*this};
 };
 

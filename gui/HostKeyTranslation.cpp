@@ -47,8 +47,20 @@ Key characterKey(char16_t key) noexcept {
     if (key < 0x20) return Key::Unknown;
     if (const Key letter = letterKey(key); letter != Key::Unknown) return letter;
     if (key >= u'0' && key <= u'9') return static_cast<Key>(Key::Num0 + (key - u'0'));
-    if (key == u' ') return Key::Space;
-    return Key::Unknown;
+    switch (key) {
+        case u' ':
+            return Key::Space;
+        case u'[':
+            return Key::LBracket;
+        case u']':
+            return Key::RBracket;
+        case u',':
+            return Key::Comma;
+        case u'.':
+            return Key::Period;
+        default:
+            return Key::Unknown;
+    }
 }
 
 }  // namespace
@@ -106,6 +118,12 @@ bool editorActsOnKey(sf::Keyboard::Key key) noexcept {
         case Key::C:
         // the whole grid fitted into the window
         case Key::Home:
+        // follow mode, and a saved chord's length and place
+        case Key::B:
+        case Key::LBracket:
+        case Key::RBracket:
+        case Key::Comma:
+        case Key::Period:
         // the progression exported as a MIDI file
         case Key::E:
             return true;

@@ -11,6 +11,7 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "EditorView.h"
 #include "FrameCanvas.h"
 #include "IEventQueue.h"
 #include "IScene.h"
@@ -25,17 +26,20 @@ namespace vl {
 // may have changed: an input event other than a mouse move, a move that
 // changed a hover or panned, a change of the user's choices (told by the
 // model, from this editor, another one or a restored state), of the camera,
-// the canvas size, the content scale or the scale, or an invalidate (an
-// Expose of the window, a new scene). Otherwise the canvas keeps its picture.
-// A change of the choices also calls the wake callback: an editor that
-// sleeps while nothing changes hears of it at once.
+// the canvas size, the content scale or the scale, of the chord sounding or
+// of what the processor reports, or an invalidate (an Expose of the window,
+// a new scene). Otherwise the canvas keeps its picture. A change of the
+// choices, of the chord sounding or of what the processor reports also calls
+// the wake callback: an editor that sleeps while nothing changes hears of it
+// at once.
 //
 // [main] Every operation runs on the host's UI thread.
 class SceneDriver {
 public:
     static constexpr std::size_t kMaxQueuedHostEvents = 64;
     static constexpr int kMaxXSide = 32767;  // X carries window sides as 16-bit values
-    explicit SceneDriver(IContext& context);
+    // The scene works on this editor's own view of `plugin`.
+    explicit SceneDriver(IContext& plugin);
     ~SceneDriver();
     SceneDriver(const SceneDriver&) = delete;
     SceneDriver& operator=(const SceneDriver&) = delete;
@@ -84,16 +88,23 @@ public:
     void shutdown(FrameCanvas& canvas);
 
     IScene* scene() const noexcept { return current.get(); }
+    // This editor's camera and screen, over the plug-in's context.
+    EditorView& editorView() noexcept { return view; }
     // The scene's request for a drag out of the window, once; empty for none.
     std::string takeDragFile() { return current != nullptr ? current->takeDragFile() : std::string(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
-    // A change of the choices loses the picture.
+    // A change of the choices loses the picture; it and the other changes
+    // every editor shows wake a sleeping editor.
     struct ChoicesListener final : IChoiceObserver {
         explicit ChoicesListener(SceneDriver& driver) noexcept : driver(&driver) {}
         void onChoicesChanged(const ChoiceModel&) override {
             driver->invalidate();
+            if (driver->wake) driver->wake();
+        }
+        // The comparison of what is shown finds what changed.
+        void onShownChanged() override {
             if (driver->wake) driver->wake();
         }
         SceneDriver* driver;
@@ -105,6 +116,7 @@ private:
         sf::Vector2u windowSize;
         float contentScale;
         std::uint32_t shownChanges, configRevision;
+        std::uint64_t soundingRevision, outputsRevision;
         bool operator==(const Shown&) const = default;
     };
     void listen(bool on) noexcept;
@@ -112,7 +124,8 @@ private:
     void dispatch(FrameCanvas& canvas, const sf::Event& event);
     void followWindowSize(float width, float height);
 
-    IContext* context;
+    EditorView view;
+    IContext* context;  // the view
     sf::Clock frameClock;
     std::unique_ptr<IScene> current;
     std::deque<sf::Event> hostKeys;

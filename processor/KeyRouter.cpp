@@ -49,6 +49,8 @@ bool KeyRouter::route(Event& event, std::int32_t offset, NotePlayer& player, IEv
     if (event.type == Event::kNoteOffEvent)
         return lift(event, event.noteOff.channel, event.noteOff.pitch, offset, player, out);
     if (event.type == Event::kPolyPressureEvent) return pressure(event, player, out);
+    if (event.type == Event::kNoteExpressionValueEvent || event.type == Event::kNoteExpressionTextEvent)
+        return expression(event, player, out);
     return false;
 }
 
@@ -63,6 +65,25 @@ bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out
                                     : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
                                                       static_cast<std::uint8_t>(event.polyPressure.pitch));
     out.addEvent(event);
+    return true;
+}
+
+// A note expression carries no pitch, only the host's id of its note: it
+// leaves with the id of the passed key's note that id names, and not at all
+// when no passed key came with it (its note is a key's chord, or is over),
+// as on the output the host's id may name one of the plug-in's own notes.
+bool KeyRouter::expression(Event& event, const NotePlayer& player, IEventList& out) noexcept {
+    std::int32_t& id = event.type == Event::kNoteExpressionValueEvent ? event.noteExpressionValue.noteId
+                                                                      : event.noteExpressionText.noteId;
+    if (id == NotePlayer::kNoId) return false;
+    for (std::size_t i = 0; i < hostIds.size(); ++i) {
+        if (hostIds[i] != id || !holds[i].passed) continue;
+        id = holds[i].counted ? player.noteIdAt(static_cast<std::uint8_t>(i / NotePlayer::kPitches),
+                                                static_cast<std::uint8_t>(i % NotePlayer::kPitches))
+                              : holds[i].noteId;
+        if (id != NotePlayer::kNoId) out.addEvent(event);
+        return true;
+    }
     return true;
 }
 
@@ -113,6 +134,7 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
     hold.velocity = midiVelocity(event.noteOn.velocity);
+    hostIds[static_cast<std::size_t>(channel) * NotePlayer::kPitches + pitch] = event.noteOn.noteId;
     hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
     hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
     hold.counted = hold.counted && hold.passed;

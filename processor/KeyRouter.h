@@ -51,7 +51,9 @@ public:
     // (its chord's notes, or the key itself passing through with an id of
     // the player's); a note-on at velocity 0 (or none above it) releases, as
     // a note-off, and every release the list refuses is owed. A key's
-    // pressure passes with the id of the note sounding on its pitch.
+    // pressure passes with the id of the note sounding on its pitch, a note
+    // expression with the id of the passed key's note it names (or not at
+    // all when that note is not on the output).
     // `event` is the caller's copy: what passes on is made of it. False
     // when the event is to pass through unchanged (and is unchanged): it is
     // no note, or a key no MIDI message can name.
@@ -90,6 +92,7 @@ private:
     bool pass(Steinberg::Vst::Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
     bool pressure(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    bool expression(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
               NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
@@ -108,6 +111,9 @@ private:
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
+    // [audio] The host's id of each key's note-on as it came, where the key
+    // passed: a note expression names its note by this id alone.
+    std::array<std::int32_t, NotePlayer::kChannels * NotePlayer::kPitches> hostIds{};
 };
 
 }  // namespace vl

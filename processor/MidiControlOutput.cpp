@@ -99,7 +99,7 @@ void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
 void MidiControlOutput::emitDue(IEventList& out, int32 offset) noexcept {
     const std::uint64_t limit = static_cast<std::uint64_t>(offset < 0 ? 0 : offset) << 32 | 0xFFFFFFFFu;
     while (heapSize > 0 && heap[0] <= limit) {
-        const int index = static_cast<int>(heap[0] & 0xFFFFFFFFu);
+        const int index = static_cast<int>(heap[0] & 0x7FFFFFFFu);
         Cursor& c = cursors[static_cast<std::size_t>(index)];
         emit(out, c);
         heap[0] = advance(c) ? keyOf(c, index) : heap[static_cast<std::size_t>(--heapSize)];

@@ -43,7 +43,8 @@ public:
         if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
     }
     // [audio] Emits the taken points with offsets up to `offset`, in offset
-    // order (points of one offset in the order of their queues).
+    // order (points of one offset in the order of their queues, the second
+    // halves of 14-bit pairs last).
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
         if (heapSize > 0) emitDue(out, offset);
     }
@@ -62,9 +63,13 @@ private:
         double value;
     };
     // A heap entry: the cursor's offset above its index, so that one
-    // integer compare orders by offset and, at one offset, by queue.
+    // integer compare orders by offset and, at one offset, by queue; the
+    // second halves of 14-bit pairs (32-63) after the rest, since the first
+    // half makes the receiver take its second half as 0.
     static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
-        return static_cast<std::uint64_t>(c.offset) << 32 | static_cast<std::uint32_t>(index);
+        const bool secondHalf = c.param->control >= 32 && c.param->control < 64;
+        return static_cast<std::uint64_t>(c.offset) << 32 | (secondHalf ? 0x80000000u : 0u) |
+               static_cast<std::uint32_t>(index);
     }
     void takeRestart() noexcept;
     void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;

@@ -9,6 +9,7 @@
 #include "NoEventList.h"
 #include "NoteMessages.h"
 #include "PlayableNote.h"
+#include "Progression.h"
 #include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
@@ -28,8 +29,10 @@ FUnknown* VSTProcessor::createInstance(const FUID& controllerClass) noexcept {
 }
 
 tresult VSTProcessor::initialize(FUnknown* context) {
-    processContextRequirements |=
-        IProcessContextRequirements::kNeedProjectTimeMusic | IProcessContextRequirements::kNeedTempo;
+    // Follow mode plays with the transport, the musical position and the tempo.
+    processContextRequirements |= IProcessContextRequirements::kNeedProjectTimeMusic |
+                                  IProcessContextRequirements::kNeedTempo |
+                                  IProcessContextRequirements::kNeedTransportState;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
     try {
@@ -98,6 +101,12 @@ void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
     playSettingsWord.store(settings.pack(), std::memory_order_release);
 }
 
+void VSTProcessor::receiveProgression(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (binaryAttribute(message, kProgressionMessageAttr, data, size)) progression.receive(data, size);
+}
+
 bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
     try {
         ChoiceState checked;
@@ -151,6 +160,8 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kProgressionMessageId) == 0)
+            receiveProgression(*message);
         else if (std::strcmp(id, kTempoQueryMessageId) == 0)
             answerTempoQuery();
     }
@@ -169,6 +180,8 @@ tresult VSTProcessor::setState(IBStream* state) {
         pending = false;  // what the host restores is newer than what the controller sent
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
+        const std::vector<std::uint8_t> played = encodeProgression(restored);
+        progression.receive(played.data(), static_cast<uint32>(played.size()));
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -197,7 +210,11 @@ void VSTProcessor::requestEndAll() noexcept {
 
 tresult VSTProcessor::setActive(TBool state) {
     if (!state) requestEndAll();
-    if (state) controls.restart();
+    if (state) {
+        controls.restart();
+        progression.resendOutputs();
+        keyReport.restart();
+    }
     return AudioEffect::setActive(state);
 }
 
@@ -264,10 +281,20 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
 }
 
 void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
-    // Each strummed note after the controllers up to its offset.
-    for (int32 due = starter.nextDueOffset(); due < offset; due = starter.nextDueOffset()) {
-        controls.emitUntil(out, due);
-        startDue(out, due + 1);
+    // Each strummed note and each chord change of the progression after the
+    // controllers up to its offset; a change first, so that the strummed
+    // notes of the chord it ends never start there.
+    for (;;) {
+        const int32 due = starter.nextDueOffset();
+        const int32 change = progression.nextChangeOffset();
+        if (std::min(due, change) >= offset) break;
+        if (change <= due) {
+            controls.emitUntil(out, change);
+            progression.changeNext(out);
+        } else {
+            controls.emitUntil(out, due);
+            startDue(out, due + 1);
+        }
     }
     controls.emitUntil(out, offset);
 }
@@ -276,6 +303,8 @@ void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
     starter.startDue(offset, [&](std::uint32_t tag, const MidiNote& note, int32 at) {
         if (tag == kMouseChordTag)
             startMouseNotes(out, &note, 1, at);
+        else if (tag == ProgressionPlayer::kTag)
+            progression.startNote(out, note, at);
         else if (HeldChord* holder = keys.chordOf(tag); holder != nullptr)
             holder->start(notePlayer, out, &note, 1, at);
     });
@@ -322,10 +351,12 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     if (endAll) {
         endMouseChord(out, 0);
         keys.releaseAll(notePlayer, out, 0);
+        progression.end(out, 0);
         starter.clear();
     }
     if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
+    progression.beginBlock(data, samples, processSetup.sampleRate);
     if (chord != nullptr) {
         endMouseChord(out, 0);
         std::array<MidiNote, kMaxEnvelopeNotes> placed;
@@ -342,6 +373,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    keyReport.report(data);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);

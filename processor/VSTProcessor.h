@@ -6,7 +6,7 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops, key tables and play settings.
+// chords, stops, key tables, play settings and the progression.
 #pragma once
 
 #include <atomic>
@@ -17,9 +17,11 @@
 #include "../vst3/helpers/FUID.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
+#include "KeyReport.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
+#include "ProgressionPlayer.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -85,6 +87,7 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveProgression(Steinberg::Vst::IMessage& message) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
     void requestEndAll() noexcept;
@@ -122,6 +125,8 @@ private:
     ChordHandover handover;
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
+    ProgressionPlayer progression{starter, keys, notePlayer};
+    KeyReport keyReport;  // the keys on "Event In", for the editor
     MidiControlOutput controls;
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};

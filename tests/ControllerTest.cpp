@@ -112,9 +112,10 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto catcher = host::Ref<Catcher>::adopt(new Catcher);
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
-    ASSERT_EQ(catcher->ids, (std::vector<std::string>{"choiceStateId", "keyTableId", "velaPlaySettingsId"}))
-        << "a new peer gets the choices, the key table and the play settings first";
-    EXPECT_EQ(catcher->payloads[2], (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    ASSERT_EQ(catcher->ids,
+              (std::vector<std::string>{"choiceStateId", "keyTableId", "progressionId", "velaPlaySettingsId"}))
+        << "a new peer gets the choices, the key table, the progression and the play settings first";
+    EXPECT_EQ(catcher->payloads[3], (std::vector<std::uint8_t>{0, 0, 0, 0}));
     catcher->ids.clear();
     catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();

@@ -375,13 +375,15 @@ TEST_F(EditorFitTest, APannedGridPassesBeneathTheStatusColumnAndTheBar) {
     for (int y = 0; y < buttonsTop; ++y)
         for (int x = textRight + 2; x < columnRight; ++x)
             ASSERT_EQ(image.at(x, y), kClear) << "the grid shows through the column at " << x << "," << y;
-    // Below its caption, a saved chord right of the column shows its background only.
+    // Below its caption and left of its length, a saved chord right of the
+    // column shows its background only.
     const SavedChordButton& button = *bar.getButtons().at(3);
     ASSERT_GE(button.rect.getPosition().x, ScaleBlock::kStatusColumnWidth);
     const sf::FloatRect caption = button.caption.getGlobalBounds();
+    const sf::FloatRect length = button.length.getGlobalBounds();
     const sf::Vector2f corner = button.rect.getPosition();
     for (int y = static_cast<int>(std::ceil(caption.top + caption.height)) + 2; y < 766; ++y)
-        for (int x = static_cast<int>(corner.x) + 2; x < static_cast<int>(corner.x + button.rect.getSize().x) - 2; ++x)
+        for (int x = static_cast<int>(corner.x) + 2; x < static_cast<int>(length.left) - 2; ++x)
             ASSERT_EQ(image.at(x, y), kClear) << "the grid shows through the saved chord at " << x << "," << y;
 
     const std::vector<ChordBoxSpot> covered = chordBoxesOnScreen(view.get(), {25, 25}, {0, 0, columnRight, barTop});
@@ -411,13 +413,13 @@ TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(childBecomes(object, {2560, 1536}));
     ASSERT_TRUE(runFrames(3));
-    EXPECT_EQ(context().getFrameStats().contentScale, 2.0f);
+    EXPECT_EQ(frameStats().contentScale, 2.0f);
     const sf::Text& name = sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow);
     EXPECT_EQ(name.getCharacterSize(), 28u) << "texts are made at the pixel size";
     EXPECT_EQ(name.getGlobalBounds().height, name.getLocalBounds().height / 2.0f);
     // The screen view is in logical units: the texts and the bar show at twice their size.
     sf::RenderTarget& target = *object->drawingTarget();
-    const sf::View& screenView = context().getFrameStats().uiView;
+    const sf::View& screenView = frameStats().uiView;
     EXPECT_EQ(screenView.getSize(), sf::Vector2f(1280, 768));
     const sf::FloatRect nameBounds = name.getGlobalBounds();
     const sf::Vector2i corner =

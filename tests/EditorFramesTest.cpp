@@ -109,6 +109,20 @@ TEST_F(EditorFramesTest, AnIdleEditorSleepsUntilSomethingHappens) {
         {"a move over empty space", [&] { input.moveTo(child, 1270, 760); }, false},
         {"a host key", [&] { view->onKeyDown(u'w', 0, 0), view->onKeyUp(u'w', 0, 0); }, true},
         {"a change of the choices", [&] { context().getChoices().setOctave(2); }, true},
+        {"a chord sounding from elsewhere",
+         [&] {
+             MidiNote note;
+             note.pitch = 60;
+             note.velocity = 100;
+             context().getSoundingChord().show({note});
+         },
+         true},
+        {"what the processor reports",
+         [&] {
+             const OutputParameter& reported = context().getOutputs().parameter(0);
+             controller->setParamNormalized(reported.id, reported.normalized(1));
+         },
+         true},
         {"a key on the child", [&] { input.tap(XK_s); }, true},
     };
     for (const Wake& wake : wakes) {

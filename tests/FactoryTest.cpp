@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "processor/KeyOutputs.h"
+#include "processor/ProgressionOutputs.h"
 #include "support/BundleFixture.h"
 #include "vst3/helpers/FUID.h"
 #include "vst3/helpers/UString.h"
@@ -153,7 +155,8 @@ TEST_F(BundleTest, InterfaceSlotsAreWhereHostsCallThem) {
 
     IEditController* controller = plugin->controller();
     auto getParameterCount = reinterpret_cast<int (*)(void*)>(slot(controller, 8));
-    EXPECT_EQ(getParameterCount(controller), 16 * 130);
+    EXPECT_EQ(getParameterCount(controller),
+              16 * 130 + static_cast<int>(kProgressionOutputs.size() + kKeyOutputs.size()));
     auto mapping = host::queryRef<IMidiMapping>(controller);
     ASSERT_TRUE(mapping);
     auto assignment = reinterpret_cast<int (*)(void*, int, short, short, unsigned int&)>(slot(mapping.get(), 3));

@@ -4,9 +4,11 @@
 // note-off. Run under ThreadSanitizer in CI.
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <set>
 #include <thread>
 
+#include "processor/Progression.h"
 #include "support/BundleFixture.h"
 #include "support/Messages.h"
 #include "support/StateStreams.h"
@@ -331,6 +333,78 @@ TEST_F(BundleTest, ConcurrentPlaySettingsAndStrumsReleaseEveryNoteOnce) {
     }
     EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after the last stop";
     EXPECT_GT(sounding.noteOns, kChords) << "the threads hardly interleaved";
+}
+
+// Progressions arrive while follow mode plays them at a fast tempo (a span
+// every 37 blocks or so). Progression k has 1 + k % 4 chords; chord c of it
+// 1 + (k + c) % 4 notes, pitches 30 + 10c upwards, all at velocity
+// 1 + k % 124. Every chord that starts must come whole from one
+// progression, every note-on gets one note-off, and once follow mode is
+// off nothing sounds.
+TEST_F(BundleTest, ProgressionsChangeWhileFollowing) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    constexpr int kProgressions = 3000;
+    const auto message = [](int k, bool follow) {
+        ChoiceState choices;
+        choices.follow = follow;
+        for (int c = 0; c < 1 + k % 4; ++c) {
+            SavedChord chord;
+            for (int i = 0; i < 1 + (k + c) % 4; ++i) chord.notes.push_back(note(30 + 10 * c + i, 1 + k % 124));
+            chord.beats = 1;
+            choices.savedChords.push_back(chord);
+        }
+        const auto bytes = encodeProgression(choices);
+        return binaryMessage(kProgressionMessageId, kProgressionMessageAttr, &bytes);
+    };
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};
+    std::atomic<int> blocksProcessed{0};
+    std::thread sender([&] {
+        for (int k = 0; k < kProgressions && !abandoned.load(); ++k) {
+            const int before = blocksProcessed.load();
+            point->notify(message(k, true).get());
+            // At least a block for each: the progressions play while they change.
+            while (blocksProcessed.load() == before && !abandoned.load()) std::this_thread::yield();
+        }
+        point->notify(message(0, false).get());
+        done.store(true);
+    });
+    JoinOnExit join{sender, abandoned};
+
+    host::ProcessBlock block(64, 64);
+    ProcessContext& context = block.context();
+    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    context.tempo = 2400.0;
+    context.projectTimeMusic = 0.0;
+    SoundingNotes sounding;
+    int chords = 0;
+    int finalPasses = 0;
+    while (finalPasses < 2) {
+        if (done.load()) ++finalPasses;
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        context.projectTimeMusic += 32 * context.tempo / 60.0 / 48000.0;
+        std::map<int, std::vector<Event>> started;  // the note-ons of a block by offset: one chord each
+        for (const Event& e : block.output().all()) {
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
+            if (e.type == Event::kNoteOnEvent) started[e.sampleOffset].push_back(e);
+        }
+        for (const auto& [offset, notes] : started) {
+            const int velocity = static_cast<int>(std::lround(notes.front().noteOn.velocity * 127.0f));
+            const int chord = (notes.front().noteOn.pitch - 30) / 10;
+            for (const Event& e : notes) {
+                EXPECT_EQ(std::lround(e.noteOn.velocity * 127.0f), velocity) << "a chord of two progressions";
+                EXPECT_EQ((e.noteOn.pitch - 30) / 10, chord) << "two chords at once";
+            }
+            EXPECT_EQ(static_cast<int>(notes.size()), 1 + (velocity - 1 + chord) % 4) << "a chord not whole";
+            ++chords;
+        }
+    }
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding with follow mode off";
+    EXPECT_GT(chords, 20) << "the progressions hardly played";
 }
 
 }  // namespace

@@ -87,7 +87,10 @@ TEST(HostKeyToKey, CharacterFallback) {
         {u' ', 0, Key::Space},
         {u'!', 0, Key::Unknown},
         {u'@', 0, Key::Unknown},
-        {u'[', 0, Key::Unknown},
+        {u'[', 0, Key::LBracket},
+        {u']', 0, Key::RBracket},
+        {u',', 0, Key::Comma},
+        {u'.', 0, Key::Period},
         {u'`', 0, Key::Unknown},
         {u'{', 0, Key::Unknown},
         {0x0D, 0, Key::Unknown},
@@ -157,9 +160,10 @@ TEST(AppendHostKeyEvents, AppendsBehindWhatIsQueued) {
 }
 
 TEST(EditorActsOnKey, OnlyTheKeysOfTheEditorsControls) {
-    const std::set<Key> editorKeys = {Key::Left, Key::Right, Key::Up, Key::Down, Key::R,    Key::F,
-                                      Key::T,    Key::G,     Key::W,  Key::S,    Key::V,    Key::Tab,
-                                      Key::H,    Key::I,     Key::L,  Key::C,    Key::Home, Key::E};
+    const std::set<Key> editorKeys = {Key::Left, Key::Right,    Key::Up,       Key::Down,  Key::R,     Key::F,
+                                      Key::T,    Key::G,        Key::W,        Key::S,     Key::V,     Key::Tab,
+                                      Key::H,    Key::I,        Key::L,        Key::C,     Key::Home,  Key::E,
+                                      Key::B,    Key::LBracket, Key::RBracket, Key::Comma, Key::Period};
     for (int k = Key::Unknown; k < Key::KeyCount; ++k) {
         const auto code = static_cast<Key>(k);
         EXPECT_EQ(editorActsOnKey(code), editorKeys.count(code) == 1) << "key " << k;

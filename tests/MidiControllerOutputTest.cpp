@@ -79,6 +79,11 @@ const PassCase kPassCases[] = {
     {"QueuesMergedByOffset",
      {{0, 1, 10, 50}, {0, 7, 90, 20}, {0, 1, 11, 20}, {1, 129, 4000, 40}},
      {{0, 1, 11, 20}, {0, 7, 90, 20}, {1, 129, 4000, 40}, {0, 1, 10, 50}}},
+    // A second half (32-63) follows its first half (0-31) at one offset,
+    // whichever queue came first: after it, the receiver would take it as 0.
+    {"SecondHalfAfterItsFirstHalfAtOneOffset",
+     {{0, 33, 3, 0}, {3, 32, 7, 0}, {0, 1, 65, 100}, {0, 33, 5, 100}, {3, 0, 2, 100}, {3, 32, 1, 100}},
+     {{0, 33, 3, 0}, {3, 32, 7, 0}, {0, 1, 65, 100}, {3, 0, 2, 100}, {0, 33, 5, 100}, {3, 32, 1, 100}}},
     {"EveryControlChange", everyControlChange(), everyControlChange()},
     {"PanOnEveryChannel", panOnEveryChannel(), panOnEveryChannel()},
 };

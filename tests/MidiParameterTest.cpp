@@ -42,13 +42,15 @@ protected:
                   kResultTrue);
         return id;
     }
+    // The MIDI parameters among the controller's (the others are the
+    // processor's read-only outputs, tested with what they report).
     std::vector<ParameterInfo> allInfos() {
         std::vector<ParameterInfo> infos;
         const int32 count = edit().getParameterCount();
         for (int32 i = 0; i < count; ++i) {
             ParameterInfo info{};
             EXPECT_EQ(edit().getParameterInfo(i, info), kResultTrue) << i;
-            infos.push_back(info);
+            if ((info.flags & ParameterInfo::kIsReadOnly) == 0) infos.push_back(info);
         }
         return infos;
     }
@@ -58,8 +60,8 @@ protected:
 };
 
 TEST_F(MidiParameterTest, EveryIndexHasInfoAndNoneBeyond) {
-    ASSERT_EQ(edit().getParameterCount(), kChannels * kControls);
     const auto infos = allInfos();
+    ASSERT_EQ(infos.size(), static_cast<std::size_t>(kChannels * kControls));
     std::set<ParamID> ids;
     for (const ParameterInfo& info : infos) {
         SCOPED_TRACE(info.id);
@@ -74,7 +76,7 @@ TEST_F(MidiParameterTest, EveryIndexHasInfoAndNoneBeyond) {
         EXPECT_EQ(info.unitId, kRootUnitId);
     }
     ParameterInfo info{};
-    for (int32 index : {-1, kChannels * kControls, 1 << 30})
+    for (int32 index : {-1, edit().getParameterCount(), 1 << 30})
         EXPECT_EQ(edit().getParameterInfo(index, info), kResultFalse) << index;
 }
 

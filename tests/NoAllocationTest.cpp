@@ -1,5 +1,6 @@
 // After its first chord the processor allocates nothing while processing:
 // every global operator new of this process is counted.
+#include "processor/Progression.h"
 #include "support/BundleFixture.h"
 #include "support/ControllerEvents.h"
 #include "support/CountingAllocator.h"
@@ -123,6 +124,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
+    EXPECT_GT(block.outputParameters().getParameterCount(), 0) << "the keys are reported as they play";
 }
 
 // Chords strummed, humanized and led across many small blocks, replaced and
@@ -165,6 +167,64 @@ TEST_F(BundleTest, StrumsAcrossBlocksDoNotAllocate) {
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GE(ons, 8 * 2) << "at least two notes a round";
+}
+
+// Follow mode: spans of one beat starting inside blocks, strummed, led and
+// shared with keys and the mouse, progressions replaced while they play,
+// locates, tempo changes, stops and output parameters written.
+TEST_F(BundleTest, FollowingAllocatesNothing) {
+    auto instance = makeInstance(false);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 512));
+    auto point = host::queryRef<IConnectionPoint>(instance->component());
+    host::ProcessBlock block(512, 256);
+    IAudioProcessor& processor = *instance->processor();
+
+    std::vector<host::Ref<host::HostMessage>> messages;
+    for (int p = 0; p < 4; ++p) {
+        ChoiceState choices;
+        choices.follow = p != 3;
+        for (int c = 0; c < 4 + p * 40; ++c) {
+            SavedChord saved;
+            for (int n = 0; n < 1 + (c + p) % 8; ++n) saved.notes.push_back(note(40 + (c * 7 + n * 4) % 48));
+            saved.beats = static_cast<std::uint8_t>(1 + (c + p) % 3);
+            choices.savedChords.push_back(saved);
+        }
+        const auto bytes = encodeProgression(choices);
+        messages.push_back(binaryMessage(kProgressionMessageId, kProgressionMessageAttr, &bytes));
+        messages.push_back(playSettingsMessage(PlaySettings{static_cast<std::uint8_t>(10 * p), StrumDirection::kUp,
+                                                            static_cast<std::uint8_t>(p % 2 == 0 ? 10 : 0), p == 1}));
+    }
+    const auto bytes = encodeEnvelope({note(48), note(52)});
+    auto chord = binaryMessage(kNoteMessageId, kNoteMessageAttr, &bytes);
+    point->notify(messages[0].get());
+    block.process(processor, 512);
+
+    ProcessContext& context = block.context();
+    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    context.tempo = 240.0;
+    context.projectTimeMusic = 0.0;
+    long duringProcess = 0;
+    int ons = 0;
+    for (int round = 0; round < 16; ++round) {
+        point->notify(messages[static_cast<std::size_t>(round % 8)].get());
+        if (round % 5 == 2) point->notify(chord.get());
+        if (round % 4 == 3) context.projectTimeMusic = round;  // a locate
+        if (round % 6 == 5) context.state ^= ProcessContext::kPlaying;
+        context.tempo = 60.0 + 30.0 * (round % 7);
+        for (int b = 0; b < 40; ++b) {
+            block.input().clear();
+            Event key = keyEvent(b % 2 == 0, 52 + b % 5, b * 7 % 300);
+            block.input().addEvent(key);
+            const long before = allocationCount();
+            block.process(processor, 300);
+            duringProcess += allocationCount() - before;
+            for (const Event& e : block.output().all()) ons += e.type == Event::kNoteOnEvent;
+            if ((context.state & ProcessContext::kPlaying) != 0)
+                context.projectTimeMusic += 300 * context.tempo / 60.0 / 48000.0;
+        }
+    }
+    EXPECT_EQ(duringProcess, 0);
+    EXPECT_GT(ons, 16 * 4) << "the progression played";
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_F(ProcessorTest, DeclaresItsBusesAndRequirements) {
 
     auto requirements = host::queryRef<IProcessContextRequirements>(instance->component());
     ASSERT_TRUE(requirements);
-    EXPECT_EQ(requirements->getProcessContextRequirements(), 0x44u);
+    // The musical position, the tempo and the transport's state, for follow mode.
+    EXPECT_EQ(requirements->getProcessContextRequirements(), 0x444u);
 
     TUID cid{};
     ASSERT_EQ(c.getControllerClassId(cid), kResultTrue);

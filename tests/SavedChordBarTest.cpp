@@ -13,6 +13,7 @@
 #include "blocks/SavedChordBar.h"
 #include "controller/VSTStateContext.h"
 #include "hosts/common/GlDriverPin.h"
+#include "processor/ProgressionOutputs.h"
 #include "support/RecordingMessenger.h"
 
 #include <X11/Xlib.h>
@@ -280,6 +281,58 @@ TEST_F(SavedChordBarTest, HoverMovesTheHighlightAndClearHoverRemovesIt) {
     EXPECT_EQ(highlighted(), -1);
 }
 
+// Each button shows its chord's length in its lower right corner, clear of
+// the caption also when the caption takes every line the button has.
+TEST_F(SavedChordBarTest, EachButtonShowsItsLengthClearOfItsCaption) {
+    for (const char* label : {"Cmaj:0", "AbMin11\nUpper\nbVII:0", "EbMin9\nUpper\nV:0", "C\nDbminmaj9b13:3",
+                              "Gbmaj7#11(add13)omit5:7", "Ebmin11 Upper bVII Close:4", "Abmaj13#11 Upper Drop Two:11"})
+        save(label, {});
+    context.getChoices().setSavedChordBeats(1, 16);
+    context.getChoices().setSavedChordBeats(2, 1);
+    bar.update(target());
+    const char* lengths[] = {"4", "16", "1", "4", "4", "4", "4"};
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const SavedChordButton& b = *button(i);
+        EXPECT_EQ(b.length.getString().toAnsiString(), lengths[i]);
+        EXPECT_GE(b.length.getCharacterSize(), SavedChordBar::kLengthSize);
+        const sf::FloatRect box = b.rect.getGlobalBounds();
+        const sf::FloatRect ink = b.length.getGlobalBounds();
+        EXPECT_TRUE(box.contains(ink.left, ink.top) && box.contains(ink.left + ink.width, ink.top + ink.height));
+        EXPECT_GT(ink.left, box.left + box.width / 2) << "in the right half";
+        EXPECT_GT(ink.top, box.top + box.height / 2) << "in the lower half";
+        EXPECT_FALSE(b.caption.getGlobalBounds().intersects(ink)) << b.caption.getString().toAnsiString();
+    }
+}
+
+// The chord the processor reports sounding is tinted, apart from the hover's
+// tint, and keeps it when the hover passes over it and leaves.
+TEST_F(SavedChordBarTest, TheSoundingChordIsTintedBesideTheHover) {
+    saveThree();
+    bar.update(target());
+    const std::uint32_t frames = context.getFrameStats().shownChanges;
+    ASSERT_TRUE(context.outputValues().receive(kSoundingChordParamId, 2.0 / kMaxSavedChords));
+    bar.update(target());
+    EXPECT_EQ(bar.soundingIndex(), 1);
+    EXPECT_NE(context.getFrameStats().shownChanges, frames) << "a new frame shows it";
+    const sf::Color tint = button(1)->rect.getFillColor();
+    EXPECT_NE(tint, kBackground);
+    EXPECT_EQ(tint.a, 255);
+    bar.handleEvent(target(), moveTo(centreOf(1)));
+    EXPECT_NE(button(1)->rect.getFillColor(), tint) << "the hover shows over it";
+    bar.handleEvent(target(), moveTo(centreOf(2)));
+    EXPECT_EQ(button(1)->rect.getFillColor(), tint);
+    bar.clearHover();
+    EXPECT_EQ(button(2)->rect.getFillColor(), kBackground);
+    context.getChoices().addSavedChord("new", {});
+    bar.update(target());
+    EXPECT_EQ(button(1)->rect.getFillColor(), tint) << "a rebuilt bar keeps it";
+    ASSERT_TRUE(context.outputValues().receive(kSoundingChordParamId, 0.0));
+    bar.update(target());
+    EXPECT_EQ(bar.soundingIndex(), -1);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(button(i)->rect.getFillColor(), kBackground) << i;
+}
+
 TEST_F(SavedChordBarTest, HitsFollowTheScreenViewNotTheTargetsView) {
     saveThree();
     bar.update(target());
@@ -480,9 +533,9 @@ TEST_F(SavedChordBarTest, DrawsTheButtonsWhereTheirHitTestsAre) {
     // The selected tint over the background: the boxes are opaque, the
     // black they are drawn on does not show through.
     const sf::Color highlight{24, 88, 88};
-    // A point in the lower right of each box, clear of its caption.
+    // A point low in each box, clear of its caption and its length.
     for (std::size_t i = 0; i < 3; ++i) {
-        const sf::Vector2f inside = button(i)->rect.getPosition() + sf::Vector2f(65.0f, 42.0f);
+        const sf::Vector2f inside = button(i)->rect.getPosition() + sf::Vector2f(40.0f, 44.0f);
         const sf::Vector2i pixel{static_cast<int>(inside.x), static_cast<int>(inside.y)};
         EXPECT_EQ(bar.buttonAt(target(), pixel), static_cast<int>(i));
         const sf::Color seen = image.getPixel(static_cast<unsigned>(pixel.x), static_cast<unsigned>(pixel.y));

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ScaleNotANumber", {"--scale", "big", "--no-editor"}, "--scale needs a number"},
                       UsageCase{"ScaleTooLarge", {"--scale", "9", "--no-editor"}, "not '9'"},
                       UsageCase{"ScaleTrailing", {"--scale", "2x", "--no-editor"}, "not '2x'"},
+                      UsageCase{"TempoTooSlow", {"--tempo", "19.9", "--no-editor"}, "from 20 to 300, not '19.9'"},
+                      UsageCase{"TempoTooFast", {"--tempo", "301", "--no-editor"}, "from 20 to 300, not '301'"},
+                      UsageCase{"TempoNotANumber", {"--tempo", "fast", "--no-editor"}, "--tempo needs a number"},
+                      UsageCase{"TempoWithoutValue", {"--tempo"}, "--tempo needs a value"},
                       UsageCase{"MissingBundle",
                                 {"--bundle", "/nonexistent/vela.blocks.vst3", "--no-editor"},
                                 "/nonexistent/vela.blocks.vst3"},
@@ -69,10 +73,30 @@ TEST(StandaloneHost, HelpDescribesBothWaysOutAndTheOptions) {
     ChildProcess host({VELA_HOST_PATH, "--help"});
     ASSERT_EQ(host.waitForExit(10s), 0);
     const std::string help = host.out();
-    for (const char* text : {"midi_out", "midi_in", "--connect PORT", "--keys MODE", "--print-events", "--bundle PATH",
-                             "--no-editor", "--verbose", "--state FILE", "$XDG_CONFIG_HOME/vela-blocks/state",
-                             "--scale F", "Xft.dpi", "256 frames at 48 kHz", "note-on ch=0 pitch=60 vel=0.79 id=0",
-                             "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "exit status 1"})
+    for (const char* text : {"midi_out",
+                             "midi_in",
+                             "--connect PORT",
+                             "--keys MODE",
+                             "--print-events",
+                             "--bundle PATH",
+                             "--no-editor",
+                             "--verbose",
+                             "--state FILE",
+                             "$XDG_CONFIG_HOME/vela-blocks/state",
+                             "--scale F",
+                             "Xft.dpi",
+                             "256 frames at 48 kHz",
+                             "note-on ch=0 pitch=60 vel=0.79 id=0",
+                             "SIGINT",
+                             "SIGTERM",
+                             "SIGHUP",
+                             "SIGQUIT",
+                             "exit status 1",
+                             "--tempo BPM",
+                             "from 20 to 300 (default 120)",
+                             "--play",
+                             "jack_transport",
+                             "timebase master"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -2,6 +2,7 @@
 // leaves there, and what becomes of a file the plug-in cannot take.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -174,6 +175,16 @@ TEST(StandaloneExport, WritesTheSavedProgression) {
     EXPECT_EQ(start, 7u * 480u);
     EXPECT_EQ(file.notes, expected);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"song.mid", "state"}));
+
+    // At the tempo --tempo gives (60000000 / 97 microseconds a quarter).
+    const std::string slow = (dir.path() / "slow.mid").string();
+    ChildProcess slower(hostCommand({"--state", (dir.path() / "state").string(), "--tempo", "97", "--export", slow}),
+                        env);
+    ASSERT_EQ(slower.waitForExit(10s), 0) << slower.err();
+    const ReadMidiFile slowFile = readMidiFile(slow);
+    ASSERT_EQ(slowFile.error, "");
+    EXPECT_EQ(slowFile.tempo, 618557);
+    EXPECT_EQ(slowFile.notes, expected);
 }
 
 // Nothing to write, or nowhere to write it: a reason, exit status 2, no file.
@@ -185,6 +196,9 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
     ChoiceState one = empty;
     one.savedChords.push_back({"C", {savedNote(60, 100)}});
     writeBytes(dir.path() / "one", encodeState(one));
+    // A pipe in place of a file stays a pipe.
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
 
     struct Case {
         const char* state;
@@ -197,6 +211,7 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         {"one", (dir.path() / "no/such/folder/c.mid").string(), "cannot export to"},
         {"one", dir.path().string(), "is a folder"},
         {"one", "/proc/vela.mid", "cannot export to /proc/vela.mid"},
+        {"one", pipe, "is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -205,7 +220,8 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         EXPECT_NE(host.err().find(c.said), std::string::npos) << host.err();
         EXPECT_EQ(host.err().rfind("vela-blocks: ", 0), 0u) << host.err();
     }
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one", "pipe"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ public:
     void clear() noexcept { used = 0; }
     // Adds one point to the parameter's queue; false when there is no room.
     bool add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value) noexcept;
+    // Calls f(id, value) with the last point of each queue that has one: the
+    // value a host hands on to the controller after the block.
+    template <typename F>
+    void forEachLast(F&& f) {
+        for (std::size_t q = 0; q < used; ++q) {
+            HostParamValueQueue& queue = *queues[q].get();
+            const Steinberg::int32 points = queue.getPointCount();
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue value = 0.0;
+            if (points > 0 && queue.getPoint(points - 1, offset, value) == Steinberg::kResultOk)
+                f(queue.getParameterId(), value);
+        }
+    }
 
 private:
     std::vector<Ref<HostParamValueQueue>> queues;

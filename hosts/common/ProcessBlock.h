@@ -30,6 +30,8 @@ public:
     HostEventList& output() noexcept { return *outputEvents.get(); }
     // The changes handed to the next calls; like input(), kept until cleared.
     HostParameterChanges& parameters() noexcept { return *inputChanges.get(); }
+    // What the processor wrote into the last call's output parameter changes.
+    HostParameterChanges& outputParameters() noexcept { return *outputChanges.get(); }
     Steinberg::Vst::ProcessContext& context() noexcept { return processContext; }
     // Hands the processor an audio input bus too.
     void setAudioInput(bool present) noexcept { hasInput = present; }

@@ -30,21 +30,30 @@ void AudioEngine::setSampleRate(double newRate) noexcept {
     rate = newRate > 0.0 ? newRate : 48000.0;
     ProcessContext& context = block.context();
     context.sampleRate = rate;
-    context.tempo = kTempo;
-    context.timeSigNumerator = 4;
-    context.timeSigDenominator = 4;
 }
 
-void AudioEngine::processBlock(int32 frames) noexcept {
+void AudioEngine::processBlock(int32 frames, const Transport& transport) noexcept {
     if (frames <= 0) return;
     if (frames > kMaxBlock) frames = kMaxBlock;
     ProcessContext& context = block.context();
-    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
-                    ProcessContext::kTimeSigValid | ProcessContext::kSystemTimeValid | ProcessContext::kContTimeValid;
-    context.projectTimeMusic = static_cast<double>(context.projectTimeSamples) / rate * (kTempo / 60.0);
+    context.state = ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid |
+                    ProcessContext::kTimeSigValid | ProcessContext::kSystemTimeValid | ProcessContext::kContTimeValid |
+                    (transport.rolling ? ProcessContext::kPlaying : 0u);
+    context.projectTimeSamples = transport.frame;
+    context.tempo = transport.musical ? transport.tempo : tempo;
+    context.projectTimeMusic =
+        transport.musical ? transport.beats : static_cast<double>(transport.frame) / rate * (tempo / 60.0);
+    context.timeSigNumerator = transport.barBeats;
+    context.timeSigDenominator = transport.beatType;
     context.systemTime = monotonicNanoseconds();
     processor.process(block.prepare(frames));
     block.advance();
+    // The last value of each parameter in the block goes on to the
+    // controller; one the ring cannot take (the main thread stalled) is
+    // lost, and the next change of that value sets it right.
+    block.outputParameters().forEachLast([&](ParamID id, ParamValue value) {
+        outputValues.push(OutputValue{id, value});
+    });
 
     for (const Event& e : block.output().all()) track(e);
     if (releasing.load(std::memory_order_acquire)) appendReleases(frames);

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace vl::host {
@@ -26,7 +27,7 @@ long nanosecondsBetween(const timespec& from, const timespec& to) noexcept {
 
 }  // namespace
 
-ClockBackend::ClockBackend(AudioEngine& e) : engine(e) {}
+ClockBackend::ClockBackend(AudioEngine& e, bool playing) : engine(e), play(playing) {}
 
 ClockBackend::~ClockBackend() { stop(); }
 
@@ -48,15 +49,24 @@ void ClockBackend::stop() {
 }
 
 std::string ClockBackend::describe() const {
-    return "internal clock (48000 Hz, 256 frames), events printed to standard output";
+    std::string line = "internal clock (48000 Hz, 256 frames), events printed to standard output";
+    if (play) {
+        char tempo[32];
+        std::snprintf(tempo, sizeof tempo, "%g", engine.defaultTempo());
+        line += ", its transport playing from the start at " + std::string(tempo) + " BPM";
+    }
+    return line;
 }
 
 void ClockBackend::run() noexcept {
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
+    AudioEngine::Transport transport;
+    transport.rolling = play;
     while (running.load(std::memory_order_acquire)) {
         engine.input().clear();
-        engine.processBlock(kBlockSize);
+        engine.processBlock(kBlockSize, transport);
+        if (transport.rolling) transport.frame += kBlockSize;
         addNanoseconds(deadline, kBlockNanoseconds);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);

@@ -2,6 +2,8 @@
 // frames at 48 kHz, paced by the monotonic clock against absolute
 // deadlines, so the blocks keep the sample rate on average however long
 // each call takes. A thread that falls far behind starts counting afresh.
+// Its transport stays stopped at frame 0, or, when it is to play, rolls
+// from frame 0 at the engine's tempo.
 #pragma once
 
 #include <atomic>
@@ -17,7 +19,7 @@ public:
     static constexpr double kSampleRate = 48000.0;
     static constexpr int kBlockSize = 256;
 
-    explicit ClockBackend(AudioEngine& engine);
+    ClockBackend(AudioEngine& engine, bool play);
     ~ClockBackend() override;
 
     bool start(std::string& error) override;
@@ -30,6 +32,7 @@ private:
     void run() noexcept;
 
     AudioEngine& engine;
+    const bool play;
     std::thread thread;
     std::atomic<bool> running{false};
 };

@@ -12,12 +12,21 @@ namespace vl::host {
 namespace {
 
 constexpr const char* kBundleName = "vela.blocks.vst3";
-constexpr float kMinScale = 0.25f;
-constexpr float kMaxScale = 8.0f;
+constexpr double kMinScale = 0.25;
+constexpr double kMaxScale = 8.0;
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The whole of `text` as a number within low..high.
+bool numberIn(const std::string& text, double low, double high, double& out) {
+    char* end = nullptr;
+    const double x = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(x >= low && x <= high)) return false;
+    out = x;
+    return true;
 }
 
 std::string executableDirectory() {
@@ -79,14 +88,24 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             out.keysChosen = true;
         } else if (arg == "--scale") {
             std::string text;
+            double factor = 0.0;
             if (!value(text)) return false;
-            char* end = nullptr;
-            const float factor = std::strtof(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0' || !(factor >= kMinScale && factor <= kMaxScale)) {
+            if (!numberIn(text, kMinScale, kMaxScale, factor)) {
                 error = "--scale needs a number from 0.25 to 8, not '" + text + "'";
                 return false;
             }
-            out.scale = factor;
+            out.scale = static_cast<float>(factor);
+        } else if (arg == "--tempo") {
+            std::string text;
+            double bpm = 0.0;
+            if (!value(text)) return false;
+            if (!numberIn(text, kMinTempo, kMaxTempo, bpm)) {
+                error = "--tempo needs a number of beats a minute from 20 to 300, not '" + text + "'";
+                return false;
+            }
+            out.tempo = bpm;
+        } else if (arg == "--play") {
+            out.play = true;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -146,6 +165,15 @@ const char* HostOptions::helpText() noexcept {
            "server every second, and when the server is back it rejoins it and restores\n"
            "the --connect connection.\n"
            "\n"
+           "The plug-in's follow mode (B in the editor) plays the saved chords in time\n"
+           "with a transport. With a JACK server that is JACK's transport: rolling or\n"
+           "stopped, and the frame, as any JACK transport control sets it (jack_transport,\n"
+           "a DAW, a session manager); the musical position and tempo come from the\n"
+           "timebase master's bar, beat and tick when one gives them, else they are\n"
+           "counted from frame 0 at --tempo. Stopping the transport ends the chord that\n"
+           "sounds. The internal clock's transport stays stopped unless --play starts it,\n"
+           "at the start, at --tempo.\n"
+           "\n"
            "The settings (all chosen in the editor, the keyboard mode too) are kept in\n"
            "$XDG_CONFIG_HOME/vela-blocks/state between runs (~/.config/vela-blocks/state\n"
            "when XDG_CONFIG_HOME is unset): read at start, written at the end. It holds\n"
@@ -160,12 +188,16 @@ const char* HostOptions::helpText() noexcept {
            "                   pass through), chords (each key plays the chord of its\n"
            "                   note block, rooted on the key) or saved (white keys from\n"
            "                   C3 up play the saved chords); needs a JACK server\n"
+           "  --tempo BPM      the tempo of a transport without a timebase master: quarter\n"
+           "                   notes a minute, from 20 to 300 (default 120)\n"
+           "  --play           without a JACK server, start the internal clock's transport\n"
+           "                   at the start, so that follow mode plays\n"
            "  --print-events   print the events also when playing through JACK\n"
            "  --state FILE     keep the settings in FILE instead\n"
            "  --export FILE    write the saved chords of the state (the default one or\n"
-           "                   --state's) to FILE as a MIDI file and exit, with no window\n"
-           "                   and no JACK; exit status 2 when there are no saved chords\n"
-           "                   or FILE cannot be written\n"
+           "                   --state's) to FILE as a MIDI file at --tempo and exit, with\n"
+           "                   no window and no JACK; exit status 2 when there are no saved\n"
+           "                   chords or FILE cannot be written\n"
            "  --bundle PATH    the plug-in bundle to load; by default the first\n"
            "                   vela.blocks.vst3 beside this program, in PREFIX/lib/vst3\n"
            "                   when this program is PREFIX/bin/vela-blocks, in ~/.vst3,\n"
@@ -183,9 +215,10 @@ const char* HostOptions::helpText() noexcept {
            "SIGQUIT ends vela-blocks: every note that sounds gets its note-off first. So\n"
            "does the window destroyed or the X connection lost, with exit status 1.\n"
            "Exit status: 0 after a clean end, 1 when the plug-in, the display or the audio\n"
-           "cannot be set up or the window goes away, 2 for an unknown option, a missing\n"
-           "bundle, a --state file that cannot be written, a --connect to vela-blocks'\n"
-           "own port, or an --export that wrote nothing.\n";
+           "cannot be set up or the window goes away, 2 for an unknown option, a value\n"
+           "out of range (--tempo, --scale, --keys), a missing bundle, a --state file\n"
+           "that cannot be written, a --connect to vela-blocks' own port, or an --export\n"
+           "that wrote nothing.\n";
 }
 
 }  // namespace vl::host

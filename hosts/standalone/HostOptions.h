@@ -9,6 +9,9 @@
 namespace vl::host {
 
 struct HostOptions {
+    static constexpr double kMinTempo = 20.0;
+    static constexpr double kMaxTempo = 300.0;
+
     std::string bundlePath;   // empty: the default places (see helpText)
     std::string connectPort;  // JACK port that midi_out is connected to
     std::string statePath;    // empty: StateFile::defaultPath()
@@ -20,7 +23,9 @@ struct HostOptions {
     bool editor = true;
     bool help = false;
     bool version = false;
-    float scale = 0.0f;  // the editor's content scale; 0: from the display (Xft.dpi)
+    float scale = 0.0f;    // the editor's content scale; 0: from the display (Xft.dpi)
+    double tempo = 120.0;  // of a transport without a timebase, kMinTempo..kMaxTempo BPM
+    bool play = false;     // the internal clock's transport plays from the start
 
     // False with a one-line reason for an unknown option or a missing value.
     static bool parse(int argc, char** argv, HostOptions& out, std::string& error);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -167,13 +168,43 @@ void JackBackend::process(jack_nframes_t frames) noexcept {
     void* inBuffer = jack_port_get_buffer(midiIn, frames);
     void* outBuffer = jack_port_get_buffer(midiOut, frames);
     jack_midi_clear_buffer(outBuffer);
+    const AudioEngine::Transport start = queryTransport();
     for (jack_nframes_t from = 0; from < frames; from += AudioEngine::kMaxBlock) {
         const jack_nframes_t left = frames - from;
         const jack_nframes_t count = left < AudioEngine::kMaxBlock ? left : AudioEngine::kMaxBlock;
         readInput(inBuffer, from, count);
-        engine.processBlock(static_cast<int32>(count));
+        // A cycle longer than one block: the later parts further on.
+        AudioEngine::Transport part = start;
+        if (part.rolling && from > 0) {
+            part.frame += from;
+            if (part.musical) part.beats += static_cast<double>(from) / rate * part.tempo / 60.0;
+        }
+        engine.processBlock(static_cast<int32>(count), part);
         writeOutput(inBuffer, outBuffer, from, count);
     }
+}
+
+AudioEngine::Transport JackBackend::queryTransport() noexcept {
+    jack_position_t position{};
+    const jack_transport_state_t state = jack_transport_query(client, &position);
+    AudioEngine::Transport t;
+    t.rolling = state == JackTransportRolling;
+    t.frame = position.frame;
+    const bool bbt = (position.valid & JackPositionBBT) != 0 && position.bar >= 1 && position.beat >= 1 &&
+                     position.beats_per_bar > 0.0f && position.beat_type > 0.0f && position.ticks_per_beat > 0.0 &&
+                     position.beats_per_minute > 0.0 && std::isfinite(position.beats_per_minute);
+    if (bbt) {
+        // BBT counts beats of the bar's beat type; the plug-in counts quarter notes.
+        const double quarters = 4.0 / position.beat_type;
+        const double beats = static_cast<double>(position.bar - 1) * position.beats_per_bar + (position.beat - 1) +
+                             position.tick / position.ticks_per_beat;
+        t.musical = true;
+        t.beats = beats * quarters;
+        t.tempo = position.beats_per_minute * quarters;
+        t.barBeats = static_cast<std::int32_t>(position.beats_per_bar);
+        t.beatType = static_cast<std::int32_t>(position.beat_type);
+    }
+    return t;
 }
 
 void JackBackend::readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept {

@@ -8,6 +8,10 @@
 // exclusive and the other system messages, controllers it does not map),
 // which pass directly. When the server shuts the client down, the wake
 // pipe is told, and the host falls back.
+//
+// The plug-in follows JACK's transport: rolling or stopped and the frame,
+// and the musical position and tempo from the timebase master's BBT when
+// one gives it (else the engine counts them from frame 0 at its tempo).
 #pragma once
 
 #include <jack/jack.h>
@@ -65,6 +69,8 @@ private:
     static void onShutdown(void* self) noexcept;
     void process(jack_nframes_t frames) noexcept;
     void readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept;
+    // The transport at the cycle's start.
+    AudioEngine::Transport queryTransport() noexcept;
     void writeOutput(void* inBuffer, void* outBuffer, jack_nframes_t from, jack_nframes_t frames) noexcept;
 
     AudioEngine& engine;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
     if (!options.exportPath.empty()) {
         const std::string state = options.statePath.empty() ? vl::host::StateFile::defaultPath() : options.statePath;
-        const int status = vl::host::exportProgression(state, options.exportPath, 120.0, error);
+        const int status = vl::host::exportProgression(state, options.exportPath, options.tempo, error);
         if (status != 0) std::fprintf(stderr, "vela-blocks: %s\n", error.c_str());
         return status;
     }

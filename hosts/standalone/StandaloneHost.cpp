@@ -79,6 +79,7 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->setTempo(options.tempo);
     engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);
     printer->start();
@@ -141,6 +142,10 @@ int StandaloneHost::startAudio() {
                    client->otherMidiInputs());
             return kExitUsage;
         }
+        if (options.play)
+            report(
+                "--play starts the internal clock's transport only; with a JACK server, JACK's transport "
+                "controls (jack_transport, a DAW) start and stop playing");
         return startJack(std::move(client)) ? 0 : kExitFailed;
     }
     if (error != JackBackend::kNoServer) {
@@ -158,7 +163,7 @@ int StandaloneHost::startAudio() {
         report("--keys " + std::string(keyboardModeName(options.keys)) +
                " has nothing to listen to without a JACK server: a keyboard's keys reach vela-blocks only "
                "through its JACK port midi_in");
-    return startBackend(std::make_unique<ClockBackend>(*engine), true) ? 0 : kExitFailed;
+    return startBackend(std::make_unique<ClockBackend>(*engine, options.play), true) ? 0 : kExitFailed;
 }
 
 int StandaloneHost::openEditor() {
@@ -237,7 +242,7 @@ void StandaloneHost::fallBackToClock() {
     jack = nullptr;
     jackLost = true;
     report("the JACK server went away; looking for it again every second");
-    if (!startBackend(std::make_unique<ClockBackend>(*engine), true)) wake.post(WakePipe::kQuit);
+    if (!startBackend(std::make_unique<ClockBackend>(*engine, options.play), true)) wake.post(WakePipe::kQuit);
 }
 
 void StandaloneHost::rejoinJack() {
@@ -249,8 +254,15 @@ void StandaloneHost::rejoinJack() {
     if (!client) return;
     report(jackJoined ? "the JACK server is back" : "joined the JACK server");
     jackLost = false;
-    if (!startJack(std::move(client)) && !startBackend(std::make_unique<ClockBackend>(*engine), true))
+    if (!startJack(std::move(client)) && !startBackend(std::make_unique<ClockBackend>(*engine, options.play), true))
         wake.post(WakePipe::kQuit);
+}
+
+void StandaloneHost::handOutputValues() {
+    if (!engine || !instance) return;
+    engine->takeOutputValues([this](Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) {
+        instance->controller()->setParamNormalized(id, value);
+    });
 }
 
 void StandaloneHost::tick() {
@@ -322,6 +334,7 @@ void StandaloneHost::waitForQuit() {
     while (!quitRequested) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         loop->runOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
+        handOutputValues();
         if (Clock::now() >= nextTick) {
             tick();
             nextTick = Clock::now() + kTickInterval;

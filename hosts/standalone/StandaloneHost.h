@@ -58,6 +58,9 @@ private:
     void waitForQuit();
     // Once a second: a connection that waits for its port, a server to rejoin.
     void tick();
+    // What the plug-in reported through its output parameters, to its
+    // controller, as a DAW hands it on.
+    void handOutputValues();
     // Handles the codes on the wake pipe.
     void handleWake();
     void checkWindowAfterXFailure();

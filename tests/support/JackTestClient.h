@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -90,6 +91,19 @@ public:
         std::lock_guard lock(mutex);
         return played;
     }
+    // The server's transport, as any transport control moves it.
+    void locate(jack_nframes_t frame) { jack_transport_locate(client, frame); }
+    void startTransport() { jack_transport_start(client); }
+    void stopTransport() { jack_transport_stop(client); }
+    bool transportRolling() { return jack_transport_query(client, nullptr) == JackTransportRolling; }
+    // Becomes the timebase master: bar, beat and tick counted from frame 0
+    // at `bpm` beats of type `beatType` a minute, `beatsPerBar` to the bar.
+    bool becomeTimebaseMaster(double bpm, float beatsPerBar, float beatType) {
+        masterBpm = bpm;
+        masterBeatsPerBar = beatsPerBar;
+        masterBeatType = beatType;
+        return jack_set_timebase_callback(client, 0, &JackTestClient::onTimebase, this) == 0;
+    }
     // Waits until at least `count` messages have arrived.
     bool waitForMessages(std::size_t count, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -101,6 +115,21 @@ public:
     }
 
 private:
+    static void onTimebase(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg) {
+        const auto* self = static_cast<JackTestClient*>(arg);
+        const double beats = static_cast<double>(pos->frame) / pos->frame_rate * self->masterBpm / 60.0;
+        const double bars = std::floor(beats / self->masterBeatsPerBar);
+        const double inBar = beats - bars * self->masterBeatsPerBar;
+        pos->valid = JackPositionBBT;
+        pos->bar = static_cast<int32_t>(bars) + 1;
+        pos->beat = static_cast<int32_t>(inBar) + 1;
+        pos->ticks_per_beat = 1920.0;
+        pos->tick = static_cast<int32_t>((inBar - std::floor(inBar)) * pos->ticks_per_beat);
+        pos->bar_start_tick = bars * self->masterBeatsPerBar * pos->ticks_per_beat;
+        pos->beats_per_bar = self->masterBeatsPerBar;
+        pos->beat_type = self->masterBeatType;
+        pos->beats_per_minute = self->masterBpm;
+    }
     static int onProcess(jack_nframes_t frames, void* self) {
         static_cast<JackTestClient*>(self)->process(frames);
         return 0;
@@ -139,6 +168,9 @@ private:
     jack_port_t* in = nullptr;
     jack_port_t* out = nullptr;
     std::atomic<bool> serverGone{false};
+    double masterBpm = 120.0;
+    float masterBeatsPerBar = 4.0f;
+    float masterBeatType = 4.0f;
     std::mutex mutex;
     std::deque<std::vector<MidiMessage>> outgoing;
     std::vector<MidiMessage> incoming;

@@ -1,0 +1,76 @@
+// Writes the processor's output parameters into a block's
+// outputParameterChanges: a value goes out when it changes, at the offset
+// of the change; one the host's list cannot take (or a block without a
+// list) goes at the start of the next block that has one.
+//
+// [audio] Everything but construction and resend; nothing allocates,
+// locks or throws.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "../vst3/vst/IParameterChanges.h"
+#include "OutputParameters.h"
+
+namespace vl {
+
+template <std::size_t N>
+class OutputParameterWriter {
+public:
+    explicit OutputParameterWriter(const std::array<OutputParameter, N>& parameterList) noexcept
+        : parameters(parameterList) {}
+
+    // [any] From the next block on every value goes out again (a new
+    // activation: the host may have forgotten what it handed on).
+    void resend() noexcept { resendRequests.fetch_add(1, std::memory_order_acq_rel); }
+
+    // At the start of a block: where its points go (null: none can), and
+    // the values still owed, at offset 0.
+    void begin(Steinberg::Vst::IParameterChanges* changes) noexcept {
+        out = changes;
+        queues.fill(nullptr);
+        const std::uint32_t requests = resendRequests.load(std::memory_order_acquire);
+        if (requests != resendsDone) {
+            resendsDone = requests;
+            owed.fill(true);
+        }
+        for (std::size_t slot = 0; slot < N; ++slot)
+            if (owed[slot]) write(slot, 0);
+    }
+
+    // The value of parameter `slot` from `offset` of this block on.
+    void set(std::size_t slot, std::uint32_t plain, Steinberg::int32 offset) noexcept {
+        if (slot >= N || (plain == values[slot] && !owed[slot])) return;
+        values[slot] = plain;
+        owed[slot] = true;
+        write(slot, offset);
+    }
+
+    std::uint32_t value(std::size_t slot) const noexcept { return slot < N ? values[slot] : 0; }
+
+private:
+    void write(std::size_t slot, Steinberg::int32 offset) noexcept {
+        if (out == nullptr) return;
+        if (queues[slot] == nullptr) {
+            Steinberg::int32 index = 0;
+            queues[slot] = out->addParameterData(parameters[slot].id, index);
+            if (queues[slot] == nullptr) return;
+        }
+        Steinberg::int32 point = 0;
+        if (queues[slot]->addPoint(offset, parameters[slot].normalized(values[slot]), point) == Steinberg::kResultOk)
+            owed[slot] = false;
+    }
+
+    const std::array<OutputParameter, N> parameters;
+    std::array<std::uint32_t, N> values{};
+    std::array<bool, N> owed{};
+    std::array<Steinberg::Vst::IParamValueQueue*, N> queues{};
+    Steinberg::Vst::IParameterChanges* out = nullptr;
+    std::atomic<std::uint32_t> resendRequests{0};
+    std::uint32_t resendsDone = 0;
+};
+
+}  // namespace vl
