@@ -1,5 +1,6 @@
 // Names the editor shows: pitch classes (chords/PitchNames.h), the voicing
-// modes and the strum directions.
+// modes (choices/ChoiceNames.h, shared with the host's parameters) and the
+// strum directions.
 #pragma once
 
 #include <array>
@@ -7,13 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "choices/ChoiceNames.h"
 #include "chords/PitchNames.h"
 
 namespace vl {
 
-// Voicing mode 0..6 to its name.
-inline constexpr std::array<std::string_view, 7> kVoicingNames{"Off",    "Last Up", "Alt Up", "Drop 2",
-                                                               "Drop 3", "Wide",    "Lead"};
 // StrumDirection 0..3 to its name, short for the status column.
 inline constexpr std::array<std::string_view, 4> kStrumDirectionNames{"up", "down", "alt", "rand"};
 

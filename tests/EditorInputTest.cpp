@@ -13,6 +13,7 @@
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
+#include "support/RecordingComponentHandler.h"
 #include "support/StateStreams.h"
 #include "vst3/gui/IPlugViewContentScaleSupport.h"
 
@@ -522,6 +523,36 @@ TEST_F(EditorInputTest, AStateRestoredWhileTheEditorIsOpenShowsFromTheNextFrame)
     EXPECT_EQ(caption, "from the project");
     EXPECT_EQ(savedState(*instance->component()), bytes);
     window->remove();
+}
+
+// The editor and the host's parameters: a key the user presses goes to the
+// host as an edit of its parameter, another change as a dirty mark, and a
+// value the host sets shows from the next frame.
+TEST_F(EditorInputTest, TheEditorsKeysEditTheHostsParametersAndTheHostsValuesShow) {
+    using Call = RecordingComponentHandler::Call;
+    auto handler = Ref<RecordingComponentHandler>::adopt(new RecordingComponentHandler);
+    ASSERT_EQ(instance->controller()->setComponentHandler(handler.get()), kResultTrue);
+    Ref<IPlugView> view = createView();
+    open(view.get());
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    auto row = [&](ScaleBlock::StatusRow r) { return scale.statusText(r).getString().toAnsiString(); };
+
+    tapKey(XK_t);
+    ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty(); }, 2s)) << "T reached no handler";
+    EXPECT_EQ(handler->calls, (std::vector<Call>{{"begin", 2}, {"perform", 2, 1.0 / 11}, {"end", 2}}));
+    handler->calls.clear();
+    tapKey(XK_r);  // the arrangement's order: no parameter
+    ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty(); }, 2s)) << "R reached no handler";
+    EXPECT_EQ(handler->calls, (std::vector<Call>{{"dirty", 0, 1.0}}));
+
+    handler->calls.clear();
+    ASSERT_EQ(instance->controller()->setParamNormalized(3, 7.0 / 10), kResultTrue);  // octave +2
+    ASSERT_TRUE(runFrames(1));
+    EXPECT_EQ(row(ScaleBlock::kOctaveRow), "2: octave [ws]");
+    EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+    EXPECT_TRUE(handler->calls.empty());
+    window->remove();
+    instance->controller()->setComponentHandler(nullptr);
 }
 
 }  // namespace
