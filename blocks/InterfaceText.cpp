@@ -13,7 +13,43 @@ sf::Text makeInterfaceText() { return sf::Text(sf::String(), interfaceFont(), 30
 
 sf::String toSfString(std::string_view text) {
     sf::String out;
-    for (char c : text) out += static_cast<sf::Uint32>(static_cast<unsigned char>(c));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned lead = byte(i);
+        // The length of the sequence, its lead byte's bits and the least code point it may hold.
+        std::size_t length = 1;
+        sf::Uint32 code = lead;
+        sf::Uint32 least = 0;
+        if (lead >= 0xF0 && lead < 0xF5) {
+            length = 4;
+            code = lead & 0x07u;
+            least = 0x10000;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+            code = lead & 0x0Fu;
+            least = 0x800;
+        } else if (lead >= 0xC0 && lead < 0xE0) {
+            length = 2;
+            code = lead & 0x1Fu;
+            least = 0x80;
+        } else if (lead >= 0x80) {
+            length = 0;  // a continuation byte or no lead at all
+        }
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            whole = (byte(i + k) & 0xC0u) == 0x80u;
+            code = (code << 6) | (byte(i + k) & 0x3Fu);
+        }
+        whole = whole && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (whole) {
+            out += code;
+            i += length;
+        } else {
+            out += static_cast<sf::Uint32>('?');  // one mark a byte that begins no character
+            ++i;
+        }
+    }
     return out;
 }
 

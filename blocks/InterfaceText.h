@@ -1,4 +1,4 @@
-// The blocks' texts: made in the interface font, filled from ASCII, measured
+// The blocks' texts: made in the interface font, filled from UTF-8, measured
 // by their glyph advances.
 #pragma once
 
@@ -12,7 +12,8 @@ namespace vl {
 // A text in the interface font with character size 30 and no string, as
 // every block creates them before styling.
 sf::Text makeInterfaceText();
-// The bytes of `text` as characters one by one (the compiled-in texts are ASCII).
+// The characters of the UTF-8 `text` (chord names, labels); a byte that
+// begins no character becomes '?'.
 sf::String toSfString(std::string_view text);
 // Sum of the glyph advances of the text's string at its character size, with
 // the font's kerning between neighbours.

@@ -344,3 +344,33 @@ TEST(FontPage, KeepsAnOpaqueWhiteSquareAtItsTopLeftCorner) {
 
 }  // namespace
 }  // namespace vl::test
+
+namespace vl::test {
+namespace {
+
+// Texts reach the blocks as UTF-8 (chord names such as "Bm7♭5", labels kept
+// by the model): each character is drawn as one glyph, a byte that begins no
+// character as '?'.
+TEST(InterfaceText, DecodesUtf8AndMarksBrokenBytes) {
+    const struct {
+        std::string given;
+        std::u32string drawn;
+    } cases[] = {
+        {"Cmaj7\n\t:90", U"Cmaj7\n\t:90"},
+        {"Bm7\xe2\x99\xad"
+         "5",
+         U"Bm7\u266d5"},
+        {"caf\xc3\xa9 \xf0\x9d\x84\x9e", U"caf\u00e9 \U0001D11E"},
+        {"stray \xff\xfe bytes", U"stray ?? bytes"},
+        {"cut \xe2\x99", U"cut ??"},
+        {"overlong \xc0\xaf", U"overlong ??"},
+        {"surrogate \xed\xa0\x80.", U"surrogate ???."},
+    };
+    for (const auto& c : cases) {
+        const std::basic_string<sf::Uint32> drawn = toSfString(c.given).toUtf32();
+        EXPECT_EQ(std::u32string(drawn.begin(), drawn.end()), c.drawn) << c.given;
+    }
+}
+
+}  // namespace
+}  // namespace vl::test
