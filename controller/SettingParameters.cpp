@@ -99,8 +99,11 @@ std::string SettingParameters::text(Setting s, std::int32_t plain, ScaleCatalog&
             return kDirectionNames[std::min<std::size_t>(at, kDirectionNames.size() - 1)];
         case Setting::follow:
             return kSwitchNames[std::min<std::size_t>(at, 1)];
-        case Setting::octave:
-            return (plain > 0 ? "+" : "") + std::to_string(plain);
+        case Setting::octave: {
+            std::string text = plain > 0 ? "+" : "";
+            text += std::to_string(plain);
+            return text;
+        }
         default:
             return std::to_string(plain);
     }
