@@ -197,7 +197,7 @@ const char* HostOptions::helpText() noexcept {
            "  --export FILE    write the saved chords of the state (the default one or\n"
            "                   --state's) to FILE as a MIDI file at --tempo and exit, with\n"
            "                   no window and no JACK; exit status 2 when there are no saved\n"
-           "                   chords or FILE cannot be written\n"
+           "                   chords, the state cannot be read or FILE cannot be written\n"
            "  --bundle PATH    the plug-in bundle to load; by default the first\n"
            "                   vela.blocks.vst3 beside this program, in PREFIX/lib/vst3\n"
            "                   when this program is PREFIX/bin/vela-blocks, in ~/.vst3,\n"
