@@ -132,8 +132,9 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
         soundingSpan = change.span;
         soundingChord = p.chords[static_cast<std::size_t>(change.span.index)];
         std::array<MidiNote, kMaxEnvelopeNotes> notes;
-        for (std::uint32_t i = 0; i < soundingChord.count; ++i) notes[i] = soundingChord.note(i);
-        const ChordStarter::Now now = starter.start(kTag, notes.data(), soundingChord.count, change.offset);
+        const auto count = std::min<std::uint32_t>(soundingChord.count, kMaxEnvelopeNotes);
+        for (std::uint32_t i = 0; i < count; ++i) notes[i] = soundingChord.note(i);
+        const ChordStarter::Now now = starter.start(kTag, notes.data(), count, change.offset);
         startNotes(out, now.notes, now.count, change.offset);
     }
     outputs.set(kChordSlot, static_cast<std::uint32_t>(soundingSpan.index + 1), change.offset);
