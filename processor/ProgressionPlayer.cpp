@@ -58,9 +58,9 @@ void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, doubl
 
     const bool follow = p.follow && p.count > 0;
     const bool timed = context != nullptr && (context->state & ProcessContext::kProjectTimeMusicValid) != 0 &&
-                       (context->state & ProcessContext::kTempoValid) != 0 && std::isfinite(context->tempo) &&
-                       context->tempo > 0.0 && std::isfinite(context->projectTimeMusic) && std::isfinite(sampleRate) &&
-                       sampleRate > 0.0;
+                       (context->state & ProcessContext::kTempoValid) != 0 && context->tempo > 0.0 &&
+                       context->tempo <= kMostTempo && std::fabs(context->projectTimeMusic) <= kMostBeats &&
+                       std::isfinite(sampleRate) && sampleRate > 0.0;
     const bool playing = context != nullptr && (context->state & ProcessContext::kPlaying) != 0;
     const FollowState state = !follow   ? FollowState::kIdle
                               : !timed  ? FollowState::kNoMusicalTime

@@ -50,6 +50,11 @@ public:
     // difference is a jump.
     static constexpr double kJumpBeats = 1.0 / 256.0;
     static constexpr double kJumpShareOfBlock = 0.25;
+    // A tempo above this (quarter notes a minute) or a musical position
+    // further than this many beats from the project's start is no musical
+    // time: no song has one, and a host that gives one is broken.
+    static constexpr double kMostTempo = 1.0e4;
+    static constexpr double kMostBeats = 1.0e9;
 
     ProgressionPlayer(ChordStarter& starter, KeyRouter& keys, NotePlayer& player) noexcept
         : starter(starter), keys(keys), player(player) {}
