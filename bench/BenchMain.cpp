@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
             {"BM_ProcessPassThrough16/manual_time", "BM_CopyStereoBlock/manual_time", 0.0},
             {"BM_ProcessChordChange8/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
             {"BM_ProcessControllers64/manual_time", "BM_CopyStereoBlock/manual_time", 3.0},
+            {"BM_ProcessAutomation16/manual_time", "BM_ProcessPassThrough16/manual_time", 1.5},
             {"BM_ProcessStrumInFlight/manual_time", "BM_CopyStereoBlock/manual_time", 2.0},
             {"BM_ProcessKeys16Chords/manual_time", "BM_CopyStereoBlock/manual_time", 4.0},
             {"BM_ProcessFollowSpanBoundary/manual_time", "BM_ProcessChordChange8/manual_time", 1.5},

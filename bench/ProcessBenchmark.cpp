@@ -209,6 +209,33 @@ void BM_ProcessKeys16Chords(benchmark::State& state) {
     state.counters["note_ons"] = static_cast<double>(notes);
 }
 
+// 16 automated changes of the settings in one block, as a host plays back
+// lanes of the strum, the spread, the transpose and the octave: 4 points
+// each, spread over the block, two sets of values taking turns so that
+// every change differs from the one before. The controller is connected,
+// so the keys follow the settings and every transpose or octave change
+// makes their table due.
+void BM_ProcessAutomation16(benchmark::State& state) {
+    Plugin plugin;
+    if (!plugin.ok() || !plugin.instance->connect()) return state.SkipWithError("bundle did not load");
+    host::ProcessBlock block(kBlock, 64);
+    IAudioProcessor& p = *plugin.instance->processor();
+    block.process(p, kBlock);            // the connection's settings and key chords taken
+    const ParamID ids[] = {6, 8, 2, 3};  // strum time, humanize, transpose, octave
+    int turn = 0;
+    timed(
+        state,
+        [&] {
+            block.parameters().clear();
+            for (int q = 0; q < 4; ++q)
+                for (int i = 0; i < 4; ++i)
+                    block.parameters().add(ids[q], i * 64 + q * 16, ((i + turn) % 2 == 0 ? 0.2 : 0.6));
+            turn ^= 1;
+            block.prepare(kBlock);
+        },
+        [&] { p.process(block.lastData()); });
+}
+
 // Follow mode: the block in which one span of the progression ends and the
 // next begins, inside the block, each chord of eight notes: eight note-offs
 // and eight note-ons at the boundary, as a chord change has at offset 0.
@@ -277,6 +304,7 @@ BENCHMARK(BM_ProcessPassThrough16)->UseManualTime();
 BENCHMARK(BM_ProcessChordChange8)->UseManualTime();
 BENCHMARK(BM_ProcessStrumInFlight)->UseManualTime();
 BENCHMARK(BM_ProcessControllers64)->UseManualTime();
+BENCHMARK(BM_ProcessAutomation16)->UseManualTime();
 BENCHMARK(BM_ProcessKeys16Chords)->UseManualTime();
 BENCHMARK(BM_ProcessFollowSpanBoundary)->UseManualTime();
 

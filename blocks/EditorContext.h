@@ -31,6 +31,7 @@ public:
     ChoiceModel& getChoices() override { return plugin->getChoices(); }
     const OutputValues& getOutputs() override { return plugin->getOutputs(); }
     bool selectScale(std::uint8_t scale) override { return plugin->selectScale(scale); }
+    SoundingChord& getSoundingChord() override { return plugin->getSoundingChord(); }
 
     // The element under the mouse, or null.
     IHoverable* hovered() const noexcept { return hoveredElement; }

@@ -194,8 +194,9 @@ bool SavedChordBar::handleEvent(const sf::RenderTarget& target, const sf::Event&
         rebuild();
         return true;
     }
-    if (IMidiMessenger* messenger = context->getMidiMessenger())
-        messenger->sendNotes(choices.state().savedChords[index].notes);
+    const std::vector<MidiNote>& notes = choices.state().savedChords[index].notes;
+    if (IMidiMessenger* messenger = context->getMidiMessenger()) messenger->sendNotes(notes);
+    context->getSoundingChord().show(notes);
     select(buttons[index].get());
     dragFrom = shiftHeld ? kWholeProgression : hit;
     dragPress = {event.mouseButton.x, event.mouseButton.y};

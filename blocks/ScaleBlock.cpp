@@ -38,7 +38,7 @@ std::string followRow(bool on, std::uint32_t state) {
 
 }  // namespace
 
-ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
+ScaleBlock::ScaleBlock(EditorContext& context) : context(context), namer(context.getConfig().chordLibrary) {
     const ConfigData& config = context.getConfig();
     // Everything below indexes the layout's groups and stacks without checks.
     validateScale(config.scaleName, config.layout, config.chordGroups, config.sizes, config.groupStyles);
@@ -48,6 +48,7 @@ ScaleBlock::ScaleBlock(EditorContext& context) : context(context) {
     shownTranspose = context.getChoices().state().transpose;
     rebuildNoteBlocks();
     updateStatusTexts();
+    showSoundingChord();  // a new editor shows what sounded last
 }
 
 std::int32_t ScaleBlock::getReorderIndex() const { return context.getChoices().state().order; }
@@ -65,6 +66,7 @@ void ScaleBlock::followChoices() {
     }
     layoutNoteBlocks();
     updateStatusTexts();
+    showSoundingChord();  // its notes' marks follow the transpose
 }
 
 ScaleBlock::~ScaleBlock() {
@@ -123,7 +125,7 @@ void ScaleBlock::layoutNoteBlocks() {
 
 void ScaleBlock::updateStatusTexts() {
     const ChoiceState& chosen = context.getChoices().state();
-    status[kScaleNameRow].setString(context.getConfig().scaleName + " [c]");
+    status[kScaleNameRow].setString(keyName(chosen.transpose, context.getConfig().scaleName) + " [c]");
     status[kLayoutModeRow].setString(chosen.layoutMode != 0 ? "block [tab]" : "vertical [tab]");
     status[kReorderRow].setString(std::to_string(chosen.order) + ": reorder [rf]");
     status[kTransposeRow].setString(std::to_string(chosen.transpose) + ": transpose [tg]");
@@ -155,6 +157,7 @@ void ScaleBlock::update() {
     if (textScale != context.getFrameStats().contentScale ||
         shownFollowState != context.getOutputs().value(kFollowStateParamId))
         updateStatusTexts();
+    if (shownChord != context.getSoundingChord().revision()) showSoundingChord();
     if (status[kExportRow].getString().isEmpty()) return;
     if (std::chrono::steady_clock::now() >= exportShownUntil)
         status[kExportRow].setString(sf::String());
@@ -281,9 +284,6 @@ bool ScaleBlock::handleVelocityKey(sf::Keyboard::Key code) {
 bool ScaleBlock::handleEvent(const sf::RenderTarget& target, const sf::Event& event) {
     if (event.type == sf::Event::KeyPressed && handleVelocityKey(event.key.code)) return true;
     if (event.type == sf::Event::KeyReleased && handleKeyRelease(event.key.code)) return true;
-    // The scene stops the chord on this release, also without a scale block.
-    if (event.type == sf::Event::MouseButtonReleased && event.mouseButton.button == sf::Mouse::Left)
-        status[kLastChordRow].setString(sf::String());
     if (!overStatusColumn(target, event))
         for (auto& block : blocks)
             if (block->handleEvent(target, event, getTransform())) return true;
@@ -304,9 +304,24 @@ bool ScaleBlock::overStatusColumn(const sf::RenderTarget& target, const sf::Even
 }
 
 void ScaleBlock::onChord(const std::vector<MidiNote>& notes) {
+    context.getSoundingChord().show(notes);
+    showSoundingChord();
+}
+
+void ScaleBlock::showSoundingChord() {
+    const SoundingChord& sounding = context.getSoundingChord();
+    shownChord = sounding.revision();
+    const std::vector<MidiNote>& notes = sounding.shown();
+    if (shownChord == 0) {
+        status[kLastChordRow].setString(sf::String());  // nothing played yet
+        return;
+    }
     const std::vector<LayoutInterval>& layout = context.getConfig().layout;
     const int transpose = context.getChoices().state().transpose;
-    std::string text = "chord: \n";
+    std::vector<std::uint8_t> pitches;
+    pitches.reserve(notes.size());
+    for (const MidiNote& n : notes) pitches.push_back(n.pitch);
+    std::string text = "chord: " + namer.name(pitches) + "\n";
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const int note = notes[i].pitch;
         const std::size_t pitchClass = pitchClassOf(note);

@@ -16,6 +16,7 @@
 #include "DrawBatch.h"
 #include "IChordObserver.h"
 #include "MainNoteBlock.h"
+#include "chords/ChordNamer.h"
 
 namespace vl {
 
@@ -24,7 +25,7 @@ class EditorContext;
 // The root of the editor's content: one note block per layout position of
 // the active scale, arranged as a block grid or a vertical column, a column
 // of status texts in the screen view, the keyboard controls that change the
-// settings, and the text of the last chord played.
+// settings, and the chord that sounds last: its name and its notes.
 //
 // The status texts are drawn in the screen view (logical units) within a
 // column of kStatusColumnWidth at the left edge, sharp at the context's
@@ -76,11 +77,12 @@ public:
     ScaleBlock(const ScaleBlock&) = delete;
     ScaleBlock& operator=(const ScaleBlock&) = delete;
 
-    // Keyboard controls, the chord text cleared on left-button release, then
-    // the note blocks in layout order; answers whether the event was consumed.
+    // Keyboard controls, then the note blocks in layout order; answers
+    // whether the event was consumed.
     // The shown status column covers the grid: a press or a move over it
     // reaches no note block.
     bool handleEvent(const sf::RenderTarget& target, const sf::Event& event);
+    // A chord box played: it is the chord that sounds now.
     void onChord(const std::vector<MidiNote>& notes) override;
     // Brings the blocks, their arrangement and the status texts in step with
     // the choices when they changed since the last call (the scene calls it
@@ -88,9 +90,9 @@ public:
     void followChoices();
 
     // Follows a change of the context's content scale (the status texts'
-    // pixel size) and of follow mode's state as the processor reports it,
-    // and ends the export message when its time is up; once per frame,
-    // before drawing.
+    // pixel size), of follow mode's state as the processor reports it and
+    // of the chord sounding, and ends the export message when its time is
+    // up; once per frame, before drawing.
     void update();
     // The E key: the progression written as a new MIDI file in the music
     // folder; the export row says which file, or why none was written.
@@ -110,6 +112,8 @@ private:
     void rebuildNoteBlocks();
     void layoutNoteBlocks();
     void updateStatusTexts();
+    // The chord row: the name of the chord sounding last, then its notes.
+    void showSoundingChord();
     bool handleKeyRelease(sf::Keyboard::Key code);
     bool handleVelocityKey(sf::Keyboard::Key code);
     // Whether no two note blocks draw onto the same place, so that drawing
@@ -126,6 +130,8 @@ private:
     std::int8_t shownTranspose = 0;                            // what the note names were written for
     float textScale = 0.0f;                                    // the content scale the status texts were sized for
     std::uint32_t shownFollowState = 0;                        // the processor's follow state the follow row shows
+    std::uint64_t shownChord = 0;                              // the revision of the sounding chord the row shows
+    ChordNamer namer;                                          // of the configuration's chord library
     std::chrono::steady_clock::time_point exportShownUntil{};  // the export row's message goes then
     mutable DrawBatch batch;                                   // every note block of a frame, reused by every draw()
     mutable MainNoteBlock::DrawLayers layers;                  // the same, layer by layer, when the blocks lie apart

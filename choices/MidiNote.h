@@ -17,6 +17,14 @@ struct MidiNote {
     friend bool operator==(const MidiNote&, const MidiNote&) = default;
 };
 
+// [any] A pitch moved by the fewest whole octaves into 0..127: at the edges
+// of the range a chord keeps every note, only more closely voiced.
+constexpr std::uint8_t intoMidiRange(std::int64_t pitch) noexcept {
+    if (pitch < 0) pitch += (-pitch + 11) / 12 * 12;
+    if (pitch > 127) pitch -= (pitch - 127 + 11) / 12 * 12;
+    return static_cast<std::uint8_t>(pitch);
+}
+
 static_assert(sizeof(MidiNote) == 8, "MidiNote travels byte for byte in the note message");
 static_assert(offsetof(MidiNote, channel) == 1 && offsetof(MidiNote, pitch) == 2 && offsetof(MidiNote, velocity) == 3 &&
               offsetof(MidiNote, noteId) == 4);

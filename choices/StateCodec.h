@@ -27,6 +27,10 @@ namespace vl {
 
 inline constexpr char kStateMessageId[] = "choiceStateId";
 inline constexpr char kStateMessageAttr[] = "choiceStateAttr";
+// From the processor to the controller: a state the host restored into the
+// component, for the controller to take as its own.
+inline constexpr char kRestoredStateMessageId[] = "restoredStateId";
+inline constexpr char kRestoredStateMessageAttr[] = "restoredStateAttr";
 
 inline constexpr std::uint8_t kStateMagic[4] = {'V', 'L', 'B', 'S'};
 inline constexpr std::uint32_t kStateVersion = 4;

@@ -22,19 +22,11 @@ std::int32_t voicingShift(std::uint8_t mode, std::size_t p, std::size_t n) {
     }
 }
 
-// A pitch moved by the fewest whole octaves into 0..127: at the edges of the
-// range a chord keeps every note, only more closely voiced.
-std::uint8_t intoMidiRange(std::int64_t pitch) {
-    if (pitch < 0) pitch += (-pitch + 11) / 12 * 12;
-    if (pitch > 127) pitch -= (pitch - 127 + 11) / 12 * 12;
-    return static_cast<std::uint8_t>(pitch);
-}
-
 }  // namespace
 
-void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
-                          std::uint8_t inversion, const ChordReference& reference,
-                          const std::vector<std::int32_t>& intervals) {
+void appendReferencePitches(const VoicingSettings& settings, std::vector<std::int32_t>& pitches,
+                            std::uint8_t degreeIndex, std::uint8_t inversion, const ChordReference& reference,
+                            const std::vector<std::int32_t>& intervals) {
     const std::size_t n = intervals.size();
     if (n == 0) return;
     const std::size_t c = inversion % n;  // the c lowest-indexed intervals go up an octave
@@ -46,6 +38,18 @@ void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& note
         const std::size_t k = (start + p) % n;
         std::int64_t pitch = std::int64_t{intervals[k]} + (k < c ? 12 : 0) + base;
         if (reference.spreadable) pitch += voicingShift(settings.voicing, p, n);
+        // Far outside 0..127 only the pitch class counts: kept within int32 by octaves.
+        if (pitch > 1000000 || pitch < -1000000) pitch = pitch % 12 + (pitch > 0 ? 960000 : -960000);
+        pitches.push_back(static_cast<std::int32_t>(pitch));
+    }
+}
+
+void appendReferenceNotes(VoicingSettings& settings, std::vector<MidiNote>& notes, std::uint8_t degreeIndex,
+                          std::uint8_t inversion, const ChordReference& reference,
+                          const std::vector<std::int32_t>& intervals) {
+    std::vector<std::int32_t> pitches;
+    appendReferencePitches(settings, pitches, degreeIndex, inversion, reference, intervals);
+    for (const std::int32_t pitch : pitches) {
         MidiNote note;
         note.pitch = intoMidiRange(pitch);
         note.velocity = settings.velocity.nextVelocity();

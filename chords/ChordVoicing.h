@@ -35,6 +35,12 @@ enum VoicingMode : std::uint8_t {
 std::vector<MidiNote> buildChordNotes(VoicingSettings& settings, std::uint8_t degreeIndex, std::uint8_t inversion,
                                       const ChordStackEntry& entry, const ConfigData& config);
 
+// The pitches of one reference with the given intervals, in the order they
+// are emitted, before any is moved into 0..127.
+void appendReferencePitches(const VoicingSettings& settings, std::vector<std::int32_t>& pitches,
+                            std::uint8_t degreeIndex, std::uint8_t inversion, const ChordReference& reference,
+                            const std::vector<std::int32_t>& intervals);
+
 // Appends the notes of one reference with the given intervals, each drawing
 // one velocity. A note the settings put outside 0..127 is moved by the
 // fewest whole octaves into range, so the chord keeps its size.

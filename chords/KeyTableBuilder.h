@@ -8,6 +8,7 @@
 
 #include "choices/ChoiceState.h"
 #include "config/ConfigData.h"
+#include "processor/KeyChordSet.h"
 #include "processor/KeyTable.h"
 
 namespace vl {
@@ -29,5 +30,11 @@ int savedChordIndexOfKey(std::uint8_t key) noexcept;
 // group or chord box it lacks, leaves its keys unmapped. `config` holds the
 // scale the choices name.
 KeyTable buildKeyTable(const ChoiceState& choices, const ConfigData& config);
+// What the keys of one scale play in chords mode under every voicing, its
+// blocks as `blocks` say; `config` holds that scale.
+using ScaleChords = std::array<std::array<BlockChord, kBlockCount>, kVoicingModeCount>;
+ScaleChords buildScaleChords(const std::array<BlockChoice, kDegreeCount>& blocks, const ConfigData& config);
+// The table of saved mode for these saved chords.
+KeyTable buildSavedKeyTable(const std::vector<SavedChord>& saved);
 
 }  // namespace vl

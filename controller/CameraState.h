@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -8,9 +9,10 @@
 
 namespace vl {
 
-// The world camera of the note grid as the editor draws through it. The
-// chosen centre and zoom live in the choices; the editor's scene brings this
-// view in step with them and writes its pans and zooms back to them.
+// The world camera of the note grid as one editor draws through it. Each
+// editor pans and zooms its own and writes it to the choices, which keep the
+// camera of the editor that changed it last; an editor takes the chosen one
+// when it opens and when a restored state brings another.
 struct CameraState {
     float zoom = 1.0f;                     // product of the zoom factors applied so far
     bool dragging = false;                 // between a right-button press and its release
@@ -20,6 +22,8 @@ struct CameraState {
     // The view follows the fit of the grid to the window (fitTo) while the
     // choices say so; a pan or a zoom ends it here first.
     bool followsFit = true;
+    // The choices' cameraRestoreRevision when this camera last took theirs.
+    std::uint64_t restoreTaken = 0;
 
     // [main] The camera view shows `width` x `height` pixels at the current
     // zoom, around the same centre: reopening or resizing keeps the zoom.

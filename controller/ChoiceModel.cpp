@@ -159,12 +159,13 @@ bool ChoiceModel::setHumanizeMs(std::uint8_t ms) {
     return set(current.humanizeMs, ms, ms <= kMaxHumanizeMs && ms % kPlayStepMs == 0);
 }
 
-bool ChoiceModel::setCamera(const CameraChoice& camera) {
+bool ChoiceModel::cameraInRange(const CameraChoice& camera) noexcept {
     // Written as a range test that NaN fails.
-    const bool inRange = camera.x >= -kMaxPan && camera.x <= kMaxPan && camera.y >= -kMaxPan && camera.y <= kMaxPan &&
-                         camera.zoom >= kMinZoom && camera.zoom <= kMaxZoom;
-    return set(current.camera, camera, inRange);
+    return camera.x >= -kMaxPan && camera.x <= kMaxPan && camera.y >= -kMaxPan && camera.y <= kMaxPan &&
+           camera.zoom >= kMinZoom && camera.zoom <= kMaxZoom;
 }
+
+bool ChoiceModel::setCamera(const CameraChoice& camera) { return set(current.camera, camera, cameraInRange(camera)); }
 
 bool ChoiceModel::addSavedChord(std::string label, std::vector<MidiNote> notes, std::uint8_t beats) {
     if (current.savedChords.size() >= kMaxSavedChords || beats < kMinChordBeats || beats > kMaxChordBeats) return false;
@@ -225,6 +226,7 @@ bool ChoiceModel::setFollow(bool on) { return set(current.follow, on, true); }
 void ChoiceModel::replace(ChoiceState choices) {
     if (choices == current) return;
     const bool savedChordsToo = choices.savedChords != current.savedChords;
+    if (choices.camera != current.camera) ++cameraRestores;
     current = std::move(choices);
     changed(savedChordsToo);
 }

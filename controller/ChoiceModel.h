@@ -34,6 +34,10 @@ public:
     std::uint64_t revision() const noexcept { return changes; }
     // Raised by changes of the saved chords alone (the bar rebuilds on it).
     std::uint64_t savedChordsRevision() const noexcept { return savedChanges; }
+    // Raised when a restored state brought another camera. Each editor pans
+    // and zooms its own camera and writes it here; it takes the camera back
+    // from here only when it opens and when this rises.
+    std::uint64_t cameraRestoreRevision() const noexcept { return cameraRestores; }
 
     // Observers are not owned and must leave before they are destroyed.
     void addObserver(IChoiceObserver* observer);
@@ -67,6 +71,8 @@ public:
     bool setStrumDirection(std::uint8_t direction);
     bool setHumanizeMs(std::uint8_t ms);
     bool setCamera(const CameraChoice& camera);
+    // Whether setCamera takes `camera` (NaN is out of range).
+    static bool cameraInRange(const CameraChoice& camera) noexcept;
     // Appends a chord, keeping its first 8 notes and at most 128 bytes of
     // its label (whole UTF-8 characters; a stray byte becomes '?'), lasting
     // `beats` (1..16) in the progression; refused once 255 are saved or for a
@@ -101,6 +107,7 @@ private:
     ChoiceState current;
     std::uint64_t changes = 0;
     std::uint64_t savedChanges = 0;
+    std::uint64_t cameraRestores = 0;
     std::vector<IChoiceObserver*> observers;
     mutable std::vector<std::uint8_t> encodedBytes;
     mutable std::uint64_t encodedRevision = ~std::uint64_t{0};

@@ -1,6 +1,6 @@
 // What every part of the editor reaches: the user's choices, the
 // configuration of the chosen scale, the camera and screen view, what
-// chords are built with, and the messenger. The getters return references
+// chords are built with, the chord sounding last and the messenger. The getters return references
 // into the context.
 //
 // [main] Used only on the editor's thread.
@@ -13,6 +13,7 @@
 #include "FrameStats.h"
 #include "IMidiMessenger.h"
 #include "OutputValues.h"
+#include "SoundingChord.h"
 #include "chords/VoicingSettings.h"
 #include "config/ConfigData.h"
 
@@ -41,6 +42,8 @@ public:
     // blocks start on their first groups). False, and nothing changed, when
     // it cannot be loaded.
     virtual bool selectScale(std::uint8_t scale) = 0;
+    // The chord that sounds last, which every editor of the plug-in shows.
+    virtual SoundingChord& getSoundingChord() = 0;
 };
 
 }  // namespace vl

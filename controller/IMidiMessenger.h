@@ -16,9 +16,6 @@ public:
     // Releases what the last chord started; sends nothing when nothing plays.
     virtual bool stopNotes() = 0;
     virtual bool isPlaying() const = 0;
-    // Sends how the processor plays chords; nothing when these settings
-    // were the last delivered.
-    virtual bool sendPlaySettings(const PlaySettings& settings) = 0;
     // Asks the processor for the host's tempo of the last block that gave
     // one and answers with the freshest answer yet (the processor's own when
     // the host delivers messages at once): BPM, or 0 when none is known.

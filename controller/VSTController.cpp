@@ -1,16 +1,19 @@
 #include "VSTController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "HiddenMidiParameters.h"
+#include "SettingParameters.h"
 #include "choices/StateCodec.h"
 #include "processor/HostTempoMessages.h"
 #include "processor/KeyTable.h"
 #include "processor/NoteMessages.h"
 #include "processor/Progression.h"
+#include "processor/SettingsMessage.h"
 #include "vst3/helpers/StreamIO.h"
 #include "vst3/helpers/UString.h"
 
@@ -29,9 +32,9 @@ FUnknown* VSTController::createInstance(EditorMaker makeEditor) noexcept {
 
 VSTController::VSTController(EditorMaker makeEditor)
     : makeEditor(makeEditor),
-      keyTables(context.getConfig(),
+      keyChords(context.getConfig(), catalog,
                 [this](const std::vector<std::uint8_t>& bytes) {
-                    return sendBinaryMessage(this, kKeyTableMessageId, kKeyTableMessageAttr, bytes.data(),
+                    return sendBinaryMessage(this, kKeyChordSetMessageId, kKeyChordSetMessageAttr, bytes.data(),
                                              static_cast<uint32>(bytes.size()));
                 }),
       progressions(
@@ -42,21 +45,25 @@ VSTController::VSTController(EditorMaker makeEditor)
           [this](const std::vector<std::uint8_t>& bytes) {
               return sendBinaryMessage(this, kProgressionMessageId, kProgressionMessageAttr, bytes.data(),
                                        static_cast<uint32>(bytes.size()));
-          }) {
+          }),
+      settingsLink(*this, SettingParameters::kCount, [this](const SettingValues& values, std::uint32_t mask) {
+          std::uint8_t bytes[kSettingsMessageSize];
+          encodeSettings(values, mask, bytes);
+          return sendBinaryMessage(this, kSettingsMessageId, kSettingsMessageAttr, bytes, kSettingsMessageSize);
+      }) {
     context.getChoices().addObserver(&stateSender);
-    context.getChoices().addObserver(&keyTables);
+    context.getChoices().addObserver(&keyChords);
     context.getChoices().addObserver(&progressions);
+    context.getChoices().addObserver(&settingsLink);
 }
 VSTController::~VSTController() {
+    context.getChoices().removeObserver(&settingsLink);
     context.getChoices().removeObserver(&progressions);
-    context.getChoices().removeObserver(&keyTables);
+    context.getChoices().removeObserver(&keyChords);
     context.getChoices().removeObserver(&stateSender);
 }
 
-void VSTController::StateSender::onChoicesChanged(const ChoiceModel& model) {
-    owner->sendState();
-    owner->messenger.sendPlaySettings(playSettingsOf(model.state()));  // nothing when they did not change
-}
+void VSTController::StateSender::onChoicesChanged(const ChoiceModel&) { owner->sendState(); }
 
 bool VSTController::sendState() noexcept {
     try {
@@ -70,38 +77,13 @@ bool VSTController::sendState() noexcept {
 
 bool VSTController::sendBinaryMessage(ComponentBase* component, FIDString messageId, IAttributeList::AttrID attributeId,
                                       const void* data, uint32 size) {
-    if (component == nullptr || data == nullptr || size == 0) return false;
-    IMessage* message = component->allocateMessage();
-    if (message == nullptr) return false;
-    bool delivered = false;
-    message->setMessageID(messageId);
-    if (IAttributeList* attributes = message->getAttributes(); attributes != nullptr) {
-        // A message whose payload could not be stored is not sent.
-        if (attributes->setBinary(attributeId, data, size) == kResultOk) {
-            const tresult answer = component->sendMessage(message);
-            delivered = answer == kResultOk || answer == kResultFalse;
-        }
-    }
-    message->release();
-    return delivered;
-}
-
-bool VSTController::MidiMessengerImpl::sendPlaySettings(const PlaySettings& settings) {
-    if (owner == nullptr) return false;
-    if (anyDelivered && settings == delivered) return true;
-    std::uint8_t bytes[kPlaySettingsSize];
-    settings.encode(bytes);
-    if (!sendBinaryMessage(owner, kPlaySettingsMessageId, kPlaySettingsMessageAttr, bytes, kPlaySettingsSize))
-        return false;
-    delivered = settings;
-    anyDelivered = true;
-    return true;
+    if (component == nullptr) return false;
+    const tresult answer = component->sendBinaryMessage(messageId, attributeId, data, size);
+    return answer == kResultOk || answer == kResultFalse;
 }
 
 bool VSTController::MidiMessengerImpl::sendNotes(const std::vector<MidiNote>& notes) {
     if (owner == nullptr) return false;
-    // The chord is played with the settings in force when it was chosen.
-    sendPlaySettings(playSettingsOf(owner->context.getChoices().state()));
     bool ok = false;
     try {
         const std::vector<std::uint8_t> envelope = encodeEnvelope(notes);
@@ -128,13 +110,12 @@ bool VSTController::MidiMessengerImpl::stopNotes() {
 tresult VSTController::connect(IConnectionPoint* other) {
     context.setMidiMessenger(&messenger);
     const tresult result = EditController::connect(other);
-    // The processor holds the current choices, key table and play settings from the start.
-    messenger.forgetDelivered();
+    // The processor holds the current choices, key chords and settings from the start.
     if (result == kResultOk) {
         sendState();
-        keyTables.resend(context.getChoices());
+        keyChords.resend(context.getChoices());
         progressions.resend(context.getChoices());
-        messenger.sendPlaySettings(playSettingsOf(context.getChoices().state()));
+        settingsLink.resend(context.getChoices());
     }
     return result;
 }
@@ -154,6 +135,16 @@ tresult VSTController::receiveKeyboardMode(IMessage& message) {
     return kResultOk;
 }
 
+tresult VSTController::receiveRestoredState(IMessage& message) {
+    IAttributeList* attributes = message.getAttributes();
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (attributes == nullptr || attributes->getBinary(kRestoredStateMessageAttr, data, size) != kResultOk ||
+        data == nullptr)
+        return kResultFalse;
+    return restoreBytes(data, size);
+}
+
 double VSTController::MidiMessengerImpl::hostTempo() {
     if (owner == nullptr) return answeredTempo;
     if (IMessage* query = owner->allocateMessage(); query != nullptr) {
@@ -169,6 +160,8 @@ tresult VSTController::notify(IMessage* message) {
     try {
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kKeyboardModeMessageId) == 0)
             return receiveKeyboardMode(*message);
+        if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kRestoredStateMessageId) == 0)
+            return receiveRestoredState(*message);
         if (const char* id = message->getMessageID(); id != nullptr && std::strcmp(id, kTempoMessageId) == 0) {
             double bpm = 0.0;
             IAttributeList* attributes = message->getAttributes();
@@ -188,7 +181,7 @@ tresult VSTController::notify(IMessage* message) {
     }
 }
 
-tresult VSTController::restore(IBStream* state) {
+tresult VSTController::restore(IBStream* state, bool fromStartWhenAtEnd) {
     messenger.stopNotes();
     if (state == nullptr) {
         restoreCheck = {StateCheck::kEmpty, "no stream"};
@@ -196,25 +189,50 @@ tresult VSTController::restore(IBStream* state) {
     }
     try {
         std::vector<std::uint8_t> bytes;
-        if (!readStream(state, kMaxStateSize + 1, bytes)) {
+        bool read = readStream(state, kMaxStateSize + 1, bytes);
+        // A host may hand over the component's stream after the component
+        // has read it, at its end: it is read again from the start.
+        if (read && bytes.empty() && fromStartWhenAtEnd) {
+            int64 position = 0;
+            if (state->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
+                read = readStream(state, kMaxStateSize + 1, bytes);
+        }
+        if (!read) {
             restoreCheck = {StateCheck::kTruncated, "the stream could not be read"};
             return kResultFalse;
         }
-        restoreCheck = context.restoreState(bytes.data(), bytes.size());
-        return restoreCheck ? kResultOk : kResultFalse;
+        return restoreBytes(bytes.data(), bytes.size());
     } catch (...) {
         restoreCheck = {StateCheck::kMalformed, {}};
         return kResultFalse;
     }
 }
 
-tresult VSTController::setComponentState(IBStream* state) { return restore(state); }
-tresult VSTController::setState(IBStream* state) { return restore(state); }
+tresult VSTController::restoreBytes(const void* bytes, std::size_t size) {
+    messenger.stopNotes();
+    try {
+        {
+            const SettingsLink::Scope scope(settingsLink, SettingsLink::Origin::restore);
+            restoreCheck = context.restoreState(bytes, size);
+        }
+        if (!restoreCheck) return kResultFalse;
+        settingsLink.restored();
+        return kResultOk;
+    } catch (...) {
+        restoreCheck = {StateCheck::kMalformed, {}};
+        return kResultFalse;
+    }
+}
+
+tresult VSTController::setComponentState(IBStream* state) { return restore(state, true); }
+tresult VSTController::setState(IBStream* state) { return restore(state, false); }
 
 tresult VSTController::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
-        return writeStream(state, context.getChoices().encoded()) ? kResultOk : kResultFalse;
+        if (!writeStream(state, context.getChoices().encoded())) return kResultFalse;
+        settingsLink.saved();
+        return kResultOk;
     } catch (...) {
         return kResultFalse;
     }
@@ -237,11 +255,16 @@ void outputInfo(const OutputParameter& parameter, ParameterInfo& info) noexcept 
 }  // namespace
 
 int32 VSTController::getParameterCount() {
-    return EditController::getParameterCount() + HiddenMidiParameters::kCount +
+    return SettingParameters::kCount + EditController::getParameterCount() + HiddenMidiParameters::kCount +
            static_cast<int32>(context.getOutputs().count());
 }
 
 tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0) return kResultFalse;
+    if (paramIndex < SettingParameters::kCount)
+        return SettingParameters::info(paramIndex, defaultChoices(getChoices().scaleShapes()), info) ? kResultTrue
+                                                                                                     : kResultFalse;
+    paramIndex -= SettingParameters::kCount;
     const int32 own = EditController::getParameterCount();
     if (paramIndex < own) return EditController::getParameterInfo(paramIndex, info);
     const int32 output = paramIndex - own - HiddenMidiParameters::kCount;
@@ -253,6 +276,8 @@ tresult VSTController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 }
 
 tresult VSTController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+    if (Setting s; SettingParameters::find(id, s))
+        return SettingParameters::toString(s, valueNormalized, catalog, string) ? kResultTrue : kResultFalse;
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toString(*p, valueNormalized, string) ? kResultTrue : kResultFalse;
     if (const OutputParameter* parameter = context.getOutputs().find(id)) {
@@ -264,12 +289,15 @@ tresult VSTController::getParamStringByValue(ParamID id, ParamValue valueNormali
 }
 
 tresult VSTController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    if (Setting s; SettingParameters::find(id, s))
+        return SettingParameters::fromString(s, string, catalog, valueNormalized) ? kResultTrue : kResultFalse;
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::fromString(*p, string, valueNormalized) ? kResultTrue : kResultFalse;
     return EditController::getParamValueByString(id, string, valueNormalized);
 }
 
 ParamValue VSTController::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+    if (Setting s; SettingParameters::find(id, s)) return rangeOf(s).plainOf(valueNormalized);
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toPlain(*p, valueNormalized);
     if (const OutputParameter* parameter = context.getOutputs().find(id)) return parameter->plain(valueNormalized);
@@ -277,6 +305,13 @@ ParamValue VSTController::normalizedParamToPlain(ParamID id, ParamValue valueNor
 }
 
 ParamValue VSTController::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+    if (Setting s; SettingParameters::find(id, s)) {
+        const SettingRange& range = rangeOf(s);
+        if (!(plainValue >= range.first)) return 0.0;  // NaN too
+        if (plainValue >= range.last()) return 1.0;
+        return range.normalizedOf(range.first + range.stride * static_cast<std::int32_t>(std::lround(
+                                                                   (plainValue - range.first) / range.stride)));
+    }
     if (const MidiControlParameter* p = MidiControlParameters::find(id))
         return HiddenMidiParameters::toNormalized(*p, plainValue);
     if (const OutputParameter* parameter = context.getOutputs().find(id))
@@ -286,22 +321,36 @@ ParamValue VSTController::plainParamToNormalized(ParamID id, ParamValue plainVal
 }
 
 ParamValue VSTController::getParamNormalized(ParamID id) {
+    if (Setting s; SettingParameters::find(id, s)) return SettingParameters::valueIn(getChoices().state(), s);
     if (const MidiControlParameter* p = MidiControlParameters::find(id)) return p->defaultNormalized;
     if (const OutputParameter* parameter = context.getOutputs().find(id))
         return parameter->normalized(context.getOutputs().value(id));
     return EditController::getParamNormalized(id);
 }
 
-// A value in range is taken (a host mirrors what it delivered) and not
-// kept: what the controller reports, a host saves and restores, and only
-// the defaults come back from the processor as nothing.
+// A setting's value changes the model (the host delivers it to the
+// processor itself). A MIDI parameter's value in range is taken (a host
+// mirrors what it delivered) and not kept: what the controller reports, a
+// host saves and restores, and only the defaults come back from the
+// processor as nothing.
 tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
+    if (Setting s; SettingParameters::find(id, s)) {
+        try {
+            const SettingsLink::Scope scope(settingsLink, SettingsLink::Origin::host);
+            return SettingParameters::apply(context, s, value) ? kResultTrue : kResultFalse;
+        } catch (...) {
+            return kResultFalse;
+        }
+    }
     if (MidiControlParameters::find(id) != nullptr) return value >= 0.0 && value <= 1.0 ? kResultTrue : kResultFalse;
     // What the processor reports, handed on by the host.
     if (context.getOutputs().find(id) != nullptr) {
         const std::uint64_t before = context.getOutputs().revision();
         if (!context.outputValues().receive(id, value)) return kResultFalse;
-        if (context.getOutputs().revision() != before) context.getFrameStats().changed();  // an open editor shows it
+        if (context.getOutputs().revision() != before) {
+            context.getFrameStats().changed();  // an open editor shows it
+            reportedChords.onOutput(id);
+        }
         return kResultTrue;
     }
     return EditController::setParamNormalized(id, value);

@@ -2,7 +2,8 @@
 // user's choices, creates the editor view, sends the chords chosen in the
 // editor to the processor through its connection, and sends the encoded
 // choices there whenever they change, so the component's saved state holds
-// them too. Its own state is the same encoding. Its only parameters are the
+// them too. Its own state is the same encoding. Its parameters are the
+// settings a host can automate (their values are the model's) and the
 // hidden MIDI parameters, which it maps to the MIDI controllers
 // (IMidiMapping) so that a host hands them to the processor; their values
 // are in neither state.
@@ -14,7 +15,10 @@
 #include "EditorMaker.h"
 #include "IMidiMessenger.h"
 #include "IVSTView.h"
-#include "KeyTableSender.h"
+#include "KeyChordSender.h"
+#include "ReportedChords.h"
+#include "ScaleCatalog.h"
+#include "SettingsLink.h"
 #include "VSTStateContext.h"
 #include "vst3/helpers/EditController.h"
 #include "vst3/vst/IMidiMapping.h"
@@ -30,17 +34,13 @@ public:
         bool sendNotes(const std::vector<MidiNote>& notes) override;
         bool stopNotes() override;
         bool isPlaying() const override { return playing; }
-        bool sendPlaySettings(const PlaySettings& settings) override;
         double hostTempo() override;
-        void forgetDelivered() noexcept { anyDelivered = false; }
         // The processor's answer to the last tempo query.
         void tempoAnswered(double bpm) noexcept { answeredTempo = bpm; }
 
     private:
         VSTController* const owner;
         bool playing = false;  // a chord was delivered and no stop since
-        PlaySettings delivered;
-        bool anyDelivered = false;  // a new processor may hold other settings than `delivered`
         double answeredTempo = 0.0;
     };
 
@@ -65,16 +65,20 @@ public:
     // Restore the choices from a whole stream of the state codec (the
     // component's state and the controller's are the same bytes): a chord
     // sounding is stopped first; a refused stream answers kResultFalse and
-    // changes nothing.
+    // changes nothing. The component's stream is read from its start when
+    // it comes at its end (a host that hands over the stream the component
+    // has just read). A state the processor takes from the host reaches the
+    // controller as a message as well, so a host that restores only the
+    // component loses nothing.
     Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // Writes the encoded choices.
     Steinberg::tresult getState(Steinberg::IBStream* state) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
-    // The parameters: the base's (none today), then the hidden MIDI ones,
-    // then the processor's read-only output parameters, whose values the
-    // host hands on here and the editor shows.
+    // The parameters: the settings (ids 1 up), the base's (none today), the
+    // hidden MIDI ones, then the processor's read-only output parameters,
+    // whose values the host hands on here and the editor shows.
     Steinberg::int32 getParameterCount() override;
     Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
@@ -118,7 +122,11 @@ public:
     void viewRemoved(IVSTView* removedView) noexcept;
 
 private:
-    Steinberg::tresult restore(Steinberg::IBStream* state);
+    Steinberg::tresult restore(Steinberg::IBStream* state, bool fromStartWhenAtEnd);
+    // The choices from the encoded bytes of a state, as restore does.
+    Steinberg::tresult restoreBytes(const void* bytes, std::size_t size);
+    // The state the processor took from the host.
+    Steinberg::tresult receiveRestoredState(Steinberg::Vst::IMessage& message);
     // Sends the encoded choices to the connected processor.
     bool sendState() noexcept;
     // A host's choice of the keyboard mode (the standalone's --keys).
@@ -129,8 +137,12 @@ private:
     MidiMessengerImpl messenger{this};
     VSTStateContext context;
     StateSender stateSender{this};
-    KeyTableSender keyTables;
+    ScaleCatalog catalog{context.getConfig().documents(), context.getChoices().scaleShapes()};
+    KeyChordSender keyChords;
     ChoiceMessageSender progressions;
+    ReportedChords reportedChords{context.getOutputs(), context.getChoices(), context.getConfig(),
+                                  context.getSoundingChord()};
+    SettingsLink settingsLink;
     StateCheck restoreCheck;
 };
 

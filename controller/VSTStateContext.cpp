@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "processor/KeyOutputs.h"
 #include "processor/ProgressionOutputs.h"
 
 namespace vl {
@@ -12,12 +13,17 @@ std::vector<ScaleShape> shapesOf(const DocumentSet& documents) {
     return &documents == &compiledInDocuments() ? compiledInScaleShapes() : loadScaleShapes(documents);
 }
 
+// What the processor reports: the progression, then the keys.
+std::vector<OutputParameter> outputParameters() {
+    std::vector<OutputParameter> all(kProgressionOutputs.begin(), kProgressionOutputs.end());
+    all.insert(all.end(), kKeyOutputs.begin(), kKeyOutputs.end());
+    return all;
+}
+
 }  // namespace
 
 VSTStateContext::VSTStateContext(const DocumentSet& documents)
-    : config(documents),
-      choices(shapesOf(documents)),
-      outputs({kProgressionOutputs.begin(), kProgressionOutputs.end()}) {
+    : config(documents), choices(shapesOf(documents)), outputs(outputParameters()) {
     config.loadDefaults();
     choices.addObserver(&follower);
     follower.onChoicesChanged(choices);

@@ -27,6 +27,7 @@ public:
     // [main] Where the controller keeps what the host hands on.
     OutputValues& outputValues() noexcept { return outputs; }
     bool selectScale(std::uint8_t scale) override;
+    SoundingChord& getSoundingChord() override { return sounding; }
 
     // Restores the choices from a whole saved stream: checked first, then
     // the configuration moves to the stream's scale, then the model takes
@@ -54,6 +55,7 @@ private:
     VoicingSettings voicingSettings;
     ChoiceModel choices;
     OutputValues outputs;
+    SoundingChord sounding;
     Follower follower{*this};
 };
 

@@ -14,7 +14,7 @@ bool isKnownKey(sf::Keyboard::Key code) noexcept { return code >= 0 && code < sf
 
 }  // namespace
 
-SceneDriver::SceneDriver(IContext& context) : context(&context) {}
+SceneDriver::SceneDriver(IContext& plugin) : view(plugin), context(&view) {}
 
 // Normally the scene's shutdown has stopped the listening already.
 SceneDriver::~SceneDriver() { listen(false); }
@@ -39,8 +39,9 @@ void SceneDriver::followWindowSize(float width, float height) {
     FrameStats& stats = context->getFrameStats();
     stats.fitScreenView(width, height);
     CameraState& camera = context->getCameraState();
-    // Also before a scene follows the choices; a fitted camera is the scene's to fit.
-    if (const CameraChoice& chosen = context->getChoices().state().camera; !chosen.fitted)
+    // Before a scene took the chosen camera, its zoom; then this editor's
+    // own. A fitted camera is the scene's to fit.
+    if (const CameraChoice& chosen = context->getChoices().state().camera; !camera.initialized && !chosen.fitted)
         camera.zoom = chosen.zoom / stats.contentScale;
     camera.fitToWindow(width, height);
 }
@@ -50,6 +51,7 @@ void SceneDriver::setContentScale(float scale) {
     if (!(scale > 0.0f) || scale == stats.contentScale) return;
     // A zoom the user chose is kept per logical unit: the grid stays as
     // large on the screen as the texts around it.
+    if (CameraState& camera = context->getCameraState(); camera.initialized) camera.zoom *= stats.contentScale / scale;
     stats.contentScale = scale;
     followWindowSize(windowSize.x, windowSize.y);
     invalidate();
@@ -92,9 +94,16 @@ void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
 SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
     const CameraState& camera = context->getCameraState();
     const FrameStats& stats = context->getFrameStats();
-    return Shown{
-        camera.view.getCenter(), camera.view.getSize(), stats.uiView.getCenter(), stats.uiView.getSize(),
-        window.getSize(),        stats.contentScale,    stats.shownChanges,       context->getConfig().revision};
+    return Shown{camera.view.getCenter(),
+                 camera.view.getSize(),
+                 stats.uiView.getCenter(),
+                 stats.uiView.getSize(),
+                 window.getSize(),
+                 stats.contentScale,
+                 stats.shownChanges,
+                 context->getConfig().revision,
+                 context->getSoundingChord().revision(),
+                 context->getOutputs().revision()};
 }
 
 bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {

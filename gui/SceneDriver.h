@@ -10,6 +10,7 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "EditorView.h"
 #include "IEventQueue.h"
 #include "IScene.h"
 #include "controller/IContext.h"
@@ -23,7 +24,8 @@ namespace vl {
 // changed: an input event other than a mouse move, a move that changed a
 // hover or panned, a change of the user's choices (told by the model, from
 // this editor, another one or a restored state), of the camera, the window
-// size, the content scale or the scale, or an invalidate (an Expose of the
+// size, the content scale or the scale, of the chord sounding or of what the
+// processor reports, or an invalidate (an Expose of the
 // window, a new scene). Otherwise the window keeps its picture.
 //
 // [main] Every operation runs on the host's UI thread.
@@ -31,7 +33,8 @@ class SceneDriver {
 public:
     static constexpr std::size_t kMaxQueuedHostEvents = 64;
     static constexpr int kMaxXSide = 32767;  // X carries window sides as 16-bit values
-    explicit SceneDriver(IContext& context);
+    // The scene works on this editor's own view of `plugin`.
+    explicit SceneDriver(IContext& plugin);
     ~SceneDriver();
     SceneDriver(const SceneDriver&) = delete;
     SceneDriver& operator=(const SceneDriver&) = delete;
@@ -74,6 +77,8 @@ public:
     void shutdown(sf::RenderWindow& window);
 
     IScene* scene() const noexcept { return current.get(); }
+    // This editor's camera and screen, over the plug-in's context.
+    EditorView& editorView() noexcept { return view; }
     // The scene's request for a drag out of the window, once; empty for none.
     std::string takeDragFile() { return current != nullptr ? current->takeDragFile() : std::string(); }
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
@@ -92,6 +97,7 @@ private:
         sf::Vector2u windowSize;
         float contentScale;
         std::uint32_t shownChanges, configRevision;
+        std::uint64_t soundingRevision, outputsRevision;
         bool operator==(const Shown&) const = default;
     };
     void listen(bool on) noexcept;
@@ -99,7 +105,8 @@ private:
     void dispatch(sf::RenderWindow& window, const sf::Event& event);
     void followWindowSize(float width, float height);
 
-    IContext* context;
+    EditorView view;
+    IContext* context;  // the view
     sf::Clock frameClock;
     std::unique_ptr<IScene> current;
     std::deque<sf::Event> hostKeys;

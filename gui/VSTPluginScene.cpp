@@ -34,22 +34,27 @@ void VSTPluginScene::init(sf::RenderTarget& target) {
 }
 
 void VSTPluginScene::followCamera(const sf::RenderTarget& target, bool always) {
-    const CameraChoice& chosen = context->getChoices().state().camera;
+    const ChoiceModel& choices = context->getChoices();
     CameraState& camera = context->getCameraState();
-    camera.followsFit = chosen.fitted;
-    if (chosen.fitted) {
+    if (always || camera.restoreTaken != choices.cameraRestoreRevision()) {
+        // The chosen camera: when this editor opens, and after a restored
+        // state; a pan in another editor of the plug-in leaves this one be.
+        const CameraChoice& chosen = choices.state().camera;
+        camera.restoreTaken = choices.cameraRestoreRevision();
+        camera.followsFit = chosen.fitted;
+        if (!chosen.fitted) {
+            // The choices keep the zoom per logical unit, so that a chosen zoom
+            // shows the grid as large beside the texts at every content scale.
+            camera.zoom = chosen.zoom / context->getFrameStats().contentScale;
+            camera.view.setCenter(chosen.x, chosen.y);
+            const sf::Vector2u size = target.getSize();
+            camera.fitToWindow(static_cast<float>(size.x), static_cast<float>(size.y));
+        }
+    }
+    if (camera.followsFit) {
         bar->update(target);
         fitGrid(target);
-        return;
     }
-    // The choices keep the zoom per logical unit, so that a chosen zoom
-    // shows the grid as large beside the texts at every content scale.
-    const float zoom = chosen.zoom / context->getFrameStats().contentScale;
-    if (!always && camera.view.getCenter() == sf::Vector2f(chosen.x, chosen.y) && camera.zoom == zoom) return;
-    camera.zoom = zoom;
-    camera.view.setCenter(chosen.x, chosen.y);
-    const sf::Vector2u size = target.getSize();
-    camera.fitToWindow(static_cast<float>(size.x), static_cast<float>(size.y));
 }
 
 void VSTPluginScene::followChoices(const sf::RenderTarget& target) {
@@ -141,18 +146,26 @@ void VSTPluginScene::route(sf::RenderTarget& target, const sf::Event& event, boo
     bar->followDragGesture(target, event);
     // The wheel over a bar with more rows than it shows scrolls the bar.
     if (event.type == sf::Event::MouseWheelScrolled && bar->handleEvent(target, event)) return;
-    if (CameraState& camera = context->getCameraState(); handleCameraEvent(camera, target, event)) {
+    CameraState& camera = context->getCameraState();
+    const CameraState before = camera;
+    if (handleCameraEvent(camera, target, event)) {
         // The choices keep where the camera looks once the user panned or
         // zoomed (a press alone leaves a fitted camera fitted); a pan beyond
         // their range snaps back.
         if (camera.followsFit) return;
         const sf::Vector2f centre = camera.view.getCenter();
-        context->getChoices().setCamera(
-            {centre.x, centre.y, camera.zoom * context->getFrameStats().contentScale, false});
-        followCamera(target, false);
+        const CameraChoice chosen{centre.x, centre.y, camera.zoom * context->getFrameStats().contentScale, false};
+        if (!ChoiceModel::cameraInRange(chosen)) {
+            camera.view = before.view;
+            camera.zoom = before.zoom;
+            camera.followsFit = before.followsFit;
+            return;
+        }
+        context->getChoices().setCamera(chosen);
         return;
     }
     if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Home) {
+        camera.followsFit = true;
         CameraChoice fitted = context->getChoices().state().camera;
         fitted.fitted = true;
         context->getChoices().setCamera(fitted);

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
@@ -116,7 +117,7 @@ bool XdndDragSource::begin(unsigned long window, const std::string& path) noexce
         phase = Phase::kDragging;
         outcome = Outcome::kNone;
         target = 0;
-        accepted = awaitingStatus = positionOwed = showsAccept = false;
+        accepted = awaitingStatus = positionOwed = showsAccept = dropOwed = false;
         lastTime = XCB_CURRENT_TIME;
         if (!owned) {
             end(Outcome::kNone);
@@ -231,6 +232,17 @@ void XdndDragSource::leaveTarget() noexcept {
 
 void XdndDragSource::release(unsigned long time) noexcept {
     if (time != XCB_CURRENT_TIME) lastTime = time;
+    // Let go before the target answered the last position: its answer decides.
+    if (target != 0 && awaitingStatus) {
+        dropOwed = true;
+        releasedAt = std::chrono::steady_clock::now();
+        return;
+    }
+    drop();
+}
+
+void XdndDragSource::drop() noexcept {
+    dropOwed = false;
     if (target == 0 || !accepted) {
         leaveTarget();
         return end(Outcome::kLeft);
@@ -291,22 +303,28 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
     if (!active()) return false;
     switch (event.type) {
         case MotionNotify:
-            if (phase == Phase::kDragging) moveTo(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
+            if (phase == Phase::kDragging && !dropOwed)
+                moveTo(event.xmotion.x_root, event.xmotion.y_root, event.xmotion.time);
             return true;
         case ButtonPress:
             return phase == Phase::kDragging;
         case ButtonRelease:
             if (phase != Phase::kDragging) return false;
-            if (event.xbutton.button == Button1) release(event.xbutton.time);
+            if (event.xbutton.button == Button1 && !dropOwed) release(event.xbutton.time);
             return true;
         case KeyPress:
-        case KeyRelease:
+        case KeyRelease: {
             if (phase != Phase::kDragging) return false;
-            if (event.type == KeyPress && XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) == XK_Escape) {
+            const KeySym key = XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0);
+            // Shift and the other modifiers go on to the editor, which follows
+            // whether they are held: one let go mid-drag is let go after it.
+            if (IsModifierKey(key)) return false;
+            if (event.type == KeyPress && key == XK_Escape) {
                 leaveTarget();
                 end(Outcome::kLeft);
             }
             return true;
+        }
         case ClientMessage: {
             const XClientMessageEvent& message = event.xclient;
             if (message.format != 32 || static_cast<unsigned long>(message.data.l[0]) != target || target == 0)
@@ -315,7 +333,10 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
                 awaitingStatus = false;
                 accepted = (message.data.l[1] & 1) != 0;
                 showCursor(accepted);
-                if (positionOwed && !sendPosition()) end(Outcome::kTargetGone);
+                if (dropOwed)
+                    drop();
+                else if (positionOwed && !sendPosition())
+                    end(Outcome::kTargetGone);
                 return true;
             }
             if (message.message_type == atoms.finished && phase == Phase::kDropped) {
@@ -336,6 +357,10 @@ bool XdndDragSource::handleEvent(const XEvent& event) noexcept {
 }
 
 void XdndDragSource::tick() noexcept {
+    if (phase == Phase::kDragging && dropOwed && std::chrono::steady_clock::now() - releasedAt >= kStatusWait) {
+        leaveTarget();
+        return end(Outcome::kLeft);
+    }
     if (phase == Phase::kDropped && std::chrono::steady_clock::now() - droppedAt >= kFinishWait) end(Outcome::kDropped);
 }
 
@@ -369,6 +394,7 @@ void XdndDragSource::end(Outcome how) noexcept {
     cursorFont = 0;
     XFlush(display);
     phase = Phase::kIdle;
+    dropOwed = false;
     outcome = how;
     target = 0;
     source = 0;

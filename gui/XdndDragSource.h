@@ -8,7 +8,8 @@
 // Every request is made so that X's errors come back as replies (see
 // CheckedX11.h): a target that vanishes, a target that refuses, or an
 // editor removed during the drag ends the drag quietly. Escape, or a
-// release over no target, ends it with a leave.
+// release over no target, ends it with a leave; a release before the
+// target answered the last position waits for the answer.
 //
 // [main] Used by the view on its own X connection, inside its ticks.
 #pragma once
@@ -27,6 +28,9 @@ public:
     static constexpr std::uint32_t kVersion = 5;
     // A target that has not finished this long after the drop is given up.
     static constexpr std::chrono::milliseconds kFinishWait{3000};
+    // A button let go while the target had not answered the last position
+    // waits this long for the answer, then the drag ends with a leave.
+    static constexpr std::chrono::milliseconds kStatusWait{1000};
 
     explicit XdndDragSource(Display* display) noexcept : display(display) {}
     ~XdndDragSource() { cancel(); }
@@ -40,10 +44,11 @@ public:
     // Whether a drag is on, from begin to its end.
     bool active() const noexcept { return phase != Phase::kIdle; }
     // Takes an event of the connection that belongs to the drag (pointer,
-    // keys, the target's messages, the selection's requests); false for
-    // the others, which go on to the editor.
+    // keys but the modifiers, the target's messages, the selection's
+    // requests); false for the others, which go on to the editor.
     bool handleEvent(const XEvent& event) noexcept;
-    // Once per tick: gives up a drop that the target never finished.
+    // Once per tick: gives up a drop that the target never finished, or
+    // an answer it never gave.
     void tick() noexcept;
     // Ends the drag now, with a leave to the target under the pointer.
     void cancel() noexcept;
@@ -67,6 +72,8 @@ private:
     bool sendPosition() noexcept;
     void leaveTarget() noexcept;
     void release(unsigned long time) noexcept;
+    // The drop on the target if its last answer takes it, else a leave.
+    void drop() noexcept;
     void answerSelectionRequest(const XEvent& event) noexcept;
     void showCursor(bool accepting) noexcept;
     void end(Outcome how) noexcept;
@@ -86,12 +93,14 @@ private:
     bool accepted = false;        // the target's last status accepts the drop
     bool awaitingStatus = false;  // a position was sent and no status came yet
     bool positionOwed = false;    // the pointer moved while a status was awaited
+    bool dropOwed = false;        // the button went while a status was awaited
     int pointerX = 0, pointerY = 0;
     unsigned long lastTime = 0;  // of the last pointer event, X's CurrentTime before one
     std::uint32_t cursorFont = 0, acceptCursor = 0, refuseCursor = 0;
     bool showsAccept = false;
     bool ownsSelection = false;  // this drag took XdndSelection
     std::chrono::steady_clock::time_point droppedAt{};
+    std::chrono::steady_clock::time_point releasedAt{};
 };
 
 }  // namespace vl

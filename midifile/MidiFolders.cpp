@@ -37,8 +37,10 @@ std::string musicFolderFrom(const std::string& file) {
         if (start == std::string::npos || line.compare(start, 14, "XDG_MUSIC_DIR=") != 0) continue;
         std::string value = line.substr(start + 14);
         if (value.size() < 2 || value.front() != '"') continue;
-        const std::size_t close = value.find('"', 1);
-        if (close == std::string::npos) continue;
+        // The closing quote is the first one no backslash escapes.
+        std::size_t close = 1;
+        while (close < value.size() && value[close] != '"') close += value[close] == '\\' ? 2 : 1;
+        if (close >= value.size()) continue;
         value = value.substr(1, close - 1);
         std::string path;
         if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
@@ -159,14 +161,23 @@ FileWrite writeNumberedFile(const std::string& folder, std::string_view stem, co
     return result;
 }
 
-FileWrite replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+FileWrite replaceFile(const std::string& named, const std::vector<std::uint8_t>& bytes) {
     FileWrite result;
-    const std::string folder = folderOf(path);
+    // Through a link the file it names is replaced, and the link stays.
+    std::string path = named;
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        result.reason = path + " is a folder";
+    if (::lstat(named.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(named.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // A pipe or a device is no file to put in place of.
+        result.reason = path + (S_ISDIR(info.st_mode) ? " is a folder" : " is not a file");
         return result;
     }
+    const std::string folder = folderOf(path);
     const std::string temporary = writeTemporary(folder, bytes, result.reason);
     if (temporary.empty()) return result;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {

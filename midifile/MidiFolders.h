@@ -32,7 +32,9 @@ std::string dragFolder();
 FileWrite writeNumberedFile(const std::string& folder, std::string_view stem, const std::vector<std::uint8_t>& bytes);
 // `stem`.mid in the drag folder (made when missing), replacing a file of that name.
 FileWrite replaceInDragFolder(std::string_view stem, const std::vector<std::uint8_t>& bytes);
-// Writes `path` whole, replacing a file of that name; its folder must exist.
+// Writes `path` whole, replacing a file of that name (through a link, the
+// file it names); its folder must exist. A folder, pipe or device there is
+// left as it is.
 FileWrite replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A file name from a chord's label: letters, digits and a few safe signs
 // kept, every other byte and run of blanks one '_'; "chord" when nothing is left.

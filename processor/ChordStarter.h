@@ -39,6 +39,12 @@ public:
         atOnceKnown = false;  // worked out by the block's first chord: most blocks start none
     }
 
+    // The settings change within the block: chords started from here on take them.
+    void change(const PlaySettings& next) noexcept {
+        settings = next;
+        atOnceKnown = false;
+    }
+
     // The notes of a chord to start at once.
     struct Now {
         const MidiNote* notes;

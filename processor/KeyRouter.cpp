@@ -35,11 +35,15 @@ void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
         releasesDone = requested;
         releaseAll(player, out, 0);
     }
-    if (const KeyTable* table = tables.take(); table != nullptr && table->mode != mode) {
-        releaseAll(player, out, 0);
-        mode = table->mode;
-        if (mode != KeyboardMode::off) countPassing(player);
-    }
+    if (tables.take() != nullptr) tableChanged(player, out, 0);
+}
+
+void KeyRouter::tableChanged(NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
+    const KeyTable& table = tables.current();
+    if (table.mode == mode) return;
+    releaseAll(player, out, offset);
+    mode = table.mode;
+    if (mode != KeyboardMode::off) countPassing(player);
 }
 
 bool KeyRouter::route(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {

@@ -47,6 +47,12 @@ public:
     // a new table; a table of another mode releases what the keys hold, and
     // one of a mode not off counts the keys passing as they came.
     void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // [audio] The table the keys follow, to be rewritten in place (the
+    // next table published replaces it); tableChanged then tells the keys.
+    KeyTable& table() noexcept { return tables.current(); }
+    // [audio] The keys follow the table from `offset` on: one of another
+    // mode releases what they hold there, as in beginBlock.
+    void tableChanged(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t offset) noexcept;
     // [audio] Plays or releases the key of a note-on or note-off at `offset`
     // (its chord's notes, or the key itself passing through with an id of
     // the player's); a note-on at velocity 0 (or none above it) releases, as

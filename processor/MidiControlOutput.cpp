@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../vst3/vst/Event.h"
+#include "QueuePoints.h"
 
 namespace vl {
 
@@ -54,18 +55,8 @@ void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) no
     for (int i = heapSize / 2 - 1; i >= 0; --i) siftDown(i);
 }
 
-// Offsets are kept inside the block and never go back within a queue, so a
-// host's stray offset cannot put the output out of order.
 bool MidiControlOutput::advance(Cursor& c) const noexcept {
-    while (c.next < c.count) {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (c.queue->getPoint(c.next++, offset, value) != kResultOk) continue;
-        c.offset = std::clamp(offset, c.offset, lastOffset);
-        c.value = value;
-        return true;
-    }
-    return false;
+    return nextQueuePoint(*c.queue, c.next, c.count, lastOffset, c.offset, c.value);
 }
 
 void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {

@@ -55,8 +55,11 @@ void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, doubl
     const bool changed = progressions.take() != nullptr;
     const Progression& p = progressions.current();
     const ProcessContext* context = data.processContext;
+    // A progression sent again with the follow mode it had leaves an
+    // automated one alone.
+    if (changed && p.follow != messageFollow) followOn = messageFollow = p.follow;
 
-    const bool follow = p.follow && p.count > 0;
+    const bool follow = followOn && p.count > 0;
     const bool timed = context != nullptr && (context->state & ProcessContext::kProjectTimeMusicValid) != 0 &&
                        (context->state & ProcessContext::kTempoValid) != 0 && context->tempo > 0.0 &&
                        context->tempo <= kMostTempo && std::fabs(context->projectTimeMusic) <= kMostBeats &&
@@ -134,6 +137,16 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
         startNotes(out, now.notes, now.count, change.offset);
     }
     outputs.set(kChordSlot, static_cast<std::uint32_t>(soundingSpan.index + 1), change.offset);
+}
+
+void ProgressionPlayer::setFollow(bool on, IEventList& out, int32 offset) noexcept {
+    followOn = on;
+    if (on) return;
+    changeCount = nextChange;  // nothing planned later starts
+    if (sounding()) {
+        end(out, offset);
+        outputs.set(kChordSlot, 0, offset);
+    }
 }
 
 void ProgressionPlayer::end(IEventList& out, int32 offset) noexcept {

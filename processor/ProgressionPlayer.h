@@ -81,6 +81,11 @@ public:
     void changeNext(Steinberg::Vst::IEventList& out) noexcept;
     // [audio] Ends what sounds at `offset` (a transport stop, a deactivation).
     void end(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // [audio] Follow mode as a host's automation of it or the settings set
+    // it: on from the next block; off at `offset`, where what sounds ends and
+    // after which nothing planned in the block starts. A progression that
+    // brings another follow mode than the one before sets it too.
+    void setFollow(bool on, Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // [audio] A strummed note of the progression's chord, due now.
     void startNote(Steinberg::Vst::IEventList& out, const MidiNote& note, Steinberg::int32 offset) noexcept {
         startNotes(out, &note, 1, offset);
@@ -126,6 +131,8 @@ private:
     Span soundingSpan;               // index -1: nothing sounds
     ProgressionChord soundingChord;  // its notes as the progression gave them
     bool rolling = false;            // the last block played the progression
+    bool followOn = false;           // follow mode as last set
+    bool messageFollow = false;      // follow mode of the last progression taken
     double expectedBeats = 0.0;      // where the next block starts when the transport goes on
     double jumpBeats = kJumpBeats;   // the difference from it that counts as a jump
     std::array<Change, kMaxChanges> changes{};

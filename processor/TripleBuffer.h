@@ -34,6 +34,9 @@ public:
     }
     // [reader] The value last taken; a default T before the first.
     const T& current() const noexcept { return slots[readIndex]; }
+    // [reader] The same, to change in place: the writer never touches the
+    // reader's slot, and the next value taken replaces it.
+    T& current() noexcept { return slots[readIndex]; }
 
 private:
     static constexpr std::uint32_t kFresh = 4;

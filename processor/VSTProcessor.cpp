@@ -10,6 +10,7 @@
 #include "NoteMessages.h"
 #include "PlayableNote.h"
 #include "Progression.h"
+#include "SettingsMessage.h"
 #include "choices/StateCodec.h"
 #include "vst3/helpers/StreamIO.h"
 
@@ -99,6 +100,36 @@ void VSTProcessor::receivePlaySettings(IMessage& message) noexcept {
     if (!PlaySettings::decode(data, size, settings)) return;
     // Release: a chord published after this message is taken with these settings.
     playSettingsWord.store(settings.pack(), std::memory_order_release);
+    SettingValues values = this->settings.published();
+    std::uint32_t mask = 1u << static_cast<int>(Setting::strumTime) | 1u << static_cast<int>(Setting::strumDirection) |
+                         1u << static_cast<int>(Setting::humanize) | 1u << static_cast<int>(Setting::voicing);
+    values.set(Setting::strumTime, settings.strumMs);
+    values.set(Setting::strumDirection, static_cast<std::int32_t>(settings.direction));
+    values.set(Setting::humanize, settings.humanizeMs);
+    // Lead is a voicing: switched off, the voicing goes back to Off.
+    if (settings.lead)
+        values.set(Setting::voicing, kVoicingModeLead);
+    else if (values[Setting::voicing] == kVoicingModeLead)
+        values.set(Setting::voicing, 0);
+    this->settings.publish(values, mask);
+}
+
+void VSTProcessor::receiveSettings(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    SettingValues values = settings.published();
+    std::uint32_t mask = 0;
+    if (!binaryAttribute(message, kSettingsMessageAttr, data, size) || !decodeSettings(data, size, values, mask))
+        return;
+    settings.publish(values, mask);
+    playSettingsWord.store(settings.published().play().pack(), std::memory_order_release);
+}
+
+void VSTProcessor::receiveKeyChords(IMessage& message) noexcept {
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(message, kKeyChordSetMessageAttr, data, size)) return;
+    if (decodeKeyChordSet(data, size, settings.chordSlot())) settings.publishChordSlot();
 }
 
 void VSTProcessor::receiveProgression(IMessage& message) noexcept {
@@ -107,33 +138,11 @@ void VSTProcessor::receiveProgression(IMessage& message) noexcept {
     if (binaryAttribute(message, kProgressionMessageAttr, data, size)) progression.receive(data, size);
 }
 
-bool VSTProcessor::keepState(const void* bytes, std::size_t size, ChoiceState* decoded) noexcept {
-    try {
-        ChoiceState checked;
-        if (!decodeState(bytes, size, compiledInScaleShapes(), checked)) return false;
-        const auto* first = static_cast<const std::uint8_t*>(bytes);
-        std::vector<std::uint8_t> copy(first, first + size);
-        stateBytes.swap(copy);
-        if (decoded != nullptr) *decoded = std::move(checked);
-        return true;
-    } catch (...) {
-        return false;  // out of memory: the earlier state stays
-    }
-}
-
 void VSTProcessor::receiveState(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
     if (!binaryAttribute(message, kStateMessageAttr, data, size) || data == nullptr) return;
-    // Kept as it came and checked only when a host asks for it: the
-    // controller sends after every change, a host saves rarely.
-    try {
-        const auto* first = static_cast<const std::uint8_t*>(data);
-        pendingBytes.assign(first, first + size);
-        pending = true;
-    } catch (...) {
-        pending = false;  // out of memory: the last checked state stays
-    }
+    stateStore.offer(data, size);
 }
 
 void VSTProcessor::answerTempoQuery() noexcept {
@@ -160,6 +169,10 @@ tresult VSTProcessor::notify(IMessage* message) {
             receiveKeyTable(*message);
         else if (std::strcmp(id, kPlaySettingsMessageId) == 0)
             receivePlaySettings(*message);
+        else if (std::strcmp(id, kSettingsMessageId) == 0)
+            receiveSettings(*message);
+        else if (std::strcmp(id, kKeyChordSetMessageId) == 0)
+            receiveKeyChords(*message);
         else if (std::strcmp(id, kProgressionMessageId) == 0)
             receiveProgression(*message);
         else if (std::strcmp(id, kTempoQueryMessageId) == 0)
@@ -175,13 +188,18 @@ tresult VSTProcessor::setState(IBStream* state) {
     try {
         std::vector<std::uint8_t> bytes;
         ChoiceState restored;
-        if (!readStream(state, kMaxStateSize + 1, bytes) || !keepState(bytes.data(), bytes.size(), &restored))
+        if (!readStream(state, kMaxStateSize + 1, bytes) || !stateStore.restore(bytes.data(), bytes.size(), &restored))
             return kResultFalse;
-        pending = false;  // what the host restores is newer than what the controller sent
         // A host may restore this half alone: the chords follow the project's settings at once.
         playSettingsWord.store(playSettingsOf(restored).pack(), std::memory_order_release);
+        settings.publish(settingsOf(restored), kAllSettings);
         const std::vector<std::uint8_t> played = encodeProgression(restored);
         progression.receive(played.data(), static_cast<uint32>(played.size()));
+        // The controller takes the project's choices too (its model, the
+        // editor, the key tables), also when the host gives it no stream or
+        // one already read; its own restore later reads the same bytes.
+        sendBinaryMessage(kRestoredStateMessageId, kRestoredStateMessageAttr, bytes.data(),
+                          static_cast<uint32>(bytes.size()));
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -191,13 +209,7 @@ tresult VSTProcessor::setState(IBStream* state) {
 tresult VSTProcessor::getState(IBStream* state) {
     if (state == nullptr) return kInvalidArgument;
     try {
-        if (pending) {
-            // A message that fails the check is dropped; the last good state stays.
-            if (keepState(pendingBytes.data(), pendingBytes.size())) pendingBytes.clear();
-            pending = false;
-        }
-        if (stateBytes.empty()) stateBytes = encodeState(defaultChoices(compiledInScaleShapes()));
-        return writeStream(state, stateBytes) ? kResultOk : kResultFalse;
+        return writeStream(state, stateStore.saved()) ? kResultOk : kResultFalse;
     } catch (...) {
         return kResultFalse;
     }
@@ -213,6 +225,7 @@ tresult VSTProcessor::setActive(TBool state) {
     if (state) {
         controls.restart();
         progression.resendOutputs();
+        keyReport.restart();
     }
     return AudioEffect::setActive(state);
 }
@@ -236,12 +249,20 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
     if (data.inputEvents == nullptr) return;
     const int32 last = samples > 0 && listed ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
+    // The offset from which the settings have something to apply; most
+    // blocks have nothing, and the loop keeps it in a register.
+    int32 settingsDue = listed ? settingsDueOffset() : INT32_MAX;
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
         if (!listed && !KeyRouter::releases(e)) continue;
+        const int32 at = std::clamp(e.sampleOffset, 0, last);
         if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-        if (!keys.route(e, std::clamp(e.sampleOffset, 0, last), notePlayer, out)) out.addEvent(e);
+        if (at >= settingsDue) {
+            applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
+            settingsDue = settingsDueOffset();
+        }
+        if (!keys.route(e, at, notePlayer, out)) out.addEvent(e);
     }
 }
 
@@ -296,6 +317,32 @@ void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
         }
     }
     controls.emitUntil(out, offset);
+}
+
+// Kept out of line: the loops that call followSettings stay small.
+[[gnu::noinline]] void VSTProcessor::applySettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+    for (;;) {
+        const int32 at = std::min(settings.nextChangeOffset(), offset);
+        const std::uint32_t changed = settings.applyUntil(at);
+        if ((changed & SettingsFollower::kPlayChanged) != 0) {
+            const PlaySettings play = settings.values().play();
+            starter.change(play);
+            playSettingsWord.store(play.pack(), std::memory_order_release);
+        }
+        if ((changed & SettingsFollower::kFollowChanged) != 0)
+            progression.setFollow(settings.values()[Setting::follow] == 1, out, at);
+        // Until key chords arrive the keys play the tables they are sent.
+        if (settings.followsKeys())
+            keysOwed |= changed & (SettingsFollower::kKeysChanged | SettingsFollower::kModeChanged);
+        // Built only when a key needs it: most changes meet no key in their block.
+        const bool modeOwed = (keysOwed & SettingsFollower::kModeChanged) != 0;
+        if ((keysOwed & SettingsFollower::kKeysChanged) != 0 && (forKeys || modeOwed)) {
+            settings.fillTable(keys.table());
+            keys.tableChanged(notePlayer, out, at);
+            keysOwed = 0;
+        }
+        if (at >= offset) return;
+    }
 }
 
 void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
@@ -355,6 +402,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     }
     if (timed && soundingSequence <= stoppedThrough) endMouseChord(out, 0);
     keys.beginBlock(notePlayer, out);
+    followSettings(out, 0, false);
     progression.beginBlock(data, samples, processSetup.sampleRate);
     if (chord != nullptr) {
         endMouseChord(out, 0);
@@ -365,6 +413,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     }
     routeInputEvents(data, out, samples, true);
     emitTimedUntil(out, samples);
+    followSettings(out, samples > 0 ? samples - 1 : 0, false);  // the block's later changes
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
 
@@ -372,10 +421,12 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
+    keyReport.report(data);
+    settings.beginBlock(data.inputParameterChanges, samples);
+    starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);
-    starter.beginBlock(samplePosition, playSettings(), processSetup.sampleRate);
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
     // The audio output is written in every block that has samples.
@@ -386,6 +437,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     } else {
         NoEventList none;
         routeInputEvents(data, none, samples, false);
+        followSettings(none, samples > 0 ? samples - 1 : 0, false);  // what a change of mode releases is owed
     }
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

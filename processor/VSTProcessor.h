@@ -6,7 +6,10 @@
 //
 // Threads: notify runs where the host delivers messages (its main thread),
 // process on the audio thread. They share only the lock-free hand-overs of
-// chords, stops, key tables, play settings and the progression.
+// chords, stops, key tables, play settings and the progression, and the
+// requests the audio thread answers at the start of its next block: the
+// end and release counters and the controller output's restart flag. The
+// state kept for the host (StateStore) is the main thread's alone.
 #pragma once
 
 #include <atomic>
@@ -17,10 +20,13 @@
 #include "../vst3/helpers/FUID.h"
 #include "ChordHandover.h"
 #include "ChordStarter.h"
+#include "KeyReport.h"
 #include "KeyRouter.h"
 #include "MidiControlOutput.h"
 #include "NotePlayer.h"
 #include "ProgressionPlayer.h"
+#include "SettingsFollower.h"
+#include "StateStore.h"
 #include "choices/ChoiceState.h"
 #include "choices/PlaySettings.h"
 
@@ -45,7 +51,8 @@ public:
     // (kResultOk), or refuses it and keeps what it had (kResultFalse). Either
     // way a sounding chord, and whatever the keys hold, is released in the
     // next process: a project being loaded must not leave the old one's
-    // chord hanging. A state kept brings its play settings with it.
+    // chord hanging. A state kept brings its play settings with it, and is
+    // sent on to the controller, which takes it as its own.
     Steinberg::tresult setState(Steinberg::IBStream* state) override;
     // [main] Writes the state the controller last sent when it passes the
     // check (else the one before), or one restored since; before any, a
@@ -86,15 +93,23 @@ private:
     void receiveState(Steinberg::Vst::IMessage& message) noexcept;
     void receiveKeyTable(Steinberg::Vst::IMessage& message) noexcept;
     void receivePlaySettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveSettings(Steinberg::Vst::IMessage& message) noexcept;
+    void receiveKeyChords(Steinberg::Vst::IMessage& message) noexcept;
+    // Applies the settings' changes due up to `offset`, each at its own
+    // offset; the keys take the new table before a note event (`forKeys`)
+    // and at once where the keyboard mode changed.
+    void followSettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept {
+        if (offset >= settingsDueOffset()) applySettings(out, offset, forKeys);  // most blocks: never
+    }
+    // The first offset at which followSettings has anything to do.
+    Steinberg::int32 settingsDueOffset() const noexcept { return keysOwed != 0 ? 0 : settings.dueOffset(); }
+    void applySettings(Steinberg::Vst::IEventList& out, Steinberg::int32 offset, bool forKeys) noexcept;
     void receiveProgression(Steinberg::Vst::IMessage& message) noexcept;
     // [any] The next block releases what the keys and the mouse hold and
     // forgets every note not yet started.
     void requestEndAll() noexcept;
     // Sends the controller the host's tempo of the last block that gave one.
     void answerTempoQuery() noexcept;
-    // Keeps `bytes` when the codec accepts them whole, and then gives the
-    // choices they hold to `decoded` when it is not null.
-    bool keepState(const void* bytes, std::size_t size, ChoiceState* decoded = nullptr) noexcept;
     // Strummed notes due before `offset` of this block and the controllers
     // up to it, in time order.
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
@@ -125,7 +140,9 @@ private:
     ChordStarter starter;  // before the keys, which start their chords through it
     KeyRouter keys{starter};
     ProgressionPlayer progression{starter, keys, notePlayer};
+    KeyReport keyReport;  // the keys on "Event In", for the editor
     MidiControlOutput controls;
+    std::uint32_t keysOwed = 0;  // [audio] SettingsFollower changes the keys have not taken yet
     // [main] writes, [audio] reads: the packed PlaySettings.
     std::atomic<std::uint32_t> playSettingsWord{PlaySettings{}.pack()};
     // [audio] writes, [main] reads: the tempo of the last block that gave one, 0 before.
@@ -138,12 +155,9 @@ private:
     bool transportWasPlaying = false;  // [audio]
     // [audio] The sequence number of the chord last started (0: none yet).
     std::uint64_t soundingSequence = 0;
-    // [main] The encoded choices, checked, as the controller sent them or a
-    // host restored them; empty until the first. Never touched by process.
-    std::vector<std::uint8_t> stateBytes;
-    // [main] The controller's latest state message, checked at the next getState.
-    std::vector<std::uint8_t> pendingBytes;
-    bool pending = false;
+    StateStore stateStore;  // [main] never touched by process
+    // Last, being large: the settings and the key chords of every scale.
+    SettingsFollower settings;
 };
 
 }  // namespace vl

@@ -6,6 +6,8 @@
 #                              (scripts/test.sh, scripts/bench.sh)
 #   --list                     print the packages of that mode, one a line,
 #                              and install nothing
+# While another program holds the package manager's lock, it waits for it,
+# at most VELA_APT_LOCK_WAIT seconds (300).
 set -euo pipefail
 
 tests=
@@ -63,12 +65,47 @@ not_installed() {
 mapfile -t missing < <(not_installed "${PACKAGES[@]}")
 mapfile -t missing_alone < <(not_installed "${TEST_PACKAGES_NO_RECOMMENDS[@]}")
 
+# On a fresh desktop the system's own updater often holds the package
+# manager's lock for a while: apt-get is tried again while a lock is held,
+# for at most VELA_APT_LOCK_WAIT seconds in all, saying so once.
+lock_wait=${VELA_APT_LOCK_WAIT:-300}
+lock_deadline=$((SECONDS + lock_wait))
+said_waiting=
+apt_get() {
+  local errors status
+  errors=$(mktemp)
+  while :; do
+    status=0
+    "${APT[@]}" "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    if [ "$SECONDS" -ge "$lock_deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      echo "setup.sh: gave up waiting for the package manager after $lock_wait seconds; run it again once" \
+        "the other program is done" >&2
+      return "$status"
+    fi
+    if [ -z "$said_waiting" ]; then
+      local limit="$lock_wait seconds"
+      [ $((lock_wait % 60)) -eq 0 ] && limit="$((lock_wait / 60)) minutes"
+      echo "setup.sh: another program holds the package manager's lock ($(grep -m1 'Could not get lock' "$errors" |
+        sed 's/^E: //')); waiting for it, at most $limit" >&2
+      said_waiting=1
+    fi
+    sleep 5
+  done
+}
+
 if [ "${#missing[@]}" -gt 0 ] || [ "${#missing_alone[@]}" -gt 0 ]; then
-  "${APT[@]}" update -q
+  apt_get update -q
   if [ "${#missing[@]}" -gt 0 ]; then
-    "${APT[@]}" install -y -q "${missing[@]}"
+    apt_get install -y -q "${missing[@]}"
   fi
   if [ "${#missing_alone[@]}" -gt 0 ]; then
-    "${APT[@]}" install -y -q --no-install-recommends "${missing_alone[@]}"
+    apt_get install -y -q --no-install-recommends "${missing_alone[@]}"
   fi
 fi

@@ -2,6 +2,7 @@
 // through the controller's messenger and the host's connection, and sounds.
 #include "chords/ChordVoicing.h"
 #include "controller/VSTController.h"
+#include "processor/SettingsMessage.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
 
@@ -98,9 +99,9 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
             ids.push_back(message->getMessageID());
             const void* data = nullptr;
             uint32 size = 0;
-            const char* attr = ids.back() == "midiEnvelopeId"       ? "midiEnvelopeAttr"
-                               : ids.back() == "velaPlaySettingsId" ? "velaPlaySettingsAttr"
-                                                                    : "midiStopAttr";
+            const char* attr = ids.back() == "midiEnvelopeId"   ? "midiEnvelopeAttr"
+                               : ids.back() == "velaSettingsId" ? "velaSettingsAttr"
+                                                                : "midiStopAttr";
             message->getAttributes()->getBinary(attr, data, size);
             payloads.emplace_back(static_cast<const std::uint8_t*>(data),
                                   static_cast<const std::uint8_t*>(data) + size);
@@ -113,9 +114,14 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     auto point = host::queryRef<IConnectionPoint>(instance->controller());
     ASSERT_EQ(point->connect(catcher.get()), kResultOk);
     ASSERT_EQ(catcher->ids,
-              (std::vector<std::string>{"choiceStateId", "keyTableId", "progressionId", "velaPlaySettingsId"}))
-        << "a new peer gets the choices, the key table, the progression and the play settings first";
-    EXPECT_EQ(catcher->payloads[3], (std::vector<std::uint8_t>{0, 0, 0, 0}));
+              (std::vector<std::string>{"choiceStateId", "keyChordSetId", "progressionId", "velaSettingsId"}))
+        << "a new peer gets the choices, the key chords, the progression and every setting first";
+    SettingValues sent;
+    std::uint32_t mask = 0;
+    ASSERT_TRUE(
+        decodeSettings(catcher->payloads[3].data(), static_cast<uint32>(catcher->payloads[3].size()), sent, mask));
+    EXPECT_EQ(mask, kAllSettings);
+    EXPECT_EQ(sent, settingsOf(controller->getChoices().state()));
     catcher->ids.clear();
     catcher->payloads.clear();
     IMidiMessenger* messenger = context().getMidiMessenger();
@@ -128,7 +134,7 @@ TEST_F(ControllerTest, EnvelopeBytesAreTheWholeList) {
     ASSERT_TRUE(messenger->sendNotes(nine));
     ASSERT_TRUE(messenger->sendNotes({}));
     ASSERT_TRUE(messenger->stopNotes());
-    // The play settings are not sent again while they stay the same.
+    // Chords carry no settings: those went out as they changed.
     ASSERT_EQ(catcher->ids, (std::vector<std::string>{"midiEnvelopeId", "midiEnvelopeId", "midiStopId"}));
     const auto& env = catcher->payloads[0];
     ASSERT_EQ(env.size(), 14u + 8u * 9u);

@@ -25,6 +25,7 @@
 #include "support/ScopedVariable.h"
 
 // X11 after SFML (through the view's header).
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "hosts/common/XTestInput.h"
@@ -283,17 +284,129 @@ TEST_F(EditorDragTest, TheBarBesideItsChordsOrShiftDragsTheWholeProgression) {
         EXPECT_EQ(last, "drop file://" + dragFolder() + "/progression.mid");
         EXPECT_EQ(readMidiFile(dragFolder() + "/progression.mid").notes, expectedNotes({0, 1}));
     }
+    // Shift was let go during the drag: the next drag takes the one chord.
+    const std::size_t drops = target->outLines().size();
+    pressAndDragOut(button(1));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    input.releaseButton(1);
+    ASSERT_TRUE(loop->runUntil([&] { return target->outLines().size() > drops; }, 5s)) << target->out();
+    EXPECT_TRUE(dragEnds());
+    EXPECT_EQ(target->outLines().back(), "drop file://" + dragFolder() + "/G7.mid");
+    window->remove();
+}
+
+// A drop site of the test's own on a connection of its own, which answers
+// when the test says so.
+class SlowTarget {
+public:
+    explicit SlowTarget(Window root) : display(XOpenDisplay(nullptr)) {
+        if (display == nullptr) return;
+        window = XCreateSimpleWindow(display, root, kTargetX, kTargetY, kTargetSide, kTargetSide, 0, 0, 0);
+        const unsigned long version = XdndDragSource::kVersion;
+        XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~SlowTarget() {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+    // The XDND messages that came since the last call, by name.
+    std::vector<std::string> messages() {
+        std::vector<std::string> names;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != ClientMessage) continue;
+            char* name = XGetAtomName(display, event.xclient.message_type);
+            names.push_back(name != nullptr ? name : "");
+            XFree(name);
+            source = static_cast<Window>(event.xclient.data.l[0]);
+        }
+        return names;
+    }
+    void send(const char* type, long accepts) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = source;
+        event.xclient.message_type = atom(type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(window);
+        event.xclient.data.l[1] = accepts;
+        event.xclient.data.l[4] = static_cast<long>(atom("XdndActionCopy"));
+        XSendEvent(display, source, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+
+    Display* display;
+    Window window = 0;
+    Window source = 0;  // the sender of the last message
+};
+
+// Let go before the drop site's first answer: the drop waits for the answer.
+TEST_F(EditorDragTest, ALetGoBeforeTheTargetAnswersWaitsForTheAnswer) {
+    SlowTarget target(root);
+    ASSERT_NE(target.display, nullptr);
+    pressAndDragOut(button(0));
+    ASSERT_TRUE(dragging()) << "no drag began";
+    std::vector<std::string> seen = target.messages();
+    ASSERT_EQ(seen, (std::vector<std::string>{"XdndEnter", "XdndPosition"}));
+    input.releaseButton(1);
+    loop->runFor(60ms);
+    target.send("XdndStatus", 1);
+    ASSERT_TRUE(loop->runUntil(
+        [&] {
+            for (const std::string& m : target.messages()) seen.push_back(m);
+            return seen.size() > 2;
+        },
+        2s));
+    EXPECT_EQ(seen.back(), "XdndDrop");
+    target.send("XdndFinished", 1);
+    EXPECT_TRUE(dragEnds());
+    EXPECT_EQ(object->dragSource()->lastOutcome(), XdndDragSource::Outcome::kFinished);
+    expectTheEditorGoesOn();
+    window->remove();
+}
+
+// A drag folder that cannot be made: no drag and no file, and the editor goes on.
+TEST_F(EditorDragTest, NoDragWithoutItsFile) {
+    const ScopedVariable cache("XDG_CACHE_HOME", "/proc/vela.blocks-cache");
+    pressAndDragOut(button(0));
+    EXPECT_FALSE(dragging());
+    input.releaseButton(1);
+    loop->runFor(60ms);
+    expectTheEditorGoesOn();
+    EXPECT_FALSE(fs::exists("/proc/vela.blocks-cache"));
     window->remove();
 }
 
 // Drags that end without a drop end quietly, and the editor goes on.
-enum class Ending { kEscape, kTargetRefuses, kTargetDestroyed, kEditorRemoved };
+enum class Ending { kEscape, kTargetRefuses, kTargetDestroyed, kEditorRemoved, kTargetSilent };
 
-class DragEndingTest : public EditorDragTest, public ::testing::WithParamInterface<Ending> {};
+class DragEndingTest : public EditorDragTest, public ::testing::WithParamInterface<Ending> {
+protected:
+    // A window at the drop site's place that says it takes drops and never answers.
+    Window silentTarget() {
+        Display* display = window->display();
+        const Window made = XCreateSimpleWindow(display, root, kTargetX, kTargetY, kTargetSide, kTargetSide, 0, 0, 0);
+        const unsigned long version = XdndDragSource::kVersion;
+        XChangeProperty(display, made, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapWindow(display, made);
+        XSync(display, False);
+        return made;
+    }
+};
 
 TEST_P(DragEndingTest, EndsQuietly) {
     const Ending ending = GetParam();
-    const auto target = startTarget(ending == Ending::kTargetRefuses ? "refuse" : "take");
+    std::unique_ptr<ChildProcess> target;
+    Window silent = 0;
+    if (ending == Ending::kTargetSilent)
+        silent = silentTarget();
+    else
+        target = startTarget(ending == Ending::kTargetRefuses ? "refuse" : "take");
     pressAndDragOut(button(0));
     ASSERT_TRUE(dragging()) << "no drag began";
     switch (ending) {
@@ -314,6 +427,10 @@ TEST_P(DragEndingTest, EndsQuietly) {
         case Ending::kEditorRemoved:
             window->remove();
             break;
+        case Ending::kTargetSilent:
+            EXPECT_EQ(object->dragSource()->currentTarget(), silent);
+            overTarget(10);
+            break;
     }
     input.releaseButton(1);
     loop->runFor(60ms);
@@ -326,17 +443,20 @@ TEST_P(DragEndingTest, EndsQuietly) {
         window->remove();
     }
     loop->runFor(100ms);
-    EXPECT_EQ(target->out().find("drop"), std::string::npos) << target->out();
+    if (target) {
+        EXPECT_EQ(target->out().find("drop"), std::string::npos) << target->out();
+    }
+    if (silent != 0) XDestroyWindow(window->display(), silent);
 }
 
 std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
-    static const char* const names[] = {"Escape", "TargetRefuses", "TargetDestroyed", "EditorRemoved"};
+    static const char* const names[] = {"Escape", "TargetRefuses", "TargetDestroyed", "EditorRemoved", "TargetSilent"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Drag, DragEndingTest,
                          ::testing::Values(Ending::kEscape, Ending::kTargetRefuses, Ending::kTargetDestroyed,
-                                           Ending::kEditorRemoved),
+                                           Ending::kEditorRemoved, Ending::kTargetSilent),
                          endingName);
 
 }  // namespace

@@ -413,13 +413,13 @@ TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(childBecomes(object, {2560, 1536}));
     ASSERT_TRUE(runFrames(3));
-    EXPECT_EQ(context().getFrameStats().contentScale, 2.0f);
+    EXPECT_EQ(frameStats().contentScale, 2.0f);
     const sf::Text& name = sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow);
     EXPECT_EQ(name.getCharacterSize(), 28u) << "texts are made at the pixel size";
     EXPECT_EQ(name.getGlobalBounds().height, name.getLocalBounds().height / 2.0f);
     // The screen view is in logical units: the texts and the bar show at twice their size.
     sf::RenderWindow& target = *object->drawingWindow();
-    const sf::View& screenView = context().getFrameStats().uiView;
+    const sf::View& screenView = frameStats().uiView;
     EXPECT_EQ(screenView.getSize(), sf::Vector2f(1280, 768));
     const sf::FloatRect nameBounds = name.getGlobalBounds();
     const sf::Vector2i corner =

@@ -13,7 +13,9 @@
 #include "support/EditorFixture.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
+#include "support/RecordingComponentHandler.h"
 #include "support/StateStreams.h"
+#include "vst3/gui/IPlugViewContentScaleSupport.h"
 
 // X11 after SFML (through the view's header).
 #include <X11/keysym.h>
@@ -196,6 +198,92 @@ INSTANTIATE_TEST_SUITE_P(Gestures, CameraGestureTest,
                                            CameraGesture{"ZoomIn", {700, 420}, {0, 0}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two editors of one instance, side by side at different content scales:
+// each pans its own grid, the other's pixels stay as they were, and the
+// choices keep the camera of the one that panned last, which a new editor shows.
+TEST_F(EditorInputTest, TwoEditorsPanAndScaleApart) {
+    std::unique_ptr<host::HostWindow> secondWindow = openWindow();
+    ASSERT_TRUE(secondWindow);
+    Ref<IPlugView> first = createView();
+    Ref<IPlugView> second = createView();
+    auto scaling = host::queryRef<IPlugViewContentScaleSupport>(second.get());
+    ASSERT_TRUE(scaling);
+    ASSERT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+    ViewRect firstSize{0, 0, 900, 520}, secondSize{0, 0, 960, 540};
+    ASSERT_EQ(first->onSize(&firstSize), kResultOk);
+    ASSERT_EQ(second->onSize(&secondSize), kResultOk);
+    LinuxX11TimerView* a = open(first.get());
+    ASSERT_TRUE(secondWindow->attach(second.get()));
+    LinuxX11TimerView* b = viewObject(second.get());
+    // Apart on the screen, so that neither covers the other's pixels.
+    XMoveWindow(secondWindow->display(), secondWindow->window(), 940, 530);
+    XSync(secondWindow->display(), False);
+    ASSERT_TRUE(runFrames(3));
+    auto cameraOf = [](LinuxX11TimerView* view) -> CameraState& {
+        return view->sceneDriver().editorView().getCameraState();
+    };
+    auto image = [&](LinuxX11TimerView* view) {
+        input.moveTo(window->window(), 890, 510);  // over neither grid
+        return settledImage(view);
+    };
+
+    // Both open at once, each at its own scale.
+    EXPECT_EQ(a->sceneDriver().editorView().getFrameStats().contentScale, 1.0f);
+    EXPECT_EQ(b->sceneDriver().editorView().getFrameStats().contentScale, 1.5f);
+    EXPECT_EQ(sceneOf(first.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getCharacterSize(), 14u);
+    EXPECT_EQ(sceneOf(second.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getCharacterSize(), 21u);
+    EXPECT_EQ(a->drawingWindow()->getSize(), sf::Vector2u(900, 520));
+    EXPECT_EQ(b->drawingWindow()->getSize(), sf::Vector2u(960, 540));
+
+    // A right drag in one editor pans it alone.
+    auto pan = [&](LinuxX11TimerView* view, sf::Vector2i from, sf::Vector2i by) {
+        const sf::Vector2f centre = cameraOf(view).view.getCenter();
+        input.moveTo(view->childWindow(), from.x, from.y);
+        input.pressButton(3);
+        for (int step = 1; step <= 4; ++step)
+            input.moveTo(view->childWindow(), from.x + by.x * step / 4, from.y + by.y * step / 4);
+        input.releaseButton(3);
+        return loop->runUntil([&] { return !cameraOf(view).dragging && cameraOf(view).view.getCenter() != centre; },
+                              2s);
+    };
+    for (auto [moved, still] : {std::pair{a, b}, std::pair{b, a}}) {
+        SCOPED_TRACE(moved == a ? "the first pans" : "the second pans");
+        const WindowImage movedBefore = image(moved);
+        const WindowImage stillBefore = image(still);
+        const CameraState stillCamera = cameraOf(still);
+        ASSERT_TRUE(pan(moved, {450, 260}, {120, 60}));
+        const WindowImage movedAfter = image(moved);
+        const WindowImage stillAfter = image(still);
+        EXPECT_FALSE(movedAfter.sameIn(movedBefore, 300, 0, movedAfter.width, movedAfter.height - 100));
+        ASSERT_EQ(stillAfter.width, stillBefore.width);
+        EXPECT_TRUE(stillAfter.sameIn(stillBefore, 0, 0, stillAfter.width, stillAfter.height))
+            << "the other editor's pixels changed";
+        EXPECT_EQ(cameraOf(still).view.getCenter(), stillCamera.view.getCenter());
+        EXPECT_EQ(cameraOf(still).zoom, stillCamera.zoom);
+        EXPECT_EQ(cameraOf(still).followsFit, stillCamera.followsFit);
+        // The choices hold the camera of the editor that changed it last.
+        const CameraChoice& chosen = context().getChoices().state().camera;
+        EXPECT_FALSE(chosen.fitted);
+        EXPECT_EQ(sf::Vector2f(chosen.x, chosen.y), cameraOf(moved).view.getCenter());
+        EXPECT_FLOAT_EQ(chosen.zoom, cameraOf(moved).zoom * (moved == a ? 1.0f : 1.5f));
+    }
+    EXPECT_TRUE(cameraOf(a).view.getCenter() != cameraOf(b).view.getCenter());
+    const sf::Vector2f last = cameraOf(b).view.getCenter();
+    const float lastZoom = cameraOf(b).zoom * 1.5f;
+    window->remove();
+    secondWindow->remove();
+    first.reset();
+    second.reset();
+
+    // A new editor shows the camera the second left, at its own scale 1.
+    Ref<IPlugView> reopened = createView();
+    open(reopened.get());
+    EXPECT_EQ(camera().view.getCenter(), last);
+    EXPECT_FLOAT_EQ(camera().zoom, lastZoom);
+    EXPECT_FALSE(camera().followsFit);
+    window->remove();
+}
+
 TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
     Ref<IPlugView> view = createView();
     open(view.get());
@@ -203,7 +291,7 @@ TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
         return sceneOf(view.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString();
     };
     std::vector<std::string> names{context().getConfig().scaleName};
-    EXPECT_EQ(statusName(), names.back() + " [c]");
+    EXPECT_EQ(statusName(), "C " + names.back() + " [c]");
     for (int press = 1; press <= 4; ++press) {
         const std::uint32_t revision = context().getConfig().revision;
         tapKey(XK_c);
@@ -211,7 +299,7 @@ TEST_F(EditorInputTest, ReleasingCCyclesTheFourScales) {
             << "press " << press << " did not switch the scale";
         runFrames(1);
         names.push_back(context().getConfig().scaleName);
-        EXPECT_EQ(statusName(), names.back() + " [c]") << press;
+        EXPECT_EQ(statusName(), "C " + names.back() + " [c]") << press;
         EXPECT_EQ(context().getConfig().scaleIndex, press % 4);
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end() - 1).size(), 4u);
@@ -368,7 +456,8 @@ TEST_F(EditorInputTest, ReopeningKeepsWhatTheUserSet) {
     EXPECT_NEAR(camera().view.getSize().x, 1280.0f * zoom, 1e-2f);
     EXPECT_NEAR(camera().view.getSize().y, 768.0f * zoom, 1e-2f);
     EXPECT_EQ(context().getConfig().scaleName, scaleName);
-    EXPECT_EQ(scale.statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString(), scaleName + " [c]");
+    EXPECT_EQ(scale.statusText(ScaleBlock::kScaleNameRow).getString().toAnsiString(), "D " + scaleName + " [c]")
+        << "transposed twice";
     EXPECT_EQ(context().getVoicingSettings().transpose, 2);
     EXPECT_EQ(scale.statusText(ScaleBlock::kTransposeRow).getString().toAnsiString(), "2: transpose [tg]");
     EXPECT_EQ(context().getVoicingSettings().octave, settings.octave);
@@ -434,6 +523,36 @@ TEST_F(EditorInputTest, AStateRestoredWhileTheEditorIsOpenShowsFromTheNextFrame)
     EXPECT_EQ(caption, "from the project");
     EXPECT_EQ(savedState(*instance->component()), bytes);
     window->remove();
+}
+
+// The editor and the host's parameters: a key the user presses goes to the
+// host as an edit of its parameter, another change as a dirty mark, and a
+// value the host sets shows from the next frame.
+TEST_F(EditorInputTest, TheEditorsKeysEditTheHostsParametersAndTheHostsValuesShow) {
+    using Call = RecordingComponentHandler::Call;
+    auto handler = Ref<RecordingComponentHandler>::adopt(new RecordingComponentHandler);
+    ASSERT_EQ(instance->controller()->setComponentHandler(handler.get()), kResultTrue);
+    Ref<IPlugView> view = createView();
+    open(view.get());
+    const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
+    auto row = [&](ScaleBlock::StatusRow r) { return scale.statusText(r).getString().toAnsiString(); };
+
+    tapKey(XK_t);
+    ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty(); }, 2s)) << "T reached no handler";
+    EXPECT_EQ(handler->calls, (std::vector<Call>{{"begin", 2}, {"perform", 2, 1.0 / 11}, {"end", 2}}));
+    handler->calls.clear();
+    tapKey(XK_r);  // the arrangement's order: no parameter
+    ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty(); }, 2s)) << "R reached no handler";
+    EXPECT_EQ(handler->calls, (std::vector<Call>{{"dirty", 0, 1.0}}));
+
+    handler->calls.clear();
+    ASSERT_EQ(instance->controller()->setParamNormalized(3, 7.0 / 10), kResultTrue);  // octave +2
+    ASSERT_TRUE(runFrames(1));
+    EXPECT_EQ(row(ScaleBlock::kOctaveRow), "2: octave [ws]");
+    EXPECT_EQ(row(ScaleBlock::kTransposeRow), "1: transpose [tg]");
+    EXPECT_TRUE(handler->calls.empty());
+    window->remove();
+    instance->controller()->setComponentHandler(nullptr);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(EditorTest, SizeFollowsOnSizeBeforeAndAfterAttach) {
     ASSERT_EQ(view->onSize(&before), kResultOk);
     EXPECT_EQ(object->childWindow(), 0u);
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(1800.0f, 1000.0f));
-    EXPECT_EQ(context().getFrameStats().uiView.getSize(), sf::Vector2f(900.0f, 500.0f));
+    EXPECT_EQ(frameStats().uiView.getSize(), sf::Vector2f(900.0f, 500.0f));
 
     ASSERT_TRUE(window->attach(view.get()));
     EXPECT_EQ((Size{window->width(), window->height()}), (Size{900, 500}));
@@ -87,7 +87,7 @@ TEST_F(EditorTest, SizeFollowsOnSizeBeforeAndAfterAttach) {
     EXPECT_TRUE(childBecomes(object, {640, 360}));
     EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(640, 360));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(1280.0f, 720.0f));
-    const sf::View& ui = context().getFrameStats().uiView;
+    const sf::View& ui = frameStats().uiView;
     EXPECT_EQ(ui.getSize(), sf::Vector2f(640.0f, 360.0f));
     EXPECT_EQ(ui.getCenter(), sf::Vector2f(320.0f, 180.0f));
     EXPECT_FLOAT_EQ(camera().zoom, 2.0f);

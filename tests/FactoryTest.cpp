@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "controller/SettingParameters.h"
+#include "processor/KeyOutputs.h"
 #include "processor/ProgressionOutputs.h"
 #include "support/BundleFixture.h"
 #include "vst3/helpers/FUID.h"
@@ -154,7 +156,8 @@ TEST_F(BundleTest, InterfaceSlotsAreWhereHostsCallThem) {
 
     IEditController* controller = plugin->controller();
     auto getParameterCount = reinterpret_cast<int (*)(void*)>(slot(controller, 8));
-    EXPECT_EQ(getParameterCount(controller), 16 * 130 + static_cast<int>(kProgressionOutputs.size()));
+    EXPECT_EQ(getParameterCount(controller),
+              SettingParameters::kCount + 16 * 130 + static_cast<int>(kProgressionOutputs.size() + kKeyOutputs.size()));
     auto mapping = host::queryRef<IMidiMapping>(controller);
     ASSERT_TRUE(mapping);
     auto assignment = reinterpret_cast<int (*)(void*, int, short, short, unsigned int&)>(slot(mapping.get(), 3));

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "controller/VSTController.h"
 #include "processor/Progression.h"
 #include "support/BundleFixture.h"
 #include "support/Messages.h"
@@ -405,6 +406,80 @@ TEST_F(BundleTest, ProgressionsChangeWhileFollowing) {
     }
     EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding with follow mode off";
     EXPECT_GT(chords, 20) << "the progressions hardly played";
+}
+
+// The user changes choices in the editor (the controller's settings and key
+// chords go out) while a host automates the same settings and keys play:
+// every note-on still gets exactly one note-off, and lifting every key
+// leaves nothing sounding.
+TEST_F(BundleTest, EditorChangesMeetAutomationWhileKeysPlay) {
+    auto instance = makeInstance(/*connect=*/true);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 64));
+    auto* controller = pluginObject<VSTController>(instance->controller());
+    ASSERT_NE(controller, nullptr);
+    constexpr int kChanges = 1500;
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};
+    std::atomic<int> blocksProcessed{0};
+    std::thread editor([&] {
+        ChoiceModel& model = controller->getChoices();
+        for (int k = 0; k < kChanges && !abandoned.load(); ++k) {
+            model.setKeyboardMode(static_cast<std::uint8_t>(k % 7 == 6 ? 0 : 1));
+            model.setInversion(static_cast<std::size_t>(k % 12), static_cast<std::uint8_t>(k % 3));
+            model.setOctave(static_cast<std::int8_t>(k % 3 - 1));
+            model.setStrumMs(static_cast<std::uint8_t>(k % 2 * 5));
+            if (k % 50 == 0) controller->getContext().selectScale(static_cast<std::uint8_t>(k / 50 % 4));
+            const int before = blocksProcessed.load();
+            while (blocksProcessed.load() < before + k % 3 && !abandoned.load()) std::this_thread::yield();
+        }
+        done.store(true);
+    });
+    JoinOnExit joinOnExit{editor, abandoned};
+
+    host::ProcessBlock block(64, 256, 16, 16);
+    SoundingNotes sounding;
+    bool finalPass = false;
+    for (int n = 0;; ++n) {
+        const bool finished = done.load();
+        block.input().clear();
+        block.parameters().clear();
+        block.parameters().add(2, n % 32, (n % 12) / 11.0);           // transpose
+        block.parameters().add(4, 16, (n % 7) / 6.0);                 // voicing
+        if (n % 9 == 0) block.parameters().add(1, 8, (n % 4) / 3.0);  // scale
+        Event down = keyEvent(true, 48 + n % 24, 3, n % 16);
+        Event up = keyEvent(false, 48 + (n + 20) % 24, 20, (n + 12) % 16);
+        block.input().addEvent(down);
+        block.input().addEvent(up);
+        block.process(*instance->processor(), 32);
+        blocksProcessed.fetch_add(1);
+        std::this_thread::yield();
+        for (const Event& e : block.output().all()) {
+            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId < 0) continue;  // passed through
+            if (e.type == Event::kNoteOffEvent && e.noteOff.noteId < 0) continue;
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
+        }
+        if (finalPass) break;
+        if (finished) finalPass = true;
+    }
+    block.parameters().clear();
+    // Every key lifted, a channel a block, then blocks for what was owed.
+    for (int channel = 0; channel < 20; ++channel) {
+        block.input().clear();
+        for (int pitch = 48; channel < 16 && pitch < 72; ++pitch) {
+            Event up = keyEvent(false, pitch, 0, channel);
+            block.input().addEvent(up);
+        }
+        block.process(*instance->processor(), 32);
+        // Strummed notes still due start meanwhile.
+        for (const Event& e : block.output().all()) {
+            if (e.type == Event::kNoteOnEvent && e.noteOn.noteId < 0) continue;
+            if (e.type == Event::kNoteOffEvent && e.noteOff.noteId < 0) continue;
+            ASSERT_NO_FATAL_FAILURE(sounding.take(e));
+        }
+    }
+    EXPECT_TRUE(sounding.ids.empty()) << "notes left sounding after every key was lifted";
+    EXPECT_GT(sounding.noteOns, kChanges / 4) << "the threads hardly interleaved";
 }
 
 }  // namespace

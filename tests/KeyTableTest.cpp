@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "chords/ChordVoicing.h"
+#include "chords/KeyTableBuilder.h"
+#include "controller/KeyChordSender.h"
 #include "controller/VSTController.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
@@ -131,6 +133,92 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"AnotherScale", [](KeyTableTest& t) { ASSERT_TRUE(t.controller->getContext().selectScale(1)); }, 64,
                    [](KeyTableTest& t) { return t.click(4, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The processor picks each key's chord from the key chords by the settings
+// alone: for every scale, voicing and a spread of transposes and octaves it
+// plays what the model's own table would, the current scale with the
+// user's blocks, every other with those a switch to it shows.
+TEST(KeyChordSetTest, TheSettingsPickWhatTheModelsTableHolds) {
+    VSTStateContext context;
+    ChoiceModel& model = context.getChoices();
+    changeEverything(model);  // scale 2, blocks changed, saved chords
+    ScaleCatalog catalog(context.getConfig().documents(), model.scaleShapes());
+    const KeyChordSet set =
+        KeyChordSender::build(model.state(), model.scaleShapes().size(), context.getConfig(), catalog);
+    KeyChordSet decoded;
+    const std::vector<std::uint8_t> bytes = encodeKeyChordSet(set);
+    ASSERT_TRUE(decodeKeyChordSet(bytes.data(), static_cast<std::uint32_t>(bytes.size()), decoded));
+    ASSERT_TRUE(decoded == set);
+
+    for (std::uint8_t scale = 0; scale < kScaleDocumentCount; ++scale) {
+        VSTStateContext oracle;
+        ChoiceState choices = model.state();
+        if (scale != choices.scale) {
+            ASSERT_TRUE(oracle.selectScale(scale));
+            choices.scale = scale;
+            choices.blocks = oracle.getChoices().state().blocks;
+        } else {
+            oracle.getChoices().replace(choices);
+        }
+        for (std::uint8_t mode = 0; mode < kKeyboardModeCount; ++mode)
+            for (std::uint8_t voicing = 0; voicing < kVoicingModeCount; ++voicing)
+                for (std::int8_t transpose : {0, 5, 11})
+                    for (std::int8_t octave : {-5, 0, 5}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "scale " << int{scale} << " mode " << int{mode} << " voicing " << int{voicing}
+                                     << " transpose " << int{transpose} << " octave " << int{octave});
+                        choices.keyboardMode = mode;
+                        choices.voicing = voicing;
+                        choices.transpose = transpose;
+                        choices.octave = octave;
+                        const KeyTable want = buildKeyTable(choices, oracle.getConfig());
+                        KeyTable got;
+                        fillKeyTable(decoded, settingsOf(choices), got);
+                        ASSERT_EQ(got.mode, want.mode);
+                        ASSERT_EQ(got.velocityFromKey, want.velocityFromKey);
+                        for (std::size_t k = 0; k < kKeyCount; ++k) {
+                            ASSERT_EQ(got.keys[k].mapped, want.keys[k].mapped) << k;
+                            ASSERT_EQ(got.keys[k].count, want.keys[k].count) << k;
+                            for (std::size_t i = 0; i < got.keys[k].count; ++i) {
+                                ASSERT_EQ(got.keys[k].pitches[i], want.keys[k].pitches[i]) << k;
+                                if (!want.velocityFromKey) {
+                                    ASSERT_EQ(got.keys[k].velocities[i], want.keys[k].velocities[i]);
+                                }
+                            }
+                        }
+                    }
+    }
+}
+
+TEST(KeyChordSetTest, AMessageOutOfRangeIsRefusedWhole) {
+    VSTStateContext context;
+    ScaleCatalog catalog(context.getConfig().documents(), context.getChoices().scaleShapes());
+    const std::vector<std::uint8_t> good =
+        encodeKeyChordSet(KeyChordSender::build(context.getChoices().state(), 4, context.getConfig(), catalog));
+    const std::uint32_t firstChord = 4, saved = kKeyChordSetSize - kKeyTableSize;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"magic", [](auto& b) { b[0] ^= 1; }},
+             {"version", [](auto& b) { b[2] = 2; }},
+             {"no scale", [](auto& b) { b[3] = 0; }},
+             {"five scales", [](auto& b) { b[3] = 5; }},
+             {"a count past 8", [&](auto& b) { b[firstChord + 1] = 9; }},
+             {"an offset too far", [&](auto& b) { b[firstChord + 2] = 200; }},
+             {"an offset past the count", [&](auto& b) { b[firstChord + 2 + 2 * 7] = 1; }},
+             {"a saved table of another mode", [&](auto& b) { b[saved + 3] = 1; }},
+             {"one byte short", [](auto& b) { b.pop_back(); }},
+         }) {
+        std::vector<std::uint8_t> bytes = good;
+        c.spoil(bytes);
+        KeyChordSet out;
+        out.scaleCount = 9;
+        EXPECT_FALSE(decodeKeyChordSet(bytes.data(), static_cast<std::uint32_t>(bytes.size()), out)) << c.what;
+        EXPECT_EQ(out.scaleCount, 9) << c.what << ": nothing written";
+    }
+}
 
 // Keys whose chords the octave setting or the voicing would carry past
 // MIDI's range still play every note of them, moved by octaves into range.

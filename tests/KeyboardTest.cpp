@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "processor/KeyOutputs.h"
 #include "processor/MidiControlParameters.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
@@ -53,6 +54,60 @@ TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
     EXPECT_EQ(run(), (std::vector{off(60, 0, 90), off(64, 1, 90), off(67, 2, 90)}));
     EXPECT_EQ(events()[0].noteOff.channel, 3);
     EXPECT_FLOAT_EQ(events()[0].noteOff.velocity, 100 / 127.0f);
+}
+
+// What the processor reports of the keys for the editor: each held key in
+// a slot it keeps, a pitch held on two channels until both let go (a key
+// struck twice lets go once), at most
+// eight, and every press of the key pressed last as a new value.
+TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
+    std::map<Vst::ParamID, std::uint32_t> reported;
+    auto runAndRead = [&] {
+        run();
+        block.outputParameters().forEachLast([&](Vst::ParamID id, Vst::ParamValue value) {
+            for (const OutputParameter& spec : kKeyOutputs)
+                if (spec.id == id) reported[id] = spec.plain(value);
+        });
+    };
+    auto held = [&](std::size_t slot) -> std::string {
+        ReportedKey key;
+        if (!reportedKey(reported[kFirstHeldKeyParamId + static_cast<Vst::ParamID>(slot)], key)) return "-";
+        return std::to_string(key.pitch) + ":" + std::to_string(key.velocity);
+    };
+    auto last = [&] {
+        ReportedKey key;
+        return reportedKey(reported[kLastKeyParamId], key) ? key.pitch : -1;
+    };
+    add(keyEvent(true, 60, 0, 0, 100 / 127.0f));
+    add(keyEvent(true, 60, 5, 1, 90 / 127.0f));
+    add(keyEvent(true, 60, 7, 1, 90 / 127.0f));  // struck again: still one key
+    add(keyEvent(true, 64, 9, 0, 80 / 127.0f));
+    runAndRead();
+    EXPECT_EQ((std::vector{held(0), held(1), held(2)}), (std::vector<std::string>{"60:100", "64:80", "-"}));
+    EXPECT_EQ(last(), 64);
+    const std::uint32_t firstPress = reported[kLastKeyParamId];
+
+    lift(60, 0, 0);
+    add(keyEvent(true, 64, 3, 0, 0.0f));  // a note-on at 0 lets go
+    runAndRead();
+    EXPECT_EQ((std::vector{held(0), held(1)}), (std::vector<std::string>{"60:100", "-"})) << "one channel holds 60";
+    lift(60, 0, 1);
+    press(64, 1);
+    runAndRead();
+    EXPECT_EQ((std::vector{held(0), held(1)}), (std::vector<std::string>{"64:100", "-"}));
+    EXPECT_EQ(last(), 64);
+    EXPECT_NE(reported[kLastKeyParamId], firstPress) << "a new press of the same key is a new value";
+
+    for (int k = 0; k < 9; ++k) press(70 + k, k);
+    runAndRead();
+    EXPECT_EQ(held(7), "76:100") << "eight slots; the ninth key goes unreported";
+    EXPECT_EQ(last(), 78);
+
+    // A new activation forgets every key held.
+    instance->stopProcessing();
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    runAndRead();
+    for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot) EXPECT_EQ(held(slot), "-") << slot;
 }
 
 // A mouse chord waits for a block with a process context; the keys of a

@@ -249,6 +249,9 @@ TEST_F(MidiFileTest, TheMusicFolderIsTheOneTheUserDirsFileNames) {
         {"XDG_MUSIC_DIR=\"$HOME/Musik\"\n", dir + "/Musik"},
         {"# XDG_MUSIC_DIR=\"/nowhere\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_MUSIC_DIR=\"/srv/my music/\"\n",
          "/srv/my music"},
+        // Quotes and backslashes inside the value come escaped.
+        {"XDG_MUSIC_DIR=\"$HOME/My \\\"Best\\\" \\\\ \\$Music\"\n", dir + "/My \"Best\" \\ $Music"},
+        {"XDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_MUSIC_DIR=\"$HOME/unclosed\\\"\n", dir + "/Musik"},
         {"XDG_MUSIC_DIR=Music\n", dir + "/Music"},  // neither absolute nor $HOME: not taken
     };
     for (const auto& [text, folder] : lines) {
@@ -278,6 +281,18 @@ TEST_F(MidiFileTest, NumberedFilesNeverReplaceOne) {
     const FileWrite refused = writeNumberedFile("/proc/vela.blocks", "progression", {1});
     EXPECT_FALSE(refused.written);
     EXPECT_NE(refused.reason.find("/proc/vela.blocks"), std::string::npos) << refused.reason;
+}
+
+// A file replaced through a link: the file the link names takes the bytes, the link stays.
+TEST_F(MidiFileTest, AReplacedFileKeepsTheLinkToIt) {
+    fs::create_directories(dir + "/songs");
+    std::ofstream(dir + "/songs/take.mid") << "old";
+    fs::create_symlink("songs/take.mid", dir + "/current.mid");
+    const FileWrite written = replaceFile(dir + "/current.mid", {1, 2, 3, 4});
+    ASSERT_TRUE(written.written) << written.reason;
+    EXPECT_TRUE(fs::is_symlink(dir + "/current.mid"));
+    EXPECT_EQ(fs::file_size(dir + "/songs/take.mid"), 4u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/songs"), fs::directory_iterator()), 1);
 }
 
 TEST_F(MidiFileTest, ALabelBecomesAFileName) {

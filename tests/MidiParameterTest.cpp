@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "controller/SettingParameters.h"
 #include "hosts/common/HostMemoryStream.h"
 #include "support/BundleFixture.h"
 #include "support/ControllerEvents.h"
@@ -42,12 +43,13 @@ protected:
                   kResultTrue);
         return id;
     }
-    // The MIDI parameters among the controller's (the others are the
-    // processor's read-only outputs, tested with what they report).
+    // The MIDI parameters among the controller's: every index past the
+    // settings' (the others are the processor's read-only outputs, tested
+    // with what they report).
     std::vector<ParameterInfo> allInfos() {
         std::vector<ParameterInfo> infos;
         const int32 count = edit().getParameterCount();
-        for (int32 i = 0; i < count; ++i) {
+        for (int32 i = SettingParameters::kCount; i < count; ++i) {
             ParameterInfo info{};
             EXPECT_EQ(edit().getParameterInfo(i, info), kResultTrue) << i;
             if ((info.flags & ParameterInfo::kIsReadOnly) == 0) infos.push_back(info);
@@ -122,7 +124,7 @@ TEST_F(MidiParameterTest, ReportsTheDefaultWhateverIsSet) {
     const ParamID sustain = idOf(0, kCtrlSustainOnOff);
     for (double bad : {-0.01, 1.01, std::nan(""), static_cast<double>(INFINITY)})
         EXPECT_EQ(edit().setParamNormalized(sustain, bad), kResultFalse) << bad;
-    const ParamID notParameters[] = {0, 1, 0x4D42FFFF, idOf(0, 0) + kControls, idOf(15, 129) + 1, kNoParamId};
+    const ParamID notParameters[] = {0, 63, 0x4D42FFFF, idOf(0, 0) + kControls, idOf(15, 129) + 1, kNoParamId};
     for (ParamID id : notParameters) {
         EXPECT_EQ(edit().setParamNormalized(id, 0.5), kResultFalse) << id;
         EXPECT_EQ(edit().getParamNormalized(id), 0.0) << id;

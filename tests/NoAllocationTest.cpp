@@ -124,6 +124,7 @@ TEST_F(BundleTest, ProcessDoesNotAllocateWhileKeysPlay) {
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(block.output().getEventCount(), 0);
+    EXPECT_GT(block.outputParameters().getParameterCount(), 0) << "the keys are reported as they play";
 }
 
 // Chords strummed, humanized and led across many small blocks, replaced and
@@ -224,6 +225,40 @@ TEST_F(BundleTest, FollowingAllocatesNothing) {
     }
     EXPECT_EQ(duringProcess, 0);
     EXPECT_GT(ons, 16 * 4) << "the progression played";
+}
+
+// Every setting automated many times a block, keys pressed between the
+// changes: what a value needs (the chords of every scale and voicing) is
+// there before process, and the key table is rebuilt in place.
+TEST_F(BundleTest, AutomatedSettingsDoNotAllocate) {
+    auto instance = makeInstance(/*connect=*/true);
+    ASSERT_TRUE(instance && instance->startProcessing(48000.0, 256));
+    host::ProcessBlock block(256, 64, 16, 16);
+    IAudioProcessor& processor = *instance->processor();
+    block.process(processor, 256);
+
+    long duringProcess = 0;
+    int ons = 0;
+    for (int round = 0; round < 48; ++round) {
+        block.input().clear();
+        block.parameters().clear();
+        for (ParamID id = 1; id <= 10; ++id)
+            for (int point = 0; point < 3; ++point)
+                block.parameters().add(id, (round * 7 + static_cast<int>(id) * 20 + point * 80) % 256,
+                                       ((round + static_cast<int>(id) + point) % 5) / 4.0);
+        // The keyboard mode mostly on chords, so that the keys play.
+        block.parameters().add(5, 0, round % 4 == 3 ? 1.0 : 0.5);
+        for (int i = 0; i < 12; ++i) {
+            Event e = keyEvent(i % 2 == 0, 48 + (round * 5 + i / 2 * 3) % 24, i * 20);
+            block.input().addEvent(e);
+        }
+        const long before = allocationCount();
+        block.process(processor, 256);
+        duringProcess += allocationCount() - before;
+        for (const Event& e : block.output().all()) ons += e.type == Event::kNoteOnEvent;
+    }
+    EXPECT_EQ(duringProcess, 0);
+    EXPECT_GT(ons, 48) << "the keys played chords";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ScaleBlockTest, StatusTextsStartFromTheContextsSettings) {
     const std::pair<ScaleBlock::StatusRow, std::string> rows[] = {
-        {ScaleBlock::kScaleNameRow, "Major [c]"},
+        {ScaleBlock::kScaleNameRow, "C Major [c]"},
         {ScaleBlock::kLayoutModeRow, "block [tab]"},
         {ScaleBlock::kReorderRow, "0: reorder [rf]"},
         {ScaleBlock::kTransposeRow, "0: transpose [tg]"},
@@ -90,6 +90,7 @@ TEST_F(ScaleBlockTest, KeyboardControlsStopAtTheirLimitsAndAreAlwaysHandled) {
     }
     EXPECT_TRUE(up(sf::Keyboard::G));
     EXPECT_EQ(row(ScaleBlock::kTransposeRow), "11: transpose [tg]");
+    EXPECT_EQ(row(ScaleBlock::kScaleNameRow), "B Major [c]") << "the key the grid plays in";
     EXPECT_EQ(scale->noteBlocks()[1]->getComponents().noteName.getString(), "C") << "note blocks follow the transpose";
 
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(up(sf::Keyboard::W));
@@ -283,7 +284,7 @@ TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
         return n;
     };
     scale->onChord({note(60, 100), note(64, 90), note(67, 80)});
-    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t C4 \t:100\n\t E4 \t:90\n\t G4 \t:80");
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: C\n\t C4 \t:100\n\t E4 \t:90\n\t G4 \t:80");
     scale->onChord({note(61, 7), note(0, 1), note(127, 127)});
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n\t*Db4\t:7\n\t C-1 \t:1\n\t G9 \t:127");
     // With transpose 1 the scale moves up: 61 is its tonic, 62 lies outside.
@@ -294,17 +295,21 @@ TEST_F(ScaleBlockTest, ChordTextMarksOffScaleNotesAndAlignsOneLetterNames) {
     EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: \n");
 }
 
-TEST_F(ScaleBlockTest, LeftPressPlaysAndLeftReleaseAnywhereClearsTheChordText) {
+TEST_F(ScaleBlockTest, AChordBoxShowsItsChordUntilTheNextOneAlsoAfterItsRelease) {
     const sf::Vector2i box0 = pixelOf({-25, -25});
     EXPECT_TRUE(scale->handleEvent(target, press(box0)));
     ASSERT_EQ(messenger.calls.size(), 1u);
-    EXPECT_FALSE(row(ScaleBlock::kLastChordRow).empty());
-    // A right release keeps it.
+    const std::string played = row(ScaleBlock::kLastChordRow);
+    EXPECT_EQ(played.substr(0, played.find('\n')), "chord: C") << "box 0 of the tonic: the major triad";
+    EXPECT_EQ(context.getSoundingChord().shown(), messenger.calls.back().notes);
     scale->handleEvent(target, release(box0, sf::Mouse::Right));
-    EXPECT_FALSE(row(ScaleBlock::kLastChordRow).empty());
     EXPECT_FALSE(scale->handleEvent(target, release(pixelOf({2000, 2000}))));
-    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "");
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), played);
     EXPECT_EQ(messenger.calls.size(), 1u) << "the scene sends the stop";
+    // A chord from elsewhere replaces it from the next update.
+    context.getSoundingChord().show({MidiNote{1, 0, 57, 90, 0}, MidiNote{1, 0, 65, 90, 0}, MidiNote{1, 0, 72, 90, 0}});
+    scale->update();
+    EXPECT_EQ(row(ScaleBlock::kLastChordRow), "chord: F/A\n\t A3 \t:90\n\t F4 \t:90\n\t C5 \t:90");
 }
 
 TEST_F(ScaleBlockTest, MovesOverNothingClearTheHover) {

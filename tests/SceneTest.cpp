@@ -34,6 +34,12 @@ protected:
         return e;
     }
     CameraState& camera() { return context.getCameraState(); }
+    // A camera the editors take, as from a restored state.
+    void restoreCamera(const CameraChoice& chosen) {
+        ChoiceState state = context.getChoices().state();
+        state.camera = chosen;
+        context.getChoices().replace(state);
+    }
 
     std::unique_ptr<VSTPluginScene> scene;
 };
@@ -65,7 +71,7 @@ TEST_F(SceneTest, WheelZoomsAboutThePointerWithinItsBounds) {
     EXPECT_NEAR(camera().zoom, 0.0521f, 0.0001f);
     EXPECT_EQ(camera().view.getSize(), before.getSize());
 
-    context.getChoices().setCamera({0.0f, 0.0f, 1.0f, false});
+    restoreCamera({0.0f, 0.0f, 1.0f, false});
     for (int i = 0; i < 41; ++i) send(wheel(sf::Mouse::VerticalWheel, -1, pointer));
     EXPECT_NEAR(camera().zoom, 49.79f, 0.01f);
     send(wheel(sf::Mouse::VerticalWheel, -1, pointer));  // would give 54.76
@@ -87,7 +93,7 @@ TEST_F(SceneTest, RightDragPansAndNeverReachesTheBoxes) {
     // Without the right button held, moves reach the blocks; zoomed, pans are in world units.
     send(move(pixelOf({-25, -25})));
     EXPECT_NE(scene->editorContext().hovered(), nullptr);
-    context.getChoices().setCamera({-100.0f, -50.0f, 2.0f, false});
+    restoreCamera({-100.0f, -50.0f, 2.0f, false});
     send(press({10, 10}, sf::Mouse::Right));
     send(move({20, 10}));
     EXPECT_EQ(camera().view.getCenter(), sf::Vector2f(-120, -50));
@@ -104,7 +110,8 @@ TEST_F(SceneTest, ReleasingCCyclesTheFourScalesAndRebuildsTheBlock) {
         send(up);
         EXPECT_EQ(context.getConfig().scaleName, name);
         ASSERT_NE(scene->scaleBlock(), nullptr);
-        EXPECT_EQ(scene->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), std::string(name) + " [c]");
+        EXPECT_EQ(scene->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(),
+                  "C " + std::string(name) + " [c]");
     }
 }
 
@@ -189,7 +196,7 @@ TEST_F(SceneTest, ASecondEditorFollowsAScaleSwitchMadeInTheFirst) {
     ASSERT_EQ(context.getConfig().scaleName, "Natural Minor");
     other.update(target, sf::Time::Zero);
     ASSERT_NE(other.scaleBlock(), nullptr);
-    EXPECT_EQ(other.scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), "Natural Minor [c]");
+    EXPECT_EQ(other.scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getString(), "C Natural Minor [c]");
     // Its blocks index the new groups: every chord box plays.
     for (int i = 0; i < 10; ++i) {
         const sf::Vector2f box = i < 4 ? sf::Vector2f(-25 + 50 * i, -25) : sf::Vector2f(-25, 25);

@@ -35,6 +35,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "hosts/common/WindowImage.h"
+
 namespace vl::test {
 namespace {
 
@@ -161,6 +163,51 @@ TEST_F(EditorHostTest, AClickedChordLeavesMidiOutAndEndsWithTheButton) {
     host->signal(SIGINT);
     EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
     EXPECT_EQ(client.received().size(), 4 * n) << "nothing was left to release";
+}
+
+// Keys held on midi_in with the keyboard mode off show in the chord row: the
+// processor reports them as output parameters, and the host hands them on
+// to the controller, whose editor draws their chord; it stays after they
+// are let go.
+TEST_F(EditorHostTest, KeysHeldOnMidiInShowInTheChordRow) {
+    const char* shared = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(shared, nullptr) << "needs the JACK server that scripts/test.sh starts";
+    JackTestClient client("vela-held-" + std::to_string(getpid()));
+    ASSERT_TRUE(client.ok()) << "no JACK server " << shared;
+    ASSERT_NO_FATAL_FAILURE(startHost({"--connect", client.inPort()}));
+    const std::string err = host->err();
+    const std::size_t at = err.find("JACK client '") + 13;
+    ASSERT_TRUE(client.connect(client.outPort(), err.substr(at, err.find('\'', at) - at) + ":midi_in"));
+    input.moveTo(window, 1200, 20);  // over nothing
+    // The chord row: the status column's last row and the lines below it.
+    auto rowShown = [&] { return host::readWindow(screen.connection(), editor); };
+    const int rowTop = static_cast<int>(ScaleBlock::kStatusRowStep) * ScaleBlock::kLastChordRow;
+    auto sameRow = [&](const host::WindowImage& a, const host::WindowImage& b) {
+        return a.width == b.width && a.height == b.height &&
+               a.sameIn(b, 0, rowTop - 5, static_cast<int>(ScaleBlock::kStatusColumnWidth),
+                        std::min(a.height, rowTop + 120));
+    };
+    std::this_thread::sleep_for(100ms);
+    const host::WindowImage before = rowShown();
+    ASSERT_GT(before.width, 200);
+
+    auto on = [](int pitch, std::uint32_t offset) {
+        return MidiMessage{{0x90, static_cast<std::uint8_t>(pitch), 100}, offset};
+    };
+    auto off = [](int pitch, std::uint32_t offset) {
+        return MidiMessage{{0x80, static_cast<std::uint8_t>(pitch), 0}, offset};
+    };
+    client.sendInOneBlock({on(64, 1), on(67, 2), on(72, 3)});
+    ASSERT_TRUE(waitUntil([&] { return !sameRow(rowShown(), before); }, 5s)) << "the held chord never showed";
+    std::this_thread::sleep_for(100ms);
+    const host::WindowImage held = rowShown();
+    client.sendInOneBlock({off(64, 1), off(67, 2), off(72, 3)});
+    ASSERT_TRUE(client.waitForMessages(6, 5s)) << host->err();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(sameRow(rowShown(), held)) << "the row keeps the chord after its release";
+
+    host->signal(SIGINT);
+    EXPECT_EQ(host->waitForExit(10s), 0) << host->err();
 }
 
 TEST_F(EditorHostTest, WithoutJackAClickedChordIsPrinted) {

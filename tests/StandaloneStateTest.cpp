@@ -2,6 +2,7 @@
 // leaves there, and what becomes of a file the plug-in cannot take.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -90,6 +91,56 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "mine", SIGQUIT}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A state file that is a symbolic link (into a folder of dotfiles, say) is
+// written through: the link stays a link and its target gets the new bytes,
+// whether the target is there already or not yet, named from the link's
+// folder or by its whole path.
+struct LinkCase {
+    const char* name;
+    bool targetExists;
+    bool relative;
+};
+
+class LinkedStateTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedStateTest, IsWrittenThroughTheLink) {
+    TempDirectory dir;
+    StatePlugin fresh;
+    ASSERT_TRUE(fresh.ok());
+    const Bytes defaults = fresh.controllerState();
+    const std::filesystem::path target = dir.path() / "dotfiles" / "vela-state";
+    std::filesystem::create_directories(target.parent_path());
+    if (GetParam().targetExists) writeBytes(target, defaults);
+    const std::filesystem::path link = dir.path() / "config" / "vela-blocks" / "state";
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(GetParam().relative ? "../../dotfiles/vela-state" : target.string(), link);
+    struct stat before {};
+    const bool hadTarget = stat(target.c_str(), &before) == 0;
+
+    std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
+    env.merge(withoutJack());
+    ChildProcess host(hostCommand({"--no-editor"}), env);
+    ASSERT_TRUE(host.waitForOutput("playing through", 10s, true)) << host.err();
+    host.signal(SIGTERM);
+    ASSERT_EQ(host.waitForExit(10s), 0) << host.err();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+    EXPECT_EQ(readBytes(target), defaults);
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    if (hadTarget) {
+        EXPECT_NE(after.st_ino, before.st_ino) << "the target was not written anew";
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"config/vela-blocks/state", "dotfiles/vela-state"}))
+        << "no temporary file left beside the link or the target";
+}
+
+INSTANTIATE_TEST_SUITE_P(StandaloneHost, LinkedStateTest,
+                         ::testing::Values(LinkCase{"ToAFileThere", true, true},
+                                           LinkCase{"ToAFileNotYetThere", false, true},
+                                           LinkCase{"ByItsWholePath", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A state file the plug-in cannot take is reported with its name and the
 // reason, and left exactly as it was, also at the end of the run.
@@ -195,6 +246,9 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
     ChoiceState one = empty;
     one.savedChords.push_back({"C", {savedNote(60, 100)}});
     writeBytes(dir.path() / "one", encodeState(one));
+    // A pipe in place of a file stays a pipe.
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
 
     struct Case {
         const char* state;
@@ -207,6 +261,7 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         {"one", (dir.path() / "no/such/folder/c.mid").string(), "cannot export to"},
         {"one", dir.path().string(), "is a folder"},
         {"one", "/proc/vela.mid", "cannot export to /proc/vela.mid"},
+        {"one", pipe, "is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -215,7 +270,8 @@ TEST(StandaloneExport, RefusesAnEmptyProgressionAndAnUnwritableFile) {
         EXPECT_NE(host.err().find(c.said), std::string::npos) << host.err();
         EXPECT_EQ(host.err().rfind("vela-blocks: ", 0), 0u) << host.err();
     }
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"empty", "one", "pipe"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 }  // namespace

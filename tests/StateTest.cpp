@@ -327,6 +327,60 @@ TEST_F(StateTest, TheComponentsStateAloneBringsThePlaySettings) {
     EXPECT_EQ(processor->playSettings(), (PlaySettings{35, StrumDirection::kRandom, 20, true}));
 }
 
+// Hosts that do not hand each half a stream of its own: one that gives the
+// controller's setComponentState the very stream the component has just
+// read (now at its end), and one that restores only the component. Either
+// way the controller ends with the project's choices (its model, so the
+// editor and the key tables too): a key plays what it plays in the project.
+struct HalfRestoreCase {
+    const char* name;
+    bool controllerGetsTheReadStream;
+};
+
+class HalfRestore : public StateTest, public ::testing::WithParamInterface<HalfRestoreCase> {
+protected:
+    // The notes key D3 plays in one block of a running instance.
+    static std::vector<NoteEvent> keyD3(host::PluginInstance& instance) {
+        host::ProcessBlock block;
+        EXPECT_TRUE(instance.startProcessing(48000.0, 512));
+        Event key = keyEvent(true, 50, 0);
+        block.input().addEvent(key);
+        EXPECT_EQ(block.process(*instance.processor(), 256), kResultOk);
+        return noteEvents(block.output().all());
+    }
+};
+
+TEST_P(HalfRestore, TheControllerEndsWithTheProjectsChoices) {
+    changeEverything(model(*first));  // keyboard mode "saved": D3 plays the second chord of the bar
+    // Not strummed nor humanized, so that the chord starts whole in the key's block.
+    ASSERT_TRUE(model(*first).setStrumMs(0));
+    ASSERT_TRUE(model(*first).setHumanizeMs(0));
+    const Bytes project = componentState(*first);
+    auto stream = host::Ref<host::HostMemoryStream>::adopt(new host::HostMemoryStream(project));
+    ASSERT_EQ(second->component()->setState(stream.get()), kResultOk);
+    if (GetParam().controllerGetsTheReadStream) {
+        EXPECT_EQ(second->controller()->setComponentState(stream.get()), kResultOk);
+    }
+
+    EXPECT_EQ(model(*second).state(), model(*first).state());
+    EXPECT_EQ(controllerState(*second), project);
+    EXPECT_EQ(componentState(*second), project);
+    // What D3 plays where a host restores both halves with streams of their own.
+    auto reference = makeInstance();
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->restoreState(project), kResultOk);
+    const std::vector<NoteEvent> played = keyD3(*reference);
+    auto fresh = makeInstance();
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(played, keyD3(*fresh)) << "in the project D3 plays a saved chord, not the key as it came";
+    EXPECT_EQ(keyD3(*second), played);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HalfRestore,
+                         ::testing::Values(HalfRestoreCase{"OneStreamForBothHalves", true},
+                                           HalfRestoreCase{"ComponentOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A version 1 stream, written before the camera could follow the fit, has
 // no "fitted": a camera where a new one starts was never moved and follows
 // the fit, one the user moved stays where it was.

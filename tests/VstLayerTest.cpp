@@ -99,6 +99,18 @@ TEST(InterfaceSlots, ParameterChangesAndMidiMappingMatchThePublishedOrder) {
     EXPECT_EQ(slotOf(&IEditController::setParamNormalized), 15u);
 }
 
+// What the controller calls on the host's handler.
+TEST(InterfaceSlots, ComponentHandlersMatchThePublishedOrder) {
+    EXPECT_EQ(slotOf(&IComponentHandler::beginEdit), 3u);
+    EXPECT_EQ(slotOf(&IComponentHandler::performEdit), 4u);
+    EXPECT_EQ(slotOf(&IComponentHandler::endEdit), 5u);
+    EXPECT_EQ(slotOf(&IComponentHandler::restartComponent), 6u);
+    EXPECT_EQ(slotOf(&IComponentHandler2::setDirty), 3u);
+    EXPECT_EQ(slotOf(&IComponentHandler2::requestOpenEditor), 4u);
+    EXPECT_EQ(slotOf(&IComponentHandler2::startGroupEdit), 5u);
+    EXPECT_EQ(slotOf(&IComponentHandler2::finishGroupEdit), 6u);
+}
+
 TEST(FUnknownId, HasTheComByteInTheMiddle) {
     const unsigned char expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
     EXPECT_EQ(std::memcmp(FUnknown::iid, expected, 16), 0);

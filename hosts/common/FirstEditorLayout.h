@@ -42,7 +42,7 @@ inline sf::Vector2i firstEditorChordBoxPixel(unsigned width, unsigned height, st
     const NoteChordBlock& chordBox = *block.getComponents().chordBoxes[box];
     const sf::Vector2f world = (scale->getTransform() * block.getTransform() * chordBox.getTransform())
                                    .transformPoint(chordBox.getComponents().boxRect.getPosition() + local);
-    return target.mapCoordsToPixel(world, context.getCameraState().view);
+    return target.mapCoordsToPixel(world, driver.editorView().getCameraState().view);
 }
 
 }  // namespace vl::host

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "MidiCodec.h"
 
@@ -142,8 +144,15 @@ std::string JackBackend::otherMidiInputs() const {
 void JackBackend::stop() {
     if (!active) return;
     active = false;
-    // A client the server has shut down is inactive already.
-    if (!gone()) jack_deactivate(client);
+    // A client the server has shut down is inactive already, but libjack
+    // may have told so while a cycle was still inside the engine: whoever
+    // drives the engine next waits for that cycle to leave. A cycle that
+    // comes later sees the server gone and leaves the engine alone.
+    if (!gone()) {
+        jack_deactivate(client);
+        return;
+    }
+    while (cycleInside.load(std::memory_order_seq_cst)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string JackBackend::describe() const {
@@ -159,12 +168,20 @@ int JackBackend::onProcess(jack_nframes_t frames, void* self) noexcept {
 
 void JackBackend::onShutdown(void* self) noexcept {
     auto* backend = static_cast<JackBackend*>(self);
-    backend->serverGone.store(true, std::memory_order_release);
+    backend->serverGone.store(true, std::memory_order_seq_cst);
     backend->wake.post(WakePipe::kJackGone);
 }
 
 void JackBackend::process(jack_nframes_t frames) noexcept {
-    if (gone()) return;
+    // Inside first, then the look at the server, both sequentially
+    // consistent with the shutdown's store and stop's wait: either this
+    // cycle sees the server gone, or stop sees the cycle inside.
+    cycleInside.store(true, std::memory_order_seq_cst);
+    if (!serverGone.load(std::memory_order_seq_cst)) runCycle(frames);
+    cycleInside.store(false, std::memory_order_release);
+}
+
+void JackBackend::runCycle(jack_nframes_t frames) noexcept {
     void* inBuffer = jack_port_get_buffer(midiIn, frames);
     void* outBuffer = jack_port_get_buffer(midiOut, frames);
     jack_midi_clear_buffer(outBuffer);

@@ -7,7 +7,8 @@
 // frames, the messages a plug-in cannot take in (program change, system
 // exclusive and the other system messages, controllers it does not map),
 // which pass directly. When the server shuts the client down, the wake
-// pipe is told, and the host falls back.
+// pipe is told, and the host falls back once stop has seen the last cycle
+// leave the engine.
 //
 // The plug-in follows JACK's transport: rolling or stopped and the frame,
 // and the musical position and tempo from the timebase master's BBT when
@@ -40,6 +41,8 @@ public:
 
     // Activates the client.
     bool start(std::string& error) override;
+    // Deactivates the client; when the server has gone, waits until no
+    // cycle is inside the engine.
     void stop() override;
     double sampleRate() const override { return rate; }
     int blockSize() const override { return static_cast<int>(jack_get_buffer_size(client)); }
@@ -67,7 +70,10 @@ private:
 
     static int onProcess(jack_nframes_t frames, void* self) noexcept;
     static void onShutdown(void* self) noexcept;
+    // [audio] One JACK cycle: the engine in parts of at most kMaxBlock
+    // frames, unless the server is gone.
     void process(jack_nframes_t frames) noexcept;
+    void runCycle(jack_nframes_t frames) noexcept;
     void readInput(void* inBuffer, jack_nframes_t from, jack_nframes_t count) noexcept;
     // The transport at the cycle's start.
     AudioEngine::Transport queryTransport() noexcept;
@@ -83,6 +89,8 @@ private:
     double rate = 48000.0;
     bool active = false;
     std::atomic<bool> serverGone{false};
+    // [audio] sets while a cycle may be in the engine; [main] stop waits for it.
+    std::atomic<bool> cycleInside{false};
     // Output events in offset order, as JACK takes them; sorted in place.
     std::array<int, AudioEngine::kEventCapacity> order{};
     // [audio] The input events (indices into midi_in's buffer) of the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,34 @@ bool makeDirectories(const std::string& path, std::string& reason) {
     }
 }
 
+// The folder of `path`: "." for a bare name, "/" for a file in the root.
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file `path` names once its symbolic links are followed (a state kept
+// among a user's dotfiles is often a link into them): a relative link is
+// read from the link's folder, and the last link may name a file not there
+// yet. False with the reason for a loop or a link that cannot be read.
+bool followLinks(const std::string& path, std::string& file, std::string& reason) {
+    file = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = readlink(file.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            reason = n < 0 ? reasonOf("cannot read the link " + file, errno) : "cannot read the link " + file;
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        file = target[0] == '/' ? target : directoryOf(file) + "/" + target;
+    }
+    reason = "too many symbolic links from " + path;
+    return false;
+}
+
 }  // namespace
 
 std::string StateFile::defaultPath() {
@@ -53,10 +82,7 @@ std::string StateFile::defaultPath() {
 }
 
 StateFile::StateFile(std::string path, bool createDirectory)
-    : filePath(std::move(path)), makeDirectory(createDirectory) {
-    const std::size_t slash = filePath.find_last_of('/');
-    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
-}
+    : filePath(std::move(path)), directory(directoryOf(filePath)), makeDirectory(createDirectory) {}
 
 StateFile::ReadResult StateFile::read(std::vector<std::uint8_t>& bytes, std::string& reason) const {
     bytes.clear();
@@ -97,36 +123,38 @@ StateFile::ReadResult StateFile::read(std::vector<std::uint8_t>& bytes, std::str
     return result;
 }
 
-bool StateFile::prepareDirectory(std::string& reason) const {
+bool StateFile::destination(Destination& where, std::string& reason) const {
     if (makeDirectory && !makeDirectories(directory, reason)) return false;
+    if (!followLinks(filePath, where.file, reason)) return false;
+    where.directory = directoryOf(where.file);
     struct stat st {};
-    if (stat(directory.c_str(), &st) != 0) {
-        reason = reasonOf("no directory " + directory, errno);
+    if (stat(where.directory.c_str(), &st) != 0) {
+        reason = reasonOf("no directory " + where.directory, errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        reason = directory + " is not a directory";
+        reason = where.directory + " is not a directory";
         return false;
     }
     struct stat target {};
-    if (stat(filePath.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (stat(where.file.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
         reason = "not a regular file";
         return false;
     }
     return true;
 }
 
-int StateFile::createTemporary(std::string& temporaryPath, std::string& reason) const {
-    if (!prepareDirectory(reason)) return -1;
-    temporaryPath = filePath + ".XXXXXX";
+int StateFile::createTemporary(const Destination& where, std::string& temporaryPath, std::string& reason) const {
+    temporaryPath = where.file + ".XXXXXX";
     const int fd = mkostemp(temporaryPath.data(), O_CLOEXEC);
-    if (fd < 0) reason = reasonOf("cannot create a file in " + directory, errno);
+    if (fd < 0) reason = reasonOf("cannot create a file in " + where.directory, errno);
     return fd;
 }
 
 bool StateFile::checkWritable(std::string& reason) const {
+    Destination where;
     std::string temporary;
-    const int fd = createTemporary(temporary, reason);
+    const int fd = destination(where, reason) ? createTemporary(where, temporary, reason) : -1;
     if (fd < 0) return false;
     close(fd);
     unlink(temporary.c_str());
@@ -134,8 +162,9 @@ bool StateFile::checkWritable(std::string& reason) const {
 }
 
 bool StateFile::write(const std::vector<std::uint8_t>& bytes, std::string& reason) const {
+    Destination where;
     std::string temporary;
-    const int fd = createTemporary(temporary, reason);
+    const int fd = destination(where, reason) ? createTemporary(where, temporary, reason) : -1;
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());
     if (!ok) reason = reasonOf("cannot write " + temporary, errno);
@@ -147,8 +176,8 @@ bool StateFile::write(const std::vector<std::uint8_t>& bytes, std::string& reaso
         reason = reasonOf("cannot write " + temporary, errno);
         ok = false;
     }
-    if (ok && rename(temporary.c_str(), filePath.c_str()) != 0) {
-        reason = reasonOf("cannot rename " + temporary + " to " + filePath, errno);
+    if (ok && rename(temporary.c_str(), where.file.c_str()) != 0) {
+        reason = reasonOf("cannot rename " + temporary + " to " + where.file, errno);
         ok = false;
     }
     if (!ok) {
@@ -156,7 +185,7 @@ bool StateFile::write(const std::vector<std::uint8_t>& bytes, std::string& reaso
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = ::open(where.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         fsync(dir);
         close(dir);
     }

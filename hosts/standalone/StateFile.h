@@ -2,7 +2,8 @@
 // exactly the bytes of the controller's state stream, so that a state can
 // move between the standalone and a DAW project. Written whole to a
 // temporary file beside it and renamed over it, so that a run that dies
-// mid-write leaves the previous file as it was.
+// mid-write leaves the previous file as it was; a symbolic link stays a
+// link, and the file it names is the one replaced.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,16 @@ public:
     bool write(const std::vector<std::uint8_t>& bytes, std::string& reason) const;
 
 private:
-    // Makes the directory when asked to; false with the reason.
-    bool prepareDirectory(std::string& reason) const;
-    // Creates a new temporary file beside the state file; -1 with the reason.
-    int createTemporary(std::string& temporaryPath, std::string& reason) const;
+    // The file a write replaces (the path with its links followed) and its directory.
+    struct Destination {
+        std::string file;
+        std::string directory;
+    };
+    // Makes the directory when asked to and finds where a write goes; false
+    // with the reason.
+    bool destination(Destination& where, std::string& reason) const;
+    // Creates a new temporary file beside the destination; -1 with the reason.
+    int createTemporary(const Destination& where, std::string& temporaryPath, std::string& reason) const;
 
     std::string filePath;
     std::string directory;

@@ -112,8 +112,12 @@ protected:
         EXPECT_TRUE(w) << error;  // a display test without a display fails
         return w;
     }
+    // The editor that camera() and frameStats() look at is the one made last.
     host::Ref<Steinberg::IPlugView> createView() {
-        return host::Ref<Steinberg::IPlugView>::adopt(instance->controller()->createView(Steinberg::ViewType::kEditor));
+        auto view =
+            host::Ref<Steinberg::IPlugView>::adopt(instance->controller()->createView(Steinberg::ViewType::kEditor));
+        if (view) lastView = viewObject(view.get());
+        return view;
     }
     static LinuxX11TimerView* viewObject(Steinberg::IPlugView* view) { return pluginObject<LinuxX11TimerView>(view); }
     static Steinberg::Linux::ITimerHandler* timerOf(Steinberg::IPlugView* view) {
@@ -181,12 +185,15 @@ protected:
     }
 
     IContext& context() { return controller->getContext(); }
-    CameraState& camera() { return context().getCameraState(); }
+    // The camera and the screen of the editor made last.
+    CameraState& camera() { return lastView->sceneDriver().editorView().getCameraState(); }
+    FrameStats& frameStats() { return lastView->sceneDriver().editorView().getFrameStats(); }
 
     std::unique_ptr<host::PluginInstance> instance;
     VSTController* controller = nullptr;
     host::Ref<host::HostRunLoop> loop;
     std::unique_ptr<host::HostWindow> window;
+    LinuxX11TimerView* lastView = nullptr;
 };
 
 }  // namespace vl::test

@@ -28,13 +28,8 @@ public:
         return true;
     }
     bool isPlaying() const override { return playing; }
-    bool sendPlaySettings(const PlaySettings& settings) override {
-        playSettings.push_back(settings);
-        return true;
-    }
 
     std::vector<Call> calls;
-    std::vector<PlaySettings> playSettings;
     bool playing = false;
 };
 

@@ -40,7 +40,7 @@ public:
         std::vector<std::string> names;
         std::error_code ignored;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
-            if (!entry.is_directory()) names.push_back(std::filesystem::relative(entry.path(), root).string());
+            if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(root).string());
         std::sort(names.begin(), names.end());
         return names;
     }

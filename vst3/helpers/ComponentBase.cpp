@@ -112,4 +112,19 @@ tresult ComponentBase::sendMessageID(FIDString messageId) const {
     return result;
 }
 
+tresult ComponentBase::sendBinaryMessage(FIDString messageId, IAttributeList::AttrID attributeId, const void* data,
+                                         uint32 size) const {
+    if (data == nullptr || size == 0) return kInvalidArgument;
+    IMessage* message = allocateMessage();
+    if (message == nullptr) return kOutOfMemory;
+    message->setMessageID(messageId);
+    tresult result = kOutOfMemory;
+    // A message whose payload could not be stored is not sent.
+    if (IAttributeList* attributes = message->getAttributes();
+        attributes != nullptr && attributes->setBinary(attributeId, data, size) == kResultOk)
+        result = sendMessage(message);
+    message->release();
+    return result;
+}
+
 }  // namespace Steinberg::Vst

@@ -40,6 +40,11 @@ public:
     tresult sendMessage(IMessage* message) const;
     tresult sendTextMessage(const char* text) const;
     tresult sendMessageID(FIDString messageId) const;
+    // [main] A message with one binary attribute, the peer's answer (also
+    // kResultFalse without a peer); kInvalidArgument for no data, and
+    // kOutOfMemory when the message or its payload could not be made.
+    tresult sendBinaryMessage(FIDString messageId, IAttributeList::AttrID attributeId, const void* data,
+                              uint32 size) const;
     // Called by notify for a text message; answers kResultOk by default.
     virtual tresult receiveText(const char* text);
 

@@ -45,6 +45,8 @@ public:
     void addParameter(const ParameterInfo& info);
     static KnobMode getHostKnobMode() noexcept { return hostKnobMode; }
     IComponentHandler* getComponentHandler() const noexcept { return componentHandler; }
+    // The handler's IComponentHandler2, null where the host has none.
+    IComponentHandler2* getComponentHandler2() const noexcept { return componentHandler2; }
 
 private:
     struct Parameter {

@@ -37,6 +37,16 @@ struct ParameterInfo {
     int32 flags;
 };
 
+// restartComponent's flags.
+enum RestartFlags : int32 {
+    kReloadComponent = 1 << 0,
+    kIoChanged = 1 << 1,
+    kParamValuesChanged = 1 << 2,
+    kLatencyChanged = 1 << 3,
+    kParamTitlesChanged = 1 << 4,
+    kMidiCCAssignmentChanged = 1 << 5,
+};
+
 class IComponentHandler : public FUnknown {
 public:
     VL_DECLARE_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
@@ -84,6 +94,10 @@ public:
     virtual tresult openHelp(TBool onlyCheck) = 0;      // slot 4
     virtual tresult openAboutBox(TBool onlyCheck) = 0;  // slot 5
 };
+
+// The handlers are interfaces alone: one vtable pointer, no data.
+static_assert(sizeof(IComponentHandler) == sizeof(void*) && sizeof(IComponentHandler2) == sizeof(void*));
+static_assert(kParamValuesChanged == 0x4 && kMidiCCAssignmentChanged == 0x20);
 
 static_assert(sizeof(ParameterInfo) == 792 && alignof(ParameterInfo) == 8);
 static_assert(offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, shortTitle) == 260 &&

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+#include "ChoiceModel.h"
+#include "OutputValues.h"
+#include "SoundingChord.h"
+#include "config/ConfigData.h"
+
+namespace vl {
+
+// Turns what the processor reports into the chord that sounds: the saved
+// chord the progression plays; and of the keys on "Event In": with the
+// keyboard mode off, two or more keys held make it
+// (the library names it, or its notes are listed) whenever a key is pressed
+// (a release leaves the chord shown: the host hands the slots on one by
+// one, and a chord half let go is no chord played); in chords and saved
+// mode the key pressed last plays the chord the key table gives it.
+//
+// [main] Used only on the controller's thread.
+class ReportedChords {
+public:
+    ReportedChords(const OutputValues& outputs, const ChoiceModel& choices, const ConfigData& config,
+                   SoundingChord& sounding) noexcept
+        : outputs(outputs), choices(choices), config(config), sounding(sounding) {}
+
+    // After the host handed on the value of output parameter `id`.
+    void onOutput(std::uint32_t id);
+
+private:
+    void heldKeysChanged(bool show);
+    void keyPressed();
+    void progressionChanged();
+
+    const OutputValues& outputs;
+    const ChoiceModel& choices;
+    const ConfigData& config;
+    SoundingChord& sounding;
+    std::bitset<128> held;  // the pitches the slots held when last seen
+};
+
+}  // namespace vl

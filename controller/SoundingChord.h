@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "choices/MidiNote.h"
+
+namespace vl {
+
+// The chord that sounds last, for every editor's "chord:" row, from
+// wherever it came: a chord box, the saved chord bar, a key on "Event In",
+// the progression. It stays after its release until the next one.
+//
+// [main] Used only on the controller's thread.
+class SoundingChord {
+public:
+    void show(const std::vector<MidiNote>& chord) {
+        notes = chord;
+        ++changes;
+    }
+    const std::vector<MidiNote>& shown() const noexcept { return notes; }
+    // Raised by every show; 0 before the first.
+    std::uint64_t revision() const noexcept { return changes; }
+
+private:
+    std::vector<MidiNote> notes;
+    std::uint64_t changes = 0;
+};
+
+}  // namespace vl

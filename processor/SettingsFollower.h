@@ -1,0 +1,123 @@
+// The processor's own copy of the settings a host can automate, and what it
+// needs to apply any value of them at once: the key chords of every scale
+// and voicing, built by the controller on the main thread. A host's change
+// (automation, a learned controller) counts from its sample offset; a value
+// the controller or a restored state sends counts from the next block.
+//
+// Threads: publish and publishChords on the main thread (one writer, each
+// through a triple buffer); everything else inside process. Nothing here
+// allocates, locks or throws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "../vst3/vst/IParameterChanges.h"
+#include "KeyChordSet.h"
+#include "KeyTable.h"
+#include "TripleBuffer.h"
+#include "choices/Settings.h"
+
+namespace vl {
+
+class SettingsFollower {
+public:
+    // What a change touched, as bits.
+    enum Change : std::uint32_t {
+        kPlayChanged = 1,    // the strum, the spread or lead: the play settings
+        kKeysChanged = 2,    // what the keys play
+        kModeChanged = 4,    // the keyboard mode
+        kFollowChanged = 8,  // follow mode
+    };
+
+    // The settings of a fresh instance.
+    SettingsFollower() noexcept;
+
+    // [main] The settings in `mask` (bit i for Setting i) of `values` hold
+    // from the next block on; the others stay as they are there.
+    void publish(const SettingValues& values, std::uint32_t mask) noexcept;
+    // [main] The values published so far, and the defaults before.
+    const SettingValues& published() const noexcept { return mainSide.values; }
+    // [main] The slot to fill with key chords, and its hand-over: the keys
+    // follow the settings through the chords from the next block on (until
+    // then, and before any, they play the key tables they get).
+    KeyChordSet& chordSlot() noexcept { return chordSets.writeSlot(); }
+    void publishChordSlot() noexcept { chordSets.publish(); }
+
+    // [audio] At the start of a block: what the main thread published, and
+    // the block's points of the settings' parameters (from `changes`, which
+    // may be null), offsets kept inside 0..samples-1.
+    // Inline for the usual block, which brings nothing.
+    void beginBlock(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 samples) noexcept {
+        if (const Published* p = fromMain.take(); p != nullptr) takePublished(*p);
+        if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
+            chords = taken;
+            changed |= kKeysChanged;
+        }
+        cursorCount = 0;
+        nextOffset = kNoOffset;
+        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, samples);
+    }
+    // [audio] Applies, in time order, every change due at or before
+    // `offset` and not yet applied; the bits of what changed, also with the
+    // block's start, since the last call.
+    std::uint32_t applyUntil(Steinberg::int32 offset) noexcept {
+        if (offset < nextOffset) return takeChanged();
+        return applyPoints(offset);
+    }
+    // [audio] The first offset at which applyUntil has anything to apply or
+    // report (INT32_MAX: none in this block).
+    Steinberg::int32 dueOffset() const noexcept { return changed != 0 ? 0 : nextOffset; }
+    // [audio] The offset of the next change not yet applied, or INT32_MAX.
+    Steinberg::int32 nextChangeOffset() const noexcept { return nextOffset; }
+    // [audio] The settings in force.
+    const SettingValues& values() const noexcept { return current; }
+    // [audio] Whether the keys follow the settings: chords have arrived.
+    bool followsKeys() const noexcept { return chords != nullptr; }
+    // [audio] Writes the key table of the settings in force; needs followsKeys().
+    void fillTable(KeyTable& out) const noexcept { fillKeyTable(*chords, current, out); }
+
+private:
+    struct Published {
+        SettingValues values;
+        std::array<std::uint32_t, kSettingCount> stamps{};  // raised by each change of the value
+    };
+    struct Cursor {
+        Steinberg::Vst::IParamValueQueue* queue;
+        Steinberg::int32 next;   // the point to read after this one
+        Steinberg::int32 count;  // points of the queue
+        Steinberg::int32 offset;
+        Steinberg::Vst::ParamValue value;
+        Setting setting;
+    };
+    static constexpr Steinberg::int32 kNoOffset = INT32_MAX;
+
+    std::uint32_t takeChanged() noexcept {
+        const std::uint32_t bits = changed;
+        changed = 0;
+        return bits;
+    }
+    std::uint32_t applyPoints(Steinberg::int32 offset) noexcept;
+    void takePublished(const Published& p) noexcept;
+    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 samples) noexcept;
+    // Reads the cursor's next point; false when it has none.
+    bool advance(Cursor& c) const noexcept;
+    void set(Setting s, std::int32_t plain) noexcept;
+    void findNext() noexcept;
+
+    SettingValues current;                                  // [audio]
+    std::array<std::uint32_t, kSettingCount> seenStamps{};  // [audio]
+    const KeyChordSet* chords = nullptr;                    // [audio] the chords taken last
+    std::uint32_t changed = 0;                              // [audio] bits not yet reported
+    std::array<Cursor, kSettingCount> cursors{};            // [audio] the block's queues
+    int cursorCount = 0;
+    Steinberg::int32 lastOffset = 0;
+    Steinberg::int32 nextOffset = kNoOffset;  // of the earliest point not applied
+
+    // The large members last: most blocks touch none of their bytes.
+    Published mainSide;                   // [main]
+    TripleBuffer<Published> fromMain;     // [main] writes, [audio] reads
+    TripleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
+};
+
+}  // namespace vl
