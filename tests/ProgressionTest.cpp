@@ -228,6 +228,7 @@ public:
     Transport& host() { return transport; }
     IConnectionPoint& processor() { return *point; }
     std::int64_t now() const { return clock; }
+    host::ProcessBlock& lists() { return block; }
 };
 
 const std::vector<Chord> kCFG{{kC, 4}, {kF, 2}, {kG, 2}};
@@ -354,6 +355,22 @@ const TransportCase kTransportCases[] = {
          p.runTo(13000);
      },
      chordAt(true, kC, 12000)},
+    {"ABlockWithoutAnOutputListIsNoJump",
+     [](ProgressionTest& t) {
+         // Nothing can leave in it, but the song goes on through it: C sounds
+         // on unbroken, and F, whose span starts inside it, starts at once.
+         auto& p = static_cast<ProgressionTransport&>(t);
+         p.runTo(2048);
+         p.lists().setEventListsPresent(true, false);
+         p.play(512);
+         p.lists().setEventListsPresent(true, true);
+         p.runTo(95744);
+         p.lists().setEventListsPresent(true, false);
+         p.play(512);  // beat 4, F's start, at 96000
+         p.lists().setEventListsPresent(true, true);
+         p.runTo(97280);
+     },
+     chordAt(true, kC, 0) + chordAt(false, kC, 96256) + chordAt(true, kF, 96256)},
     {"AMouseChordSharesItsPitchesWithTheProgressions",
      [](ProgressionTest& t) {
          auto& p = static_cast<ProgressionTransport&>(t);
