@@ -50,12 +50,12 @@ public:
         const MidiNote* notes;
         std::uint32_t count;
     };
-    // Starts a chord at `offset` in this block: places it (into `placed`
-    // when lead is on), then either gives back its notes (at most 8) to
-    // start at once at `offset`, or schedules them for startDue and gives
-    // back none. Without lead nothing is copied: the chord goes as it came.
-    Now start(std::uint32_t tag, const MidiNote* notes, std::uint32_t count, std::int32_t offset,
-              std::array<MidiNote, kMaxEnvelopeNotes>& placed) noexcept {
+    // Starts a chord at `offset` in this block: places it when lead is on,
+    // then either gives back its notes (at most 8) to start at once at
+    // `offset`, valid until the next start, or schedules them for startDue
+    // and gives back none. Without lead nothing is copied: the chord goes
+    // as it came.
+    Now start(std::uint32_t tag, const MidiNote* notes, std::uint32_t count, std::int32_t offset) noexcept {
         count = std::min(count, kMaxEnvelopeNotes);
         if (settings.lead) {
             count = placeNearest(lastChord.data(), lastChordCount, notes, count, placed.data());
@@ -118,8 +118,9 @@ private:
     PlaySettings settings;
     std::int64_t position = 0;
     double sampleRate = 0.0;
-    bool atOnce = true;        // the block's settings delay no note
-    bool atOnceKnown = false;  // atOnce is worked out for this block's settings
+    bool atOnce = true;                                // the block's settings delay no note
+    bool atOnceKnown = false;                          // atOnce is worked out for this block's settings
+    std::array<MidiNote, kMaxEnvelopeNotes> placed{};  // the chord last started, placed
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
     std::int64_t quietSamples = 0;

@@ -1,5 +1,7 @@
 #include "KeyRouter.h"
 
+#include <bit>
+
 namespace vl {
 
 using Steinberg::Vst::Event;
@@ -29,7 +31,7 @@ void KeyRouter::publish(const KeyTable& table) noexcept {
     tables.publish();
 }
 
-void KeyRouter::beginBlock(NotePlayer& player, IEventList& out) noexcept {
+void KeyRouter::takeRequests(NotePlayer& player, IEventList& out) noexcept {
     const std::uint32_t requested = releaseRequests.load(std::memory_order_acquire);
     if (requested != releasesDone) {
         releasesDone = requested;
@@ -64,10 +66,10 @@ bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out
     const int index = keyIndex(event.polyPressure.channel, event.polyPressure.pitch);
     if (index < 0 || event.polyPressure.noteId == NotePlayer::kNoId) return false;
     const KeyHold& hold = holds[static_cast<std::size_t>(index)];
-    event.polyPressure.noteId = hold.passed && !hold.counted
-                                    ? hold.noteId
-                                    : player.noteIdAt(static_cast<std::uint8_t>(event.polyPressure.channel),
-                                                      static_cast<std::uint8_t>(event.polyPressure.pitch));
+    const auto channel = static_cast<std::uint8_t>(event.polyPressure.channel);
+    const auto pitch = static_cast<std::uint8_t>(event.polyPressure.pitch);
+    event.polyPressure.noteId =
+        hold.passed && !hold.counted ? player.passedId(channel, pitch) : player.noteIdAt(channel, pitch);
     out.addEvent(event);
     return true;
 }
@@ -80,11 +82,11 @@ bool KeyRouter::expression(Event& event, const NotePlayer& player, IEventList& o
     std::int32_t& id = event.type == Event::kNoteExpressionValueEvent ? event.noteExpressionValue.noteId
                                                                       : event.noteExpressionText.noteId;
     if (id == NotePlayer::kNoId) return false;
-    for (std::size_t i = 0; i < hostIds.size(); ++i) {
-        if (hostIds[i] != id || !holds[i].passed) continue;
-        id = holds[i].counted ? player.noteIdAt(static_cast<std::uint8_t>(i / NotePlayer::kPitches),
-                                                static_cast<std::uint8_t>(i % NotePlayer::kPitches))
-                              : holds[i].noteId;
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        if (holds[i].hostId != id || !holds[i].passed) continue;
+        const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
+        const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
+        id = holds[i].counted ? player.noteIdAt(channel, pitch) : player.passedId(channel, pitch);
         if (id != NotePlayer::kNoId) out.addEvent(event);
         return true;
     }
@@ -106,6 +108,12 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     }
     if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
     endPassing(at, player, out, offset);
+    if (freeChords == 0) {
+        hold.released = true;  // every chord is held: this key plays nothing
+        return true;
+    }
+    hold.chord = static_cast<std::uint8_t>(std::countr_zero(freeChords));
+    freeChords &= freeChords - 1;
     std::array<MidiNote, kMaxEnvelopeNotes> notes{};
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     for (std::uint32_t i = 0; i < key.count; ++i) {
@@ -113,10 +121,8 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
         notes[i].pitch = key.pitches[i];
         notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
     }
-    std::array<MidiNote, kMaxEnvelopeNotes> placed;
-    const ChordStarter::Now now =
-        starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset, placed);
-    hold.chord.start(player, out, now.notes, now.count, offset);
+    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
+    chords[hold.chord].start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
     return true;
 }
@@ -138,11 +144,11 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
     hold.velocity = midiVelocity(event.noteOn.velocity);
-    hostIds[static_cast<std::size_t>(channel) * NotePlayer::kPitches + pitch] = event.noteOn.noteId;
+    hold.hostId = event.noteOn.noteId;
     hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
     hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
     hold.counted = hold.counted && hold.passed;
-    hold.noteId = event.noteOn.noteId;  // as it left, for a later count
+    if (hold.passed && !hold.counted) ++uncounted;
     return true;
 }
 
@@ -158,10 +164,13 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
         hold.pressed = false;
     }
     if (hold.passed) {
-        if (hold.counted)
+        if (hold.counted) {
             player.letGo(out, event, offset);
-        else
-            player.passRelease(out, event, offset, hold.noteId);
+        } else {
+            player.passRelease(out, event, offset,
+                               player.passedId(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)));
+            --uncounted;
+        }
         hold.passed = hold.counted = false;
         return true;
     }
@@ -199,8 +208,11 @@ void KeyRouter::share(std::int32_t channel, std::int32_t pitch, NotePlayer& play
     if (index < 0) return;
     KeyHold& hold = holds[static_cast<std::size_t>(index)];
     if (!hold.passed || hold.counted) return;
-    player.adopt(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch), hold.velocity, hold.noteId);
+    const auto c = static_cast<std::uint8_t>(channel);
+    const auto p = static_cast<std::uint8_t>(pitch);
+    player.adopt(c, p, hold.velocity, player.passedId(c, p));
     hold.counted = true;
+    --uncounted;
 }
 
 void KeyRouter::countPassing(NotePlayer& player) noexcept {
@@ -209,9 +221,10 @@ void KeyRouter::countPassing(NotePlayer& player) noexcept {
         if (!hold.passed || hold.counted) continue;
         const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
         const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
-        player.adopt(channel, pitch, hold.velocity, hold.noteId);
+        player.adopt(channel, pitch, hold.velocity, player.passedId(channel, pitch));
         hold.counted = true;
     }
+    uncounted = 0;
 }
 
 void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t offset) noexcept {
@@ -219,12 +232,19 @@ void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& ou
     if (hold.counted)
         player.letGo(out, static_cast<std::uint8_t>(index / NotePlayer::kPitches),
                      static_cast<std::uint8_t>(index % NotePlayer::kPitches), offset);
+    else if (hold.passed)
+        --uncounted;
     hold.passed = hold.counted = false;
 }
 
 void KeyRouter::end(std::size_t index, NotePlayer& player, IEventList& out, std::int32_t sampleOffset) noexcept {
     starter.cancel(static_cast<std::uint32_t>(index));
-    if (!holds[index].chord.empty()) holds[index].chord.release(player, out, sampleOffset);
+    KeyHold& hold = holds[index];
+    if (hold.chord == kNoChord) return;
+    HeldChord& chord = chords[hold.chord];
+    if (!chord.empty()) chord.release(player, out, sampleOffset);
+    freeChords |= std::uint64_t{1} << hold.chord;
+    hold.chord = kNoChord;
 }
 
 }  // namespace vl

@@ -46,7 +46,11 @@ public:
     // [audio] At the start of a block, at offset 0: a requested release, and
     // a new table; a table of another mode releases what the keys hold, and
     // one of a mode not off counts the keys passing as they came.
-    void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // Inline for the usual block, which brings neither.
+    void beginBlock(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept {
+        if (releaseRequests.load(std::memory_order_acquire) != releasesDone || tables.fresh())
+            takeRequests(player, out);
+    }
     // [audio] The table the keys follow, to be rewritten in place (the
     // next table published replaces it); tableChanged then tells the keys.
     KeyTable& table() noexcept { return tables.current(); }
@@ -77,21 +81,36 @@ public:
     // [audio] Before the mouse's chord holds a note: a key passing as it
     // came on this channel and pitch becomes one of the note's holders.
     void share(std::int32_t channel, std::int32_t pitch, NotePlayer& player) noexcept;
+    // [audio] Whether any key passes as it came, uncounted: only such a key
+    // can share a pitch.
+    bool passingUncounted() const noexcept { return uncounted > 0; }
     // [audio] The chord of the key with this tag, where its strummed notes
     // start; null for a tag of no key.
-    HeldChord* chordOf(std::uint32_t tag) noexcept { return tag < kKeyTags ? &holds[tag].chord : nullptr; }
+    HeldChord* chordOf(std::uint32_t tag) noexcept {
+        return tag < kKeyTags && holds[tag].chord != kNoChord ? &chords[holds[tag].chord] : nullptr;
+    }
+
+    // Keys that hold a chord at once at the most: a key pressed beyond them
+    // plays nothing, and its note-off is ignored.
+    static constexpr std::uint32_t kMaxChords = 64;
 
 private:
-    // What one key (a channel and a pitch) of "Event In" started.
+    static constexpr std::uint8_t kNoChord = 0xFF;
+
+    // What one key (a channel and a pitch) of "Event In" started: eight
+    // bytes, since there is one for each of the 2048 keys.
     struct KeyHold {
-        HeldChord chord;
-        bool pressed = false;       // its chord plays: its note-off releases it
-        bool passed = false;        // its note-on passed through: so does its note-off
-        bool counted = false;       // passed, and a holder of its pitch in the player
-        bool released = false;      // released for it: its note-off is ignored in any mode
-        std::uint8_t velocity = 0;  // of its passed note-on, for a later count
-        std::int32_t noteId = 0;    // of its passed note-on as it left, for a later count
+        std::uint8_t chord = kNoChord;  // while it is pressed, its chord among `chords`
+        bool pressed : 1 = false;       // its chord plays: its note-off releases it
+        bool passed : 1 = false;        // its note-on passed through: so does its note-off
+        bool counted : 1 = false;       // passed, and a holder of its pitch in the player
+        bool released : 1 = false;      // released for it: its note-off is ignored in any mode
+        std::uint8_t velocity = 0;      // of its passed note-on, for a later count
+        // The host's id of its passed note-on as it came: a note expression
+        // names its note by this id alone.
+        std::int32_t hostId = 0;
     };
+    static_assert(sizeof(KeyHold) == 8);
 
     bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
@@ -101,6 +120,7 @@ private:
     bool expression(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
               NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    void takeRequests(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;
     // Ends a passing key's hold on its pitch at `offset` (counted: one holder fewer).
@@ -117,9 +137,10 @@ private:
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken
     std::array<KeyHold, NotePlayer::kChannels * NotePlayer::kPitches> holds{};  // [audio]
-    // [audio] The host's id of each key's note-on as it came, where the key
-    // passed: a note expression names its note by this id alone.
-    std::array<std::int32_t, NotePlayer::kChannels * NotePlayer::kPitches> hostIds{};
+    std::array<HeldChord, kMaxChords> chords{};                                 // [audio] the pressed keys' chords
+    std::uint32_t uncounted = 0;                                                // [audio] keys passed, not counted
+    std::uint64_t freeChords = ~std::uint64_t{0};                               // [audio] a bit for each chord free
+    static_assert(kMaxChords <= 64 && kMaxChords < kNoChord);
 };
 
 }  // namespace vl

@@ -46,7 +46,8 @@ void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) no
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{0, 0, std::min(queue->getPointCount(), kMaxPointsPerQueue), queue, param, 0.0};
+        const auto points = static_cast<std::uint16_t>(std::clamp(queue->getPointCount(), 0, kMaxPointsPerQueue));
+        c = Cursor{0, 0, points, queue, param, 0.0};
         if (advance(c)) {
             heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
             ++cursorCount;
@@ -59,7 +60,7 @@ bool MidiControlOutput::advance(Cursor& c) const noexcept {
     return nextQueuePoint(*c.queue, c.next, c.count, lastOffset, c.offset, c.value);
 }
 
-void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
+inline void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
     const int value = MidiControlParameters::toMidi(*c.param, c.value);
     if (value < 0) return;
     std::int16_t& last = lastSent[c.param->index];

@@ -11,6 +11,10 @@
 // and leaves in time order. The pass-through of input events asks for the
 // controllers due up to each event's offset, so the output stays in order
 // with the rest.
+//
+// A block's first kMaxQueues queues of MIDI parameters are taken: more than
+// a song's opening resets on all 16 channels, and the cursors for them are
+// all the merge keeps, so an instance stays small.
 #pragma once
 
 #include <array>
@@ -28,14 +32,16 @@ class MidiControlOutput {
 public:
     // Points read from one queue in one block at the most: a host that
     // claims more cannot keep the audio thread busy with them.
-    static constexpr Steinberg::int32 kMaxPointsPerQueue = 1 << 16;
+    static constexpr Steinberg::int32 kMaxPointsPerQueue = UINT16_MAX;
+    // Queues of MIDI parameters taken from one block at the most.
+    static constexpr int kMaxQueues = 256;
 
     // [main] From the next block on every value is unseen again (a new
     // activation); called while the host does not process.
     void restart() noexcept { restartPending.store(true, std::memory_order_release); }
 
     // [audio] Takes the block's queues of the MIDI parameters (queues of
-    // other ids are left out, as are points past the last queue that fits).
+    // other ids are left out, as are those past the kMaxQueues-th).
     // Inline for the usual block, which has no changes at all.
     void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
         heapSize = 0;
@@ -48,6 +54,8 @@ public:
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
         if (heapSize > 0) emitDue(out, offset);
     }
+    // [audio] Whether points taken in this block wait to be emitted.
+    bool pending() const noexcept { return heapSize > 0; }
     // [audio] Emits all points not yet emitted.
     void emitRest(Steinberg::Vst::IEventList& out) noexcept {
         emitUntil(out, std::numeric_limits<Steinberg::int32>::max());
@@ -56,8 +64,8 @@ public:
 private:
     struct Cursor {
         Steinberg::int32 offset;  // of the point it holds
-        Steinberg::int32 next;    // the queue's next point
-        Steinberg::int32 count;
+        std::uint16_t next;       // the queue's next point
+        std::uint16_t count;      // at most kMaxPointsPerQueue
         Steinberg::Vst::IParamValueQueue* queue;
         const MidiControlParameter* param;
         double value;
@@ -80,8 +88,8 @@ private:
     // Moves the key at `at` down to its place in the heap.
     void siftDown(int at) noexcept;
 
-    std::array<Cursor, MidiControlParameters::kCount> cursors{};
-    std::array<std::uint64_t, MidiControlParameters::kCount> heap{};  // a min-heap of keys
+    std::array<Cursor, kMaxQueues> cursors{};
+    std::array<std::uint64_t, kMaxQueues> heap{};  // a min-heap of keys
     int cursorCount = 0;
     int heapSize = 0;
     Steinberg::int32 lastOffset = 0;

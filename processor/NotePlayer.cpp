@@ -60,7 +60,7 @@ bool NotePlayer::holdAgain(std::uint32_t slot) noexcept {
     return true;
 }
 
-bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
+inline bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
     Sounding& s = sounding[slot];
     if (s.owed) {
         Event off = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
@@ -75,7 +75,8 @@ bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event
     return out.addEvent(e) == Steinberg::kResultOk;
 }
 
-bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e, std::uint8_t velocity) noexcept {
+inline bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e,
+                              std::uint8_t velocity) noexcept {
     if (!send(out, slot, e)) return false;
     sounding[slot] = Sounding{1, velocity, false, e.noteOn.noteId};
     ++soundingNotes;
@@ -139,7 +140,10 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8
 }
 
 bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
-    return send(out, slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch), noteOn);
+    const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
+    if (!send(out, slot, noteOn)) return false;
+    sounding[slot].noteId = noteOn.noteOn.noteId;  // for passedId: nobody holds it
+    return true;
 }
 
 void NotePlayer::letGo(Steinberg::Vst::IEventList& out, std::uint8_t channel, std::uint8_t pitch,
@@ -193,10 +197,6 @@ void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t ve
     if (s.owed) forgive(slot);
     s = Sounding{1, velocity, false, noteId};
     ++soundingNotes;
-}
-
-std::uint32_t NotePlayer::holders(std::uint8_t channel, std::uint8_t pitch) const noexcept {
-    return inRange(channel, pitch) ? sounding[channel * kPitches + pitch].holders : 0;
 }
 
 std::int32_t NotePlayer::noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept {

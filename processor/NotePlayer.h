@@ -80,9 +80,17 @@ public:
         if (owedCount > 0) sendOwedNow(out, sampleOffset);
     }
     // How many hold the note (0: it does not sound).
-    std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    std::uint32_t holders(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+        return channel < kChannels && pitch < kPitches ? sounding[channel * kPitches + pitch].holders : 0;
+    }
     // The id the note left with; kNoId when it does not sound.
     std::int32_t noteIdAt(std::uint8_t channel, std::uint8_t pitch) const noexcept;
+    // The id a key's note-on passing as it came left with (through pass, on
+    // this channel and pitch, in range), while nobody holds the note: the
+    // slot keeps it until the key is counted or let go.
+    std::int32_t passedId(std::uint8_t channel, std::uint8_t pitch) const noexcept {
+        return sounding[channel * kPitches + pitch].noteId;
+    }
     // How many notes sound.
     std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 

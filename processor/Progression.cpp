@@ -62,11 +62,8 @@ bool decodeProgression(const void* data, std::uint32_t size, Progression& out) n
         played.beats = chord[0];
         played.count = chord[1];
         for (std::uint32_t i = 0; i < kMaxEnvelopeNotes; ++i) {
-            MidiNote n;
-            n.channel = chord[2 + 3 * i];
-            n.pitch = chord[3 + 3 * i];
-            n.velocity = chord[4 + 3 * i];
-            played.notes[i] = i < played.count ? n : MidiNote{};
+            const ProgressionChord::Note n{chord[2 + 3 * i], chord[3 + 3 * i], chord[4 + 3 * i]};
+            played.notes[i] = i < played.count ? n : ProgressionChord::Note{};
         }
         out.starts[c] = start;
         start += played.beats;

@@ -28,8 +28,17 @@ inline constexpr std::uint8_t kProgressionVersion = 1;
 inline constexpr std::uint32_t kProgressionHeaderSize = 5;
 inline constexpr std::uint32_t kProgressionChordSize = 2 + 3 * kMaxEnvelopeNotes;
 
+// A chord kept as it travels, three bytes a note (the progression is held
+// three times over on the audio side, for 255 chords each).
 struct ProgressionChord {
-    std::array<MidiNote, kMaxEnvelopeNotes> notes{};
+    struct Note {
+        std::uint8_t channel = 0;
+        std::uint8_t pitch = 0;
+        std::uint8_t velocity = 0;
+
+        friend bool operator==(const Note&, const Note&) = default;
+    };
+    std::array<Note, kMaxEnvelopeNotes> notes{};  // those past the count are 0
     std::uint8_t count = 0;
     std::uint8_t beats = kDefaultChordBeats;
 
@@ -39,6 +48,14 @@ struct ProgressionChord {
         for (std::uint32_t i = 0; i < count; ++i)
             if (!(notes[i] == other.notes[i])) return false;
         return true;
+    }
+    // The i-th note (i < count) as the player starts it.
+    MidiNote note(std::uint32_t i) const noexcept {
+        MidiNote n;
+        n.channel = notes[i].channel;
+        n.pitch = notes[i].pitch;
+        n.velocity = notes[i].velocity;
+        return n;
     }
 };
 

@@ -145,9 +145,9 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
     if (change.span.index >= 0 && static_cast<std::uint32_t>(change.span.index) < p.count) {
         soundingSpan = change.span;
         soundingChord = p.chords[static_cast<std::size_t>(change.span.index)];
-        std::array<MidiNote, kMaxEnvelopeNotes> placed;
-        const ChordStarter::Now now =
-            starter.start(kTag, soundingChord.notes.data(), soundingChord.count, change.offset, placed);
+        std::array<MidiNote, kMaxEnvelopeNotes> notes;
+        for (std::uint32_t i = 0; i < soundingChord.count; ++i) notes[i] = soundingChord.note(i);
+        const ChordStarter::Now now = starter.start(kTag, notes.data(), soundingChord.count, change.offset);
         startNotes(out, now.notes, now.count, change.offset);
     }
     outputs.set(kChordSlot, static_cast<std::uint32_t>(soundingSpan.index + 1), change.offset);
@@ -170,7 +170,8 @@ void ProgressionPlayer::end(IEventList& out, int32 offset) noexcept {
 }
 
 void ProgressionPlayer::startNotes(IEventList& out, const MidiNote* notes, std::uint32_t count, int32 offset) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, player);
+    if (keys.passingUncounted())
+        for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, player);
     held.start(player, out, notes, count, offset);
 }
 

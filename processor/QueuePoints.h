@@ -10,14 +10,16 @@ namespace vl {
 // [audio] Reads the queue's next readable point from `next` on into `offset`
 // and `value`; false when none is left. Offsets are kept inside the block
 // (up to `lastOffset`) and never go back within a queue, so a host's stray
-// offset cannot put what follows out of order.
-inline bool nextQueuePoint(Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32& next, Steinberg::int32 count,
+// offset cannot put what follows out of order. `Index` is the reader's own
+// width for its point numbers.
+template <typename Index>
+inline bool nextQueuePoint(Steinberg::Vst::IParamValueQueue& queue, Index& next, Index count,
                            Steinberg::int32 lastOffset, Steinberg::int32& offset,
                            Steinberg::Vst::ParamValue& value) noexcept {
     while (next < count) {
         Steinberg::int32 at = 0;
         Steinberg::Vst::ParamValue v = 0.0;
-        if (queue.getPoint(next++, at, v) != Steinberg::kResultOk) continue;
+        if (queue.getPoint(static_cast<Steinberg::int32>(next++), at, v) != Steinberg::kResultOk) continue;
         offset = std::clamp(at, offset, lastOffset);
         value = v;
         return true;

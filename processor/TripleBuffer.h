@@ -32,6 +32,9 @@ public:
         readIndex = middle.exchange(readIndex, std::memory_order_acq_rel) & kIndexMask;
         return &slots[readIndex];
     }
+    // [reader] Whether a value was published since the last take; take()
+    // may still find one that comes meanwhile.
+    bool fresh() const noexcept { return (middle.load(std::memory_order_relaxed) & kFresh) != 0; }
     // [reader] The value last taken; a default T before the first.
     const T& current() const noexcept { return slots[readIndex]; }
     // [reader] The same, to change in place: the writer never touches the

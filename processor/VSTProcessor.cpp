@@ -300,7 +300,7 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     }
 }
 
-void VSTProcessor::emitTimedUntil(IEventList& out, int32 offset) noexcept {
+void VSTProcessor::emitWaitingUntil(IEventList& out, int32 offset) noexcept {
     // Each strummed note and each chord change of the progression after the
     // controllers up to its offset; a change first, so that the strummed
     // notes of the chord it ends never start there.
@@ -357,7 +357,8 @@ void VSTProcessor::startDue(IEventList& out, int32 offset) noexcept {
 }
 
 void VSTProcessor::startMouseNotes(IEventList& out, const MidiNote* notes, std::uint32_t count, int32 offset) noexcept {
-    for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, notePlayer);
+    if (keys.passingUncounted())
+        for (std::uint32_t i = 0; i < count; ++i) keys.share(notes[i].channel, notes[i].pitch, notePlayer);
     mouseChord.start(notePlayer, out, notes, count, offset);
 }
 
@@ -406,8 +407,7 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     progression.beginBlock(data, samples, processSetup.sampleRate);
     if (chord != nullptr) {
         endMouseChord(out, 0);
-        std::array<MidiNote, kMaxEnvelopeNotes> placed;
-        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0, placed);
+        const ChordStarter::Now now = starter.start(kMouseChordTag, chord->notes.data(), chord->count, 0);
         startMouseNotes(out, now.notes, now.count, 0);
         soundingSequence = chord->sequence;
     }

@@ -110,9 +110,14 @@ private:
     void requestEndAll() noexcept;
     // Sends the controller the host's tempo of the last block that gave one.
     void answerTempoQuery() noexcept;
-    // Strummed notes due before `offset` of this block and the controllers
-    // up to it, in time order.
-    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
+    // Strummed notes and chord changes of the progression due before
+    // `offset` of this block and the controllers up to it, in time order.
+    // Inline for the usual event, before which nothing waits.
+    void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
+        if (starter.waiting() || controls.pending() || progression.nextChangeOffset() < offset)
+            emitWaitingUntil(out, offset);
+    }
+    void emitWaitingUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
     void startDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts notes of the mouse's chord at `offset`, sharing their pitches

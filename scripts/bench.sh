@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks in an optimised build and prints each
 # measurement as a ratio to its baseline, then the click-to-note latency of
-# vela-blocks through JACK.
+# vela-blocks through JACK. scripts/bench-instructions.sh counts instructions
+# per timed call instead, for comparing changes on a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests

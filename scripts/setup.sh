@@ -30,7 +30,7 @@ PACKAGES=(
 )
 # The tests, the benchmarks and the checks of the test run only.
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev valgrind
   clang clang-format
   xvfb xauth xdotool x11-utils
   desktop-file-utils libxml2-utils

@@ -56,6 +56,25 @@ TEST_F(KeyboardTest, AKeyPlaysItsChordAtItsOffsetOnItsChannelWithItsVelocity) {
     EXPECT_FLOAT_EQ(events()[0].noteOff.velocity, 100 / 127.0f);
 }
 
+// Chords are kept for 64 keys held at once: a key pressed beyond them
+// plays nothing and its note-off is ignored; a key let go frees its chord
+// for the next.
+TEST_F(KeyboardTest, AKeyBeyondTheChordsKeptPlaysNothingUntilOneIsLetGo) {
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {60}}, {61, {61}}, {62, {62}}, {63, {63}}, {64, {64}}}));
+    for (int k = 0; k < 64; ++k) press(60 + k % 5, 0, k / 5);
+    EXPECT_EQ(run().size(), 64u);
+    press(64, 1, 12);
+    EXPECT_TRUE(run().empty());
+    lift(64, 2, 12);
+    EXPECT_TRUE(run().empty());
+    lift(60, 3, 0);
+    EXPECT_EQ(run(), (std::vector{off(60, 0, 3)}));
+    press(64, 4, 12);
+    EXPECT_EQ(run(), (std::vector{on(64, 64, 4)}));
+    lift(64, 5, 12);
+    EXPECT_EQ(run(), (std::vector{off(64, 64, 5)}));
+}
+
 // What the processor reports of the keys for the editor: each held key in
 // a slot it keeps, a pitch held on two channels until both let go (a key
 // struck twice lets go once), at most

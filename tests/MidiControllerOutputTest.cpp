@@ -345,6 +345,18 @@ TEST_F(ControllerOutputTest, AQueueClaimingBillionsOfPointsIsReadOnlyInPart) {
     EXPECT_LE(queue->reads, 1 << 16);
 }
 
+// More controllers changed in one block than the processor takes: the
+// first 256 queues leave whole and in order, the rest are left out, and no
+// cursor is written past the last.
+TEST_F(ControllerOutputTest, ABlockOfMoreQueuesThanTakenSendsTheFirst) {
+    host::ProcessBlock many(256, 512, 320, 4);
+    std::vector<Controller> in;
+    for (int q = 0; q < 300; ++q) in.push_back({q / 100, q % 100, 1 + q % 120, (q * 7) % 256});
+    std::vector<Controller> first(in.begin(), in.begin() + 256);
+    std::stable_sort(first.begin(), first.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+    EXPECT_EQ(play(many, in), first);
+}
+
 // Thousands of changes in one block: all leave (the list has room), in
 // offset order, each controller's values in the order they came.
 TEST_F(ControllerOutputTest, ThousandsOfChangesStayInOrder) {
