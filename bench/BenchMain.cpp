@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
             {"BM_BuildKeyTableChords", "BM_BuildChordNotesLargest", 0.0},
             {"BM_BuildScaleBlock", "BM_ParseMajorScaleDocument", 0.0},
             {"BM_DrawScaleBlockAndBar", "BM_ClearAndDisplayTexture", 0.0},
-            {"BM_EditorRunFrame", "BM_ClearAndDisplayEditorWindow", 4.0},
+            {"BM_EditorRunFrame", "BM_ClearAndPresentEditorFrame", 4.0},
             {"BM_StateSaveAndRestore", "BM_ParseStateJsonAlone", 2.0},
         },
         {
-            // An idle open editor: under 2 % of one core for the whole process.
-            {"BM_EditorIdleCpu/120/iterations:1", "process_cpu_per_s", 0.02},
-            {"BM_EditorIdleCpu/60/iterations:1", "process_cpu_per_s", 0.02},
+            // An idle open editor sleeps: under 0.1 % of one core for the whole process.
+            {"BM_EditorIdleCpu/120/iterations:1", "process_cpu_per_s", 0.001},
+            {"BM_EditorIdleCpu/60/iterations:1", "process_cpu_per_s", 0.001},
         },
         {
             // Everything the audio thread works with (the sounding notes, the

@@ -1,9 +1,10 @@
 // The editor's view in a host window on the X server, built from the
 // program's own libraries (so the allocation counter can tell its code from
-// SFML's and the driver's): one frame of the full default grid against a
-// frame that only clears and displays the same window, and the UI thread's
-// CPU time with the editor open and idle. glFinish makes the software
-// renderer finish each frame inside the measured time.
+// SFML's and the driver's): one frame of the full default grid, drawn and
+// put into the window, against a frame that only clears and goes to the
+// window the same way; and the CPU time with the editor open and idle.
+// Reading the frame back makes the software renderer finish it inside the
+// measured time.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -44,7 +45,7 @@ struct OpenEditor {
         if (!window) return false;
         view = host::Ref<LinuxX11TimerView>::adopt(
             new LinuxX11TimerView(context, Steinberg::ViewRect{0, 0, kWidth, kHeight}, nullptr));
-        if (!window->attach(view.get()) || view->drawingWindow() == nullptr) {
+        if (!window->attach(view.get()) || view->drawingTarget() == nullptr) {
             error = "the editor does not open";
             return false;
         }
@@ -55,25 +56,26 @@ struct OpenEditor {
         if (window) window->remove();
     }
 
-    sf::RenderWindow& target() { return *view->drawingWindow(); }
-    // A whole frame: the driver draws one even though nothing changed.
+    // A whole frame: the view draws one even though nothing changed.
     void frame() {
         view->sceneDriver().invalidate();
-        view->sceneDriver().runFrame(target(), noInput);
-        glFinish();
+        view->onTimer();
     }
-    void clearAndDisplay() {
-        target().clear(sf::Color(32, 32, 32));
-        target().display();
-        glFinish();
+    // The cheapest frame that goes the same way: cleared, read back and put
+    // into the child.
+    void clearAndPresent() {
+        FrameCanvas& canvas = view->frameCanvas();
+        canvas.target().clear(sf::Color(32, 32, 32));
+        canvas.display();
+        view->presentFrame();
     }
 };
 
-void BM_ClearAndDisplayEditorWindow(benchmark::State& state) {
+void BM_ClearAndPresentEditorFrame(benchmark::State& state) {
     OpenEditor editor;
     std::string error;
     if (!editor.open(error)) return state.SkipWithError(error.c_str());
-    for (auto _ : state) editor.clearAndDisplay();
+    for (auto _ : state) editor.clearAndPresent();
 }
 
 void BM_EditorRunFrame(benchmark::State& state) {
@@ -91,15 +93,16 @@ double seconds(clockid_t clock) {
 }
 
 // The editor open and idle for two seconds of wall time at the tick rate
-// given: the CPU seconds per wall second of this (the UI) thread, and of the
-// whole process (the software renderer draws in threads of its own), and
-// the frames drawn meanwhile (none: nothing changes).
+// given, once it has gone to sleep: the CPU seconds per wall second of this
+// (the UI) thread, and of the whole process (the software renderer draws in
+// threads of its own), the ticks and the frames drawn meanwhile (none:
+// nothing changes).
 void BM_EditorIdleCpu(benchmark::State& state) {
     OpenEditor editor;
     std::string error;
     if (!editor.open(error)) return state.SkipWithError(error.c_str());
     editor.view->setFramerate(static_cast<Steinberg::int32>(state.range(0)));
-    editor.loop->runFor(200ms);
+    editor.loop->runFor(500ms);
     for (auto _ : state) {
         const std::uint64_t framesBefore = editor.loop->timerCallbacks();
         const std::uint64_t drawnBefore = editor.view->sceneDriver().framesDrawn();
@@ -115,7 +118,7 @@ void BM_EditorIdleCpu(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ClearAndDisplayEditorWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearAndPresentEditorFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorRunFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorIdleCpu)->Arg(120)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -49,6 +49,10 @@ void ChoiceModel::removeObserver(IChoiceObserver* observer) noexcept {
     observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
+void ChoiceModel::tellShownChanged() {
+    for (std::size_t i = 0; i < observers.size(); ++i) observers[i]->onShownChanged();
+}
+
 void ChoiceModel::changed(bool savedChordsToo) {
     ++changes;
     if (savedChordsToo) ++savedChanges;

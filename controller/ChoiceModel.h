@@ -42,6 +42,9 @@ public:
     // Observers are not owned and must leave before they are destroyed.
     void addObserver(IChoiceObserver* observer);
     void removeObserver(IChoiceObserver* observer) noexcept;
+    // Tells the observers that something else every editor shows changed
+    // (an editor asleep wakes for it); the choices stay as they are.
+    void tellShownChanged();
 
     // A scale switch: the scale and every block back on its position's first group.
     bool setScale(std::uint8_t scale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "choices/MidiNote.h"
@@ -14,9 +15,14 @@ namespace vl {
 // [main] Used only on the controller's thread.
 class SoundingChord {
 public:
+    SoundingChord() = default;
+    // `onShow` (may be empty) is called after every show.
+    explicit SoundingChord(std::function<void()> onShow) : onShow(std::move(onShow)) {}
+
     void show(const std::vector<MidiNote>& chord) {
         notes = chord;
         ++changes;
+        if (onShow) onShow();
     }
     const std::vector<MidiNote>& shown() const noexcept { return notes; }
     // Raised by every show; 0 before the first.
@@ -25,6 +31,7 @@ public:
 private:
     std::vector<MidiNote> notes;
     std::uint64_t changes = 0;
+    std::function<void()> onShow;
 };
 
 }  // namespace vl

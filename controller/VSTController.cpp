@@ -350,6 +350,7 @@ tresult VSTController::setParamNormalized(ParamID id, ParamValue value) {
         if (context.getOutputs().revision() != before) {
             context.getFrameStats().changed();  // an open editor shows it
             reportedChords.onOutput(id);
+            context.getChoices().tellShownChanged();
         }
         return kResultTrue;
     }

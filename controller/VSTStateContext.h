@@ -55,7 +55,8 @@ private:
     VoicingSettings voicingSettings;
     ChoiceModel choices;
     OutputValues outputs;
-    SoundingChord sounding;
+    // Every editor hears of a new chord, also one that sleeps.
+    SoundingChord sounding{[this] { choices.tellShownChanged(); }};
     Follower follower{*this};
 };
 

@@ -9,16 +9,15 @@
 namespace vl {
 namespace {
 
-// Whether X carried out the request; its error, if any, is dropped.
+bool usable(Display* display, unsigned long window) noexcept { return display != nullptr && window != 0; }
+
+}  // namespace
+
 bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept {
     xcb_generic_error_t* error = xcb_request_check(connection, cookie);
     std::free(error);
     return error == nullptr;
 }
-
-bool usable(Display* display, unsigned long window) noexcept { return display != nullptr && window != 0; }
-
-}  // namespace
 
 std::optional<WindowState> probeWindow(Display* display, unsigned long window) noexcept {
     if (!usable(display, window)) return std::nullopt;
@@ -89,16 +88,6 @@ bool destroyWindow(Display* display, unsigned long window) noexcept {
     if (!usable(display, window)) return false;
     xcb_connection_t* connection = XGetXCBConnection(display);
     return carriedOut(connection, xcb_destroy_window_checked(connection, static_cast<xcb_window_t>(window)));
-}
-
-ServerHold::ServerHold(Display* display) noexcept : display(display) {
-    if (display != nullptr) XGrabServer(display);
-}
-
-ServerHold::~ServerHold() {
-    if (display == nullptr) return;
-    XUngrabServer(display);
-    XFlush(display);
 }
 
 }  // namespace vl

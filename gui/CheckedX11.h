@@ -1,15 +1,20 @@
 // X requests made on an Xlib connection whose errors come back as replies
 // (XCB's checked requests) instead of reaching Xlib's error handler, which
-// in a host's process by default ends the process; and a hold on the
-// server for requests that other clients could otherwise make fail.
+// in a host's process by default ends the process.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include <xcb/xcb.h>
+
 typedef struct _XDisplay Display;
 
 namespace vl {
+
+// [main] Whether X carried out the checked request (a round trip, unless the
+// server has answered a later one); its error, if any, is dropped.
+bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept;
 
 struct WindowState {
     bool viewable = false;  // mapped, and every ancestor mapped
@@ -36,21 +41,5 @@ bool selectWindowInput(Display* display, unsigned long window, std::uint32_t eve
 bool focusWindow(Display* display, unsigned long window) noexcept;
 bool resizeWindow(Display* display, unsigned long window, unsigned width, unsigned height) noexcept;
 bool destroyWindow(Display* display, unsigned long window) noexcept;
-
-// [main] While it lives, X runs no other client's requests: a window that
-// exists when the hold begins still exists when it ends, whatever another
-// client (the host) asked for meanwhile. Only `display` may wait on the
-// server during the hold; a round trip on any other connection would wait
-// for ever. Ends flushed.
-class ServerHold {
-public:
-    explicit ServerHold(Display* display) noexcept;
-    ~ServerHold();
-    ServerHold(const ServerHold&) = delete;
-    ServerHold& operator=(const ServerHold&) = delete;
-
-private:
-    Display* display;
-};
 
 }  // namespace vl

@@ -1,34 +1,21 @@
 #include "LinuxX11TimerView.h"
 
-#include <SFML/Window/Context.hpp>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // X11 after SFML: X11's macros (None, Bool, ...) break SFML's headers.
-#include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "CheckedX11.h"
 #include "HostKeyTranslation.h"
-#include "LocalInputMethod.h"
+#include "QuietGraphicsLog.h"
 #include "X11EventTranslation.h"
 #include "XdndDragSource.h"
-
-#ifndef GL_MAX_RENDERBUFFER_SIZE
-#define GL_MAX_RENDERBUFFER_SIZE 0x84E8
-#endif
 
 namespace vl {
 
@@ -41,48 +28,13 @@ constexpr long kInputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
                             StructureNotifyMask | FocusChangeMask;
 static_assert(kInputMask == 0x22A07F);
 
+// How long a view with nothing to do keeps ticking before it sleeps: the
+// next move of a drag or a hover usually comes well within it.
+constexpr int kAwakeMilliseconds = 250;
+
 // A side from `low` to `high`, kept within 1..`maxSide` and computed without overflow.
 int sideBetween(int32 low, int32 high, int maxSide) noexcept {
     return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{high} - low, 1, maxSide));
-}
-
-// The largest side the current GL context draws: its viewport and
-// renderbuffer limits, or 0 when it reports none.
-int glSideLimit() noexcept {
-    GLint viewport[2] = {0, 0};
-    GLint renderbuffer = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    int limit = 0;
-    for (const GLint value : {viewport[0], viewport[1], renderbuffer})
-        if (value > 0) limit = limit == 0 ? value : std::min(limit, static_cast<int>(value));
-    return limit;
-}
-
-// Drops what is queued on `display` for `window` without reading anything else.
-void dropQueuedEvents(Display* display, unsigned long window) {
-    XEvent event;
-    auto forWindow = [](Display*, XEvent* e, XPointer arg) -> Bool {
-        return e->xany.window == *reinterpret_cast<unsigned long*>(arg) ? True : False;
-    };
-    while (XCheckIfEvent(display, &event, forWindow, reinterpret_cast<XPointer>(&window))) {
-    }
-}
-
-// Drawing windows whose X window vanished before they could be closed. SFML
-// closes a window with requests on it, which X would answer with an error
-// that ends the process, so they are kept, unused, until the process ends.
-void park(std::unique_ptr<sf::RenderWindow> window) {
-    static auto* const parked = [] {
-        auto* list = new std::vector<std::unique_ptr<sf::RenderWindow>>;
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_ignore_object(list);  // kept on purpose, also after the module is unloaded
-#endif
-        return list;
-    }();
-    parked->push_back(std::move(window));
 }
 
 }  // namespace
@@ -93,10 +45,12 @@ LinuxX11TimerView::LinuxX11TimerView(IContext& context, const ViewRect& size, Re
       owner(owner),
       context(&context),
       driver(context),
-      contextSettings(24, 0, 8, 4, 6) {
+      // No multisampling: the frames are drawn into a texture of their own.
+      contextSettings(24, 0, 0, 4, 6) {
     if (owner != nullptr) owner->addRef();
     contextSettings.attributeFlags = sf::ContextSettings::Default;
     contextSettings.sRgbCapable = false;
+    driver.setWake([this] { wake(); });
 }
 
 LinuxX11TimerView::~LinuxX11TimerView() {
@@ -104,8 +58,10 @@ LinuxX11TimerView::~LinuxX11TimerView() {
         // Also when the host releases the view without removed.
         stopHeldChord();
         unregisterTimer();
+        unwatchConnection();
         if (attachedToParent) destroyWindows();
-        window.reset();
+        presenter.close();
+        canvas.close();
         drag.reset();
         if (connection != nullptr) XCloseDisplay(connection);
         connection = nullptr;
@@ -125,6 +81,7 @@ tresult LinuxX11TimerView::queryInterface(const TUID queryIid, void** obj) {
     VL_QUERY_INTERFACE(queryIid, obj, IPlugView)
     VL_QUERY_INTERFACE(queryIid, obj, IPlugFrame)
     VL_QUERY_INTERFACE(queryIid, obj, Linux::ITimerHandler)
+    VL_QUERY_INTERFACE(queryIid, obj, Linux::IEventHandler)
     VL_QUERY_INTERFACE(queryIid, obj, IPlugViewContentScaleSupport)
     return FObject::queryInterface(queryIid, obj);
 }
@@ -139,13 +96,14 @@ tresult LinuxX11TimerView::attached(void* parent, FIDString type) {
         if (attachedToParent || parent == nullptr) return kResultFalse;
         if (!createChild(reinterpret_cast<unsigned long>(parent))) return kResultFalse;
         attachedToParent = true;
-        // A parent the host has not mapped yet gets its drawing window with
-        // the first tick that finds the child viewable.
-        if (makeDrawingWindow() == Drawing::kFailed) {
+        if (!openDrawing()) {
             destroyWindows();
             return kResultFalse;
         }
-        if (runLoop != nullptr && !timerRegistered) registerTimer();
+        if (runLoop != nullptr && !childGone) {
+            watchConnection();
+            registerTimer();
+        }
         return kResultOk;
     } catch (...) {
         // Nothing half made stays behind: a later attached may try again.
@@ -167,9 +125,7 @@ bool LinuxX11TimerView::createChild(unsigned long parent) {
     const auto width = static_cast<unsigned>(sideBetween(size.left, size.right, maxDrawingSide()));
     const auto height = static_cast<unsigned>(sideBetween(size.top, size.bottom, maxDrawingSide()));
     // Checked: a parent id that names no window is refused here, not by
-    // Xlib's error handler. No event mask yet: the drawing window selects
-    // input on the child through its own connection, and X lets only one
-    // client select button presses on a window.
+    // Xlib's error handler.
     child = createChildWindow(connection, parent, width, height);
     childGone = false;
     if (child == 0) return false;
@@ -189,106 +145,47 @@ bool LinuxX11TimerView::createChild(unsigned long parent) {
     return true;
 }
 
-Display* LinuxX11TimerView::drawingConnection() {
-    // A view attached again after its drawing window was put aside gets a new one.
-    if (!window) window = std::make_unique<sf::RenderWindow>();
-    if (sfmlConnection != nullptr) return sfmlConnection;
-    // Every drawing window and GL context shares one connection, open while
-    // any of them exists (the window object is one, also while closed).
-    sf::Context probe;
-    sfmlConnection = glXGetCurrentDisplay();
-    return sfmlConnection;
-}
-
-// SFML's window creation asks X for the input focus, which X refuses for a
-// window that is not viewable; and the host may destroy the parent at any
-// moment. So the drawing window is made only on a viewable child, with the
-// server held from the check to the end.
-LinuxX11TimerView::Drawing LinuxX11TimerView::makeDrawingWindow() {
-    Display* sfml = drawingConnection();
-    if (sfml == nullptr) return Drawing::kFailed;
-    std::optional<WindowState> state;
-    bool made = false;
-    {
-        ServerHold hold(sfml);
-        state = probeWindow(sfml, child);
-        if (!state) {
-            childGone = true;
-            return Drawing::kNotYet;
-        }
-        if (!state->viewable) return Drawing::kNotYet;
-        drawing = true;
-        made = createDrawingWindow(sfml);
-    }
-    if (!made) return Drawing::kFailed;
-    // The view's own requests, after the hold: a round trip on this
-    // connection would wait for ever while SFML's holds the server.
-    if (!selectWindowInput(connection, child, static_cast<std::uint32_t>(kInputMask))) {
-        childGone = true;
-        return Drawing::kNotYet;
-    }
-    focusWindow(connection, child);  // refused once the child is no longer viewable: nothing to do then
-    return Drawing::kMade;
-}
-
-bool LinuxX11TimerView::createDrawingWindow(Display* sfml) {
-    {
-        // SFML opens an input method for the window here, under the hold.
-        LocalInputMethod localInput;
-        window->create(child, contextSettings);
-    }
-    if (!window->isOpen() || !window->setActive(true)) return false;
-    glMaxSide = glSideLimit();
-    driver.limitSize(maxDrawingSide());
-    // Take back the selection the drawing window made; the view makes its
-    // own after the hold. SFML is never asked for events.
-    XSelectInput(sfml, child, NoEventMask);
-    XSync(sfml, False);
-    dropQueuedEvents(sfml, child);
-
-    window->setVerticalSyncEnabled(false);
-    window->setFramerateLimit(0);
-    // A size stored before the GL context's limits were known.
+bool LinuxX11TimerView::openDrawing() {
     const int width = sideBetween(size.left, size.right, maxDrawingSide());
     const int height = sideBetween(size.top, size.bottom, maxDrawingSide());
-    if (window->getSize() != sf::Vector2u(static_cast<unsigned>(width), static_cast<unsigned>(height)))
-        window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
-    window->clear(sf::Color(0, 0, 0, 255));
-    window->display();
-    driver.setContentScale(scale);
-    driver.createScene(*window);
-    return true;
-}
-
-int LinuxX11TimerView::maxDrawingSide() const noexcept {
-    return glMaxSide > 0 ? std::min(glMaxSide, kMaxDrawingSide) : kMaxDrawingSide;
-}
-
-bool LinuxX11TimerView::whileChildHeld(const std::function<void()>& use) {
-    if (childGone || !drawing || sfmlConnection == nullptr) return false;
-    ServerHold hold(sfmlConnection);
-    if (!probeWindow(sfmlConnection, child)) {
-        childGone = true;
-        return false;
+    if (!canvas.isOpen()) {
+        // The driver's remarks on the context it gave stay out of the host's log.
+        QuietGraphicsLog quiet;
+        if (!canvas.create(width, height, contextSettings)) return false;
+        driver.limitSize(maxDrawingSide());
     }
-    use();
+    // A size stored before the GL context's limits were known.
+    if (!canvas.resize(sideBetween(size.left, size.right, maxDrawingSide()),
+                       sideBetween(size.top, size.bottom, maxDrawingSide())))
+        return false;
+    switch (presenter.open(connection, child)) {
+        case FramePresenter::Opened::kReady:
+            break;
+        case FramePresenter::Opened::kUnsupported:
+            return false;
+        case FramePresenter::Opened::kWindowGone:
+            childGone = true;
+            return true;
+    }
+    const std::optional<WindowState> state = probeWindow(connection, child);
+    if (!state || !selectWindowInput(connection, child, static_cast<std::uint32_t>(kInputMask))) {
+        childGone = true;
+        return true;
+    }
+    viewable = state->viewable;
+    focusPending = true;
+    // Refused once the child is no longer viewable: nothing to do then.
+    if (viewable) focusPending = !focusWindow(connection, child);
+    drawing = true;
+    driver.setContentScale(scale);
+    driver.createScene(canvas.target());
     return true;
 }
 
 void LinuxX11TimerView::destroyWindows() {
     if (drag) drag->cancel();
-    if (drawing && window) {
-        driver.shutdown(*window);
-        // Closing makes requests on the child: only while it exists, with
-        // the server held so that it still does when they run.
-        const bool closed = whileChildHeld([&] {
-            if (window->isOpen()) window->close();
-            XSync(sfmlConnection, False);
-            dropQueuedEvents(sfmlConnection, child);
-        });
-        // X destroyed the child: the drawing window may not be touched again.
-        if (!closed) park(std::move(window));
-    }
+    if (drawing) driver.shutdown(canvas);
+    presenter.close();
     driver.clearHostKeys();
     if (connection != nullptr && child != 0 && !childGone) {
         destroyWindow(connection, child);  // refused when the child went meanwhile
@@ -298,18 +195,26 @@ void LinuxX11TimerView::destroyWindows() {
     child = 0;
     childGone = false;
     drawing = false;
+    viewable = false;
+    focusPending = false;
     attachedToParent = false;
 }
 
-void LinuxX11TimerView::pumpX11Events() {
-    if (connection == nullptr) return;
+bool LinuxX11TimerView::pumpX11Events() {
+    if (connection == nullptr) return false;
+    bool any = false;
     while (XPending(connection) > 0) {
         XEvent event;
         std::memset(&event, 0, sizeof event);
         XNextEvent(connection, &event);
+        any = true;
         if (drag && drag->handleEvent(event)) continue;
-        // The window lost (part of) its picture: the next tick draws it again.
-        if ((event.type == Expose || event.type == MapNotify) && event.xany.window == child) driver.invalidate();
+        // The window lost (part of) its picture, or shows for the first time:
+        // the next tick draws it again.
+        if ((event.type == Expose || event.type == MapNotify) && event.xany.window == child) {
+            viewable = true;
+            driver.invalidate();
+        }
         const std::optional<sf::Event> translated = translateX11Event(event, child);
         if (!translated) continue;
         if (translated->type == sf::Event::Closed) {
@@ -319,6 +224,7 @@ void LinuxX11TimerView::pumpX11Events() {
         }
         events.push(*translated);
     }
+    return any;
 }
 
 void LinuxX11TimerView::startDrag() {
@@ -329,7 +235,52 @@ void LinuxX11TimerView::startDrag() {
 }
 
 bool LinuxX11TimerView::windowLive() const noexcept {
-    return attachedToParent && !childGone && drawing && window && window->isOpen();
+    return attachedToParent && !childGone && drawing && canvas.isOpen();
+}
+
+void LinuxX11TimerView::childGoneNow() {
+    childGone = true;
+    if (drag) drag->cancel();
+    unregisterTimer();
+}
+
+bool LinuxX11TimerView::drawFrame() {
+    if (!viewable || !driver.frameWanted(canvas)) return false;
+    if (focusPending && !childGone) focusPending = !focusWindow(connection, child);
+    if (!driver.drawIfChanged(canvas)) return false;
+    presentFrame();
+    return true;
+}
+
+bool LinuxX11TimerView::presentFrame() {
+    if (!windowLive()) return false;
+    const sf::Vector2u shown = canvas.getSize();
+    // A refusal of the last frame comes back here: the child is gone.
+    std::uint8_t* pixels = presenter.frame(static_cast<int>(shown.x), static_cast<int>(shown.y));
+    if (pixels != nullptr && canvas.read(pixels, presenter.stride(), presenter.pixelsRedFirst()) && presenter.present())
+        return true;
+    childGoneNow();
+    return false;
+}
+
+bool LinuxX11TimerView::tick() {
+    if (!attachedToParent || childGone || !drawing) return false;
+    inTick = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inTick};
+    const bool pumped = pumpX11Events();
+    if (childGone || !windowLive()) {
+        childGoneNow();
+        return false;
+    }
+    // The events reach the scene without a request on the child; a tick
+    // that changed nothing shown ends here, without a request at all.
+    const bool took = driver.takeEvents(canvas, events);
+    startDrag();
+    const bool drew = drawFrame();
+    return pumped || took || drew;
 }
 
 void LinuxX11TimerView::onTimer() {
@@ -340,30 +291,50 @@ void LinuxX11TimerView::onTimer() {
             else
                 drag->tick();
         }
-        if (!attachedToParent || childGone) return;
-        if (!drawing) {
-            const Drawing made = makeDrawingWindow();
-            if (made == Drawing::kFailed) unregisterTimer();
-            if (made != Drawing::kMade) {
-                if (childGone) unregisterTimer();
-                return;
-            }
-        }
-        pumpX11Events();
-        if (childGone || !windowLive()) {
+        const bool busy = tick();
+        if (!windowLive()) {
             unregisterTimer();
             return;
         }
-        // The events reach the scene without a request on the child; a tick
-        // that changed nothing shown ends here, without a round trip.
-        driver.takeEvents(*window, events);
-        startDrag();
-        if (!driver.frameWanted(*window)) return;
-        // The host may have destroyed the parent without X having told this
-        // connection yet: the frame runs only with the child held.
-        if (!whileChildHeld([&] { driver.drawIfChanged(*window); })) unregisterTimer();
+        // Events read while the frame went out wait in the queue, where the
+        // run loop cannot see them; a drag and a frame due later need ticks.
+        if (busy || (drag && drag->active()) || driver.frameScheduled() ||
+            XEventsQueued(connection, QueuedAfterReading) > 0) {
+            idleTicks = 0;
+            return;
+        }
+        const int awakeTicks = std::max(1, kAwakeMilliseconds * framesPerSecond / 1000);
+        if (connectionWatched && ++idleTicks >= awakeTicks) unregisterTimer();
     } catch (...) {
     }
+}
+
+void LinuxX11TimerView::onFDIsSet(Linux::FileDescriptor /*fd*/) {
+    try {
+        if (!windowLive()) {
+            // Read what came, so that the run loop does not call again for it.
+            if (connection != nullptr && XPending(connection) > 0) pumpX11Events();
+            events.clear();
+            return;
+        }
+        const bool any = pumpX11Events();
+        if (childGone) {
+            childGoneNow();
+            return;
+        }
+        if (!any || timerRegistered) return;
+        // The first event after a sleep is answered at once; the timer
+        // paces what follows.
+        wake();
+        if (!inTick) tick();
+    } catch (...) {
+    }
+}
+
+void LinuxX11TimerView::wake() {
+    idleTicks = 0;
+    if (!windowLive() || timerRegistered) return;
+    registerTimer();
 }
 
 // A chord held while the editor closes would sound on without its release.
@@ -376,6 +347,7 @@ tresult LinuxX11TimerView::removed() {
     try {
         stopHeldChord();
         unregisterTimer();
+        unwatchConnection();
         if (attachedToParent) destroyWindows();
         if (removedCallback) removedCallback(this);
     } catch (...) {
@@ -401,7 +373,10 @@ tresult LinuxX11TimerView::hostKey(bool pressed, char16 key, int16 keyCode, int1
         const auto modifierBits = static_cast<std::uint8_t>(modifiers & 0xFF);
         // Queued only while frames can follow: a removed view keeps no keys
         // for the next editor's first frame.
-        if (attachedToParent) driver.queueHostKey(pressed, key, virtualKey, modifierBits);
+        if (attachedToParent) {
+            driver.queueHostKey(pressed, key, virtualKey, modifierBits);
+            wake();
+        }
         return editorActsOnKey(hostKeyToKey(key, virtualKey, modifierBits)) ? kResultTrue : kResultFalse;
     } catch (...) {
         return kResultFalse;
@@ -422,8 +397,9 @@ tresult LinuxX11TimerView::onSize(ViewRect* newSize) {
         const int height = sideBetween(size.top, size.bottom, maxDrawingSide());
         if (connection != nullptr && child != 0 && !childGone &&
             !resizeWindow(connection, child, static_cast<unsigned>(width), static_cast<unsigned>(height)))
-            childGone = true;
-        if (!whileChildHeld([&] { driver.resize(window.get(), width, height); })) driver.resize(nullptr, width, height);
+            childGoneNow();
+        driver.resize(windowLive() ? &canvas : nullptr, width, height);
+        wake();
     } catch (...) {
     }
     return kResultOk;
@@ -435,6 +411,7 @@ tresult LinuxX11TimerView::setFrame(IPlugFrame* newFrame) {
     try {
         if (runLoop != nullptr) {
             unregisterTimer();
+            unwatchConnection();
             runLoop->release();
             runLoop = nullptr;
         }
@@ -445,7 +422,10 @@ tresult LinuxX11TimerView::setFrame(IPlugFrame* newFrame) {
         runLoop = queryInterfaceOf<Linux::IRunLoop>(frame);
         if (runLoop == nullptr) return kResultFalse;
         // A host may hand the frame over after attached.
-        if (attachedToParent && !childGone) registerTimer();
+        if (windowLive()) {
+            watchConnection();
+            registerTimer();
+        }
         return kResultOk;
     } catch (...) {
         return kResultFalse;
@@ -483,6 +463,7 @@ tresult LinuxX11TimerView::setContentScaleFactor(ScaleFactor factor) {
         const bool atDefault = size.getWidth() == before.getWidth() && size.getHeight() == before.getHeight();
         scale = factor;
         driver.setContentScale(scale);
+        wake();
         if (!atDefault) return kResultTrue;
         ViewRect wanted = sized(scale);
         wanted.left = size.left;
@@ -505,8 +486,10 @@ void LinuxX11TimerView::onHostMessage(Vst::IMessage* message) { driver.onHostMes
 void LinuxX11TimerView::setFramerate(int32 fps) {
     try {
         framesPerSecond = std::clamp<int32>(fps, 1, kMaxFramerate);
+        // A sleeping view takes the new rate when it wakes.
+        if (!timerRegistered) return;
         unregisterTimer();
-        if (attachedToParent && !childGone) registerTimer();
+        registerTimer();
     } catch (...) {
     }
 }
@@ -516,7 +499,8 @@ tresult LinuxX11TimerView::resizeView(IPlugView* /*view*/, ViewRect* newSize) {
     try {
         const int width = sideBetween(newSize->left, newSize->right, maxDrawingSide());
         const int height = sideBetween(newSize->top, newSize->bottom, maxDrawingSide());
-        if (!whileChildHeld([&] { driver.resize(window.get(), width, height); })) driver.resize(nullptr, width, height);
+        driver.resize(windowLive() ? &canvas : nullptr, width, height);
+        wake();
     } catch (...) {
     }
     return kResultOk;
@@ -529,9 +513,22 @@ void LinuxX11TimerView::registerTimer() {
 }
 
 void LinuxX11TimerView::unregisterTimer() {
+    idleTicks = 0;
     if (runLoop == nullptr || !timerRegistered) return;
     timerRegistered = false;
     runLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+}
+
+void LinuxX11TimerView::watchConnection() {
+    if (runLoop == nullptr || connection == nullptr || connectionWatched) return;
+    connectionWatched = runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this),
+                                                      ConnectionNumber(connection)) == kResultOk;
+}
+
+void LinuxX11TimerView::unwatchConnection() {
+    if (runLoop == nullptr || !connectionWatched) return;
+    connectionWatched = false;
+    runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
 }
 
 }  // namespace vl

@@ -67,38 +67,37 @@ void SceneDriver::createScene(sf::RenderTarget& window) {
     current->init(window);
 }
 
-void SceneDriver::resize(sf::RenderWindow* window, int width, int height) {
+void SceneDriver::resize(FrameCanvas* canvas, int width, int height) {
     width = std::clamp(width, 1, maxSide);
     height = std::clamp(height, 1, maxSide);
-    if (window != nullptr && window->isOpen())
-        window->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
+    if (canvas != nullptr && canvas->isOpen()) canvas->resize(width, height);
     followWindowSize(static_cast<float>(width), static_cast<float>(height));
 }
 
 void SceneDriver::limitSize(int side) noexcept { maxSide = std::clamp(side, 1, kMaxXSide); }
 
-void SceneDriver::dispatch(sf::RenderWindow& window, const sf::Event& event) {
+void SceneDriver::dispatch(FrameCanvas& canvas, const sf::Event& event) {
     switch (event.type) {
         case sf::Event::Resized:
-            resize(&window, static_cast<int>(event.size.width), static_cast<int>(event.size.height));
+            resize(&canvas, static_cast<int>(event.size.width), static_cast<int>(event.size.height));
             break;
         case sf::Event::Closed:
-            window.close();
+            canvas.close();
             break;
         default:
-            if (current != nullptr) current->handleEvent(window, event);
+            if (current != nullptr) current->handleEvent(canvas.target(), event);
             break;
     }
 }
 
-SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
+SceneDriver::Shown SceneDriver::shown(const FrameCanvas& canvas) const {
     const CameraState& camera = context->getCameraState();
     const FrameStats& stats = context->getFrameStats();
     return Shown{camera.view.getCenter(),
                  camera.view.getSize(),
                  stats.uiView.getCenter(),
                  stats.uiView.getSize(),
-                 window.getSize(),
+                 canvas.getSize(),
                  stats.contentScale,
                  stats.shownChanges,
                  context->getConfig().revision,
@@ -106,13 +105,14 @@ SceneDriver::Shown SceneDriver::shown(const sf::RenderWindow& window) const {
                  context->getOutputs().revision()};
 }
 
-bool SceneDriver::runFrame(sf::RenderWindow& window, IEventQueue& events) {
-    takeEvents(window, events);
-    return drawIfChanged(window);
+bool SceneDriver::runFrame(FrameCanvas& canvas, IEventQueue& events) {
+    takeEvents(canvas, events);
+    return drawIfChanged(canvas);
 }
 
-void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
-    if (!window.isOpen()) return;
+bool SceneDriver::takeEvents(FrameCanvas& canvas, IEventQueue& events) {
+    if (!canvas.isOpen()) return false;
+    bool took = false;
     pressedByWindow.reset();
     releasedByWindow.reset();
     sf::Event event;
@@ -124,8 +124,9 @@ void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
         // Keys, buttons and the wheel may change anything; a move changes
         // what the comparison below sees (a hover, a pan) or nothing.
         if (event.type != sf::Event::MouseMoved) pictureLost = true;
-        dispatch(window, event);
-        if (!window.isOpen()) break;
+        took = true;
+        dispatch(canvas, event);
+        if (!canvas.isOpen()) break;
     }
 
     // A key the host also reported, after the window delivered it in this
@@ -148,31 +149,34 @@ void SceneDriver::takeEvents(sf::RenderWindow& window, IEventQueue& events) {
                 continue;
             }
         }
-        if (!window.isOpen()) continue;
+        took = true;
+        if (!canvas.isOpen()) continue;
         if (event.type != sf::Event::MouseMoved) pictureLost = true;
-        dispatch(window, event);
+        dispatch(canvas, event);
     }
+    return took;
 }
 
-bool SceneDriver::frameWanted(const sf::RenderWindow& window) const {
-    return window.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(window)) ||
+bool SceneDriver::frameWanted(const FrameCanvas& canvas) const {
+    return canvas.isOpen() && (pictureLost || !lastShown || !(*lastShown == shown(canvas)) ||
                                std::chrono::steady_clock::now() >= context->getFrameStats().frameDue);
 }
 
-bool SceneDriver::drawIfChanged(sf::RenderWindow& window) {
-    if (!frameWanted(window)) return false;
+bool SceneDriver::drawIfChanged(FrameCanvas& canvas) {
+    if (!frameWanted(canvas)) return false;
 
     const sf::Time elapsed = frameClock.restart();
     // Due now: the update below shows what was waiting for this time.
     FrameStats& stats = context->getFrameStats();
     if (std::chrono::steady_clock::now() >= stats.frameDue)
         stats.frameDue = std::chrono::steady_clock::time_point::max();
-    if (current != nullptr) current->update(window, elapsed);
-    window.clear(kBackground);
-    if (current != nullptr) current->draw(window);
-    window.display();
+    sf::RenderTarget& target = canvas.target();
+    if (current != nullptr) current->update(target, elapsed);
+    target.clear(kBackground);
+    if (current != nullptr) current->draw(target);
+    canvas.display();
     // After the update: a refit it made is part of this frame.
-    lastShown = shown(window);
+    lastShown = shown(canvas);
     pictureLost = false;
     ++frames;
     return true;
@@ -186,9 +190,9 @@ void SceneDriver::queueHostKey(bool pressed, char16_t key, std::uint8_t virtualK
 
 void SceneDriver::onHostMessage(Steinberg::Vst::IMessage* /*message*/) noexcept {}
 
-void SceneDriver::shutdown(sf::RenderWindow& window) {
+void SceneDriver::shutdown(FrameCanvas& canvas) {
     listen(false);
-    if (current != nullptr) current->shutdown(window);
+    if (current != nullptr && canvas.isOpen()) current->shutdown(canvas.target());
     current.reset();
 }
 

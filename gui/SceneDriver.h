@@ -1,16 +1,18 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include "EditorView.h"
+#include "FrameCanvas.h"
 #include "IEventQueue.h"
 #include "IScene.h"
 #include "controller/IContext.h"
@@ -20,13 +22,16 @@ namespace vl {
 
 // Runs the editor's frames: owns the scene, queues the host's keys, and per
 // tick dispatches the window's events and then the host's. A frame (update,
-// clear, draw, display) follows only when something it shows may have
-// changed: an input event other than a mouse move, a move that changed a
-// hover or panned, a change of the user's choices (told by the model, from
-// this editor, another one or a restored state), of the camera, the window
-// size, the content scale or the scale, of the chord sounding or of what the
-// processor reports, or an invalidate (an Expose of the
-// window, a new scene). Otherwise the window keeps its picture.
+// clear, draw, display) into the canvas follows only when something it shows
+// may have changed: an input event other than a mouse move, a move that
+// changed a hover or panned, a change of the user's choices (told by the
+// model, from this editor, another one or a restored state), of the camera,
+// the canvas size, the content scale or the scale, of the chord sounding or
+// of what the processor reports, or an invalidate (an Expose of the window,
+// a new scene). Otherwise the canvas keeps its picture. A change of the
+// choices, of the chord sounding or of what the processor reports also calls
+// the wake callback: an editor that sleeps while nothing changes hears of it
+// at once.
 //
 // [main] Every operation runs on the host's UI thread.
 class SceneDriver {
@@ -39,27 +44,33 @@ public:
     SceneDriver(const SceneDriver&) = delete;
     SceneDriver& operator=(const SceneDriver&) = delete;
 
-    // A new scene for `target` (the drawing window), replacing any earlier
-    // one; the camera and the screen view follow its size before the scene's init.
+    // A new scene for `target` (the canvas), replacing any earlier one; the
+    // camera and the screen view follow its size before the scene's init.
     void createScene(sf::RenderTarget& target);
-    // The drawing window (when given and open), the camera and the screen
-    // view take the new size, each side within 1..the size limit.
-    void resize(sf::RenderWindow* window, int width, int height);
-    // The largest side the drawing window may take (at most X's 32767).
+    // The canvas (when given and open), the camera and the screen view take
+    // the new size, each side within 1..the size limit.
+    void resize(FrameCanvas* canvas, int width, int height);
+    // The largest side the canvas may take (at most X's 32767).
     void limitSize(int maxSide) noexcept;
     // One tick: takeEvents, then drawIfChanged; whether a frame was drawn.
-    bool runFrame(sf::RenderWindow& window, IEventQueue& events);
-    // The window's events, then the host's keys, dispatched to the scene.
-    // Nothing here sends a request on the window.
-    void takeEvents(sf::RenderWindow& window, IEventQueue& events);
+    bool runFrame(FrameCanvas& canvas, IEventQueue& events);
+    // The window's events, then the host's keys, dispatched to the scene;
+    // whether there were any. Nothing here sends an X request.
+    bool takeEvents(FrameCanvas& canvas, IEventQueue& events);
     // Whether something shown changed since the last frame (or no frame was
     // drawn yet, or the picture was lost).
-    bool frameWanted(const sf::RenderWindow& window) const;
-    // A frame when frameWanted; false when none was drawn (nothing changed,
-    // or the window is not open).
-    bool drawIfChanged(sf::RenderWindow& window);
+    bool frameWanted(const FrameCanvas& canvas) const;
+    // A frame into the canvas when frameWanted; false when none was drawn
+    // (nothing changed, or the canvas is not open).
+    bool drawIfChanged(FrameCanvas& canvas);
     // The next tick draws a frame, changed or not (the window lost its picture).
     void invalidate() noexcept { pictureLost = true; }
+    // Whether a frame is due at a time to come (what the scene shows changes then).
+    bool frameScheduled() const noexcept {
+        return context->getFrameStats().frameDue != std::chrono::steady_clock::time_point::max();
+    }
+    // Called after each change of the choices, once told (may be empty).
+    void setWake(std::function<void()> callback) { wake = std::move(callback); }
     // Pixels per logical unit of the screen view from now on; the fitted grid
     // refits, a zoom the user chose keeps the grid's size on the screen.
     void setContentScale(float scale);
@@ -74,7 +85,7 @@ public:
     void onHostMessage(Steinberg::Vst::IMessage* message) noexcept;
     // The scene's shutdown hook, then the scene is destroyed. It also stops
     // listening to the choices: call it while the context still exists.
-    void shutdown(sf::RenderWindow& window);
+    void shutdown(FrameCanvas& canvas);
 
     IScene* scene() const noexcept { return current.get(); }
     // This editor's camera and screen, over the plug-in's context.
@@ -84,10 +95,18 @@ public:
     std::size_t queuedHostEvents() const noexcept { return hostKeys.size(); }
 
 private:
-    // A change of the choices loses the picture.
+    // A change of the choices loses the picture; it and the other changes
+    // every editor shows wake a sleeping editor.
     struct ChoicesListener final : IChoiceObserver {
         explicit ChoicesListener(SceneDriver& driver) noexcept : driver(&driver) {}
-        void onChoicesChanged(const ChoiceModel&) override { driver->invalidate(); }
+        void onChoicesChanged(const ChoiceModel&) override {
+            driver->invalidate();
+            if (driver->wake) driver->wake();
+        }
+        // The comparison of what is shown finds what changed.
+        void onShownChanged() override {
+            if (driver->wake) driver->wake();
+        }
         SceneDriver* driver;
     };
     // What a frame shows besides the scene's own parts and the choices, as
@@ -101,8 +120,8 @@ private:
         bool operator==(const Shown&) const = default;
     };
     void listen(bool on) noexcept;
-    Shown shown(const sf::RenderWindow& window) const;
-    void dispatch(sf::RenderWindow& window, const sf::Event& event);
+    Shown shown(const FrameCanvas& canvas) const;
+    void dispatch(FrameCanvas& canvas, const sf::Event& event);
     void followWindowSize(float width, float height);
 
     EditorView view;
@@ -119,6 +138,7 @@ private:
     bool pictureLost = true;         // draw at the next tick whatever the comparison says
     std::optional<Shown> lastShown;  // what the last frame showed
     std::uint64_t frames = 0;
+    std::function<void()> wake;
     ChoicesListener listener{*this};
     bool listening = false;  // registered with the choices, while a scene exists
 };

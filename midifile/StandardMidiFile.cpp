@@ -15,6 +15,11 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value & 0xFFFFu);
 }
 
+// A chunk's four-letter type.
+void putType(std::vector<std::uint8_t>& out, const char (&type)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(type[i]));
+}
+
 // A variable-length quantity: seven bits a byte, the highest first, every
 // byte but the last with its top bit set. Deltas stay below 2^28.
 void putDelta(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -61,12 +66,12 @@ std::vector<std::uint8_t> encodeMidiFile(const NoteTrack& track, double tempoBpm
 
     std::vector<std::uint8_t> file;
     file.reserve(22 + body.size());
-    file.insert(file.end(), {'M', 'T', 'h', 'd'});
+    putType(file, "MThd");
     put32(file, 6);
     put16(file, 0);  // format 0: one track
     put16(file, 1);
     put16(file, kTicksPerBeat);
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    putType(file, "MTrk");
     put32(file, static_cast<std::uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     return file;

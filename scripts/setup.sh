@@ -24,7 +24,7 @@ done
 # playing through JACK. The interface font is compiled into the module.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsfml-dev nlohmann-json3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libgl-dev
+  libsfml-dev nlohmann-json3-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxtst-dev libgl-dev
   fonts-dejavu-core
   jackd2 libjack-jackd2-dev
 )

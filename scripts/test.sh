@@ -43,8 +43,10 @@ cmake --build build/asan -j "$jobs"
 # The leak check at a test's exit stops every thread to scan it; a software
 # GL driver's render threads ending just then have crashed its tracer on a
 # loaded machine ("Tracer caught signal 11" after the test passed), so here
-# the driver renders on the calling thread (LP_NUM_THREADS=0).
-LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# the driver renders on the calling thread (LP_NUM_THREADS=0) and keeps no
+# shader cache, whose writer thread ends with the last display connection,
+# as the program exits (MESA_SHADER_CACHE_DISABLE).
+LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "${with_x[@]}" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600 -LE scanner
 
 echo "== thread sanitizer"

@@ -52,7 +52,7 @@ protected:
     // The grid's bounds in pixels of the window, through the camera.
     sf::FloatRect gridPixels(IPlugView* view) {
         const sf::FloatRect world = sceneOf(view)->scaleBlock()->gridBounds();
-        const sf::RenderWindow& target = *viewObject(view)->drawingWindow();
+        const sf::RenderTarget& target = *viewObject(view)->drawingTarget();
         const sf::Vector2f a(target.mapCoordsToPixel({world.left, world.top}, camera().view));
         const sf::Vector2f b(
             target.mapCoordsToPixel({world.left + world.width, world.top + world.height}, camera().view));
@@ -63,7 +63,7 @@ protected:
     // through its transparent fill.
     void expectEveryNoteBlockShown(IPlugView* view, const WindowImage& image) {
         const ScaleBlock& scale = *sceneOf(view)->scaleBlock();
-        const sf::RenderWindow& target = *viewObject(view)->drawingWindow();
+        const sf::RenderTarget& target = *viewObject(view)->drawingTarget();
         for (const auto& block : scale.noteBlocks()) {
             const auto& boxes = block->getComponents().chordBoxes;
             for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
@@ -225,7 +225,7 @@ protected:
         }
         const sf::View now = camera().view;
         const float zoom = camera().zoom;
-        sceneOf(view)->fitGrid(*viewObject(view)->drawingWindow());
+        sceneOf(view)->fitGrid(*viewObject(view)->drawingTarget());
         EXPECT_FLOAT_EQ(camera().zoom, zoom);
         EXPECT_NEAR(camera().view.getCenter().x, now.getCenter().x, 1e-3f);
         EXPECT_NEAR(camera().view.getCenter().y, now.getCenter().y, 1e-3f);
@@ -418,7 +418,7 @@ TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     EXPECT_EQ(name.getCharacterSize(), 28u) << "texts are made at the pixel size";
     EXPECT_EQ(name.getGlobalBounds().height, name.getLocalBounds().height / 2.0f);
     // The screen view is in logical units: the texts and the bar show at twice their size.
-    sf::RenderWindow& target = *object->drawingWindow();
+    sf::RenderTarget& target = *object->drawingTarget();
     const sf::View& screenView = frameStats().uiView;
     EXPECT_EQ(screenView.getSize(), sf::Vector2f(1280, 768));
     const sf::FloatRect nameBounds = name.getGlobalBounds();
@@ -437,7 +437,7 @@ TEST_F(EditorFitTest, ContentScaleTwoDoublesTheEditorAndItsHitTests) {
     EXPECT_LE(std::abs(doubled.x - 2 * single.x), 1) << doubled.x << " " << single.x;
     EXPECT_LE(std::abs(doubled.y - 2 * single.y), 1) << doubled.y << " " << single.y;
     const MainNoteBlock& first = *sceneOf(view.get())->scaleBlock()->noteBlocks()[0];
-    EXPECT_EQ(first.chordBoxAt(*object->drawingWindow(), 2 * single, sf::Transform()), 0);
+    EXPECT_EQ(first.chordBoxAt(*object->drawingTarget(), 2 * single, sf::Transform()), 0);
     EXPECT_EQ(pitchesPlayedAt(block, object->childWindow(), 2 * single), pitchesOf(first, 0));
 
     // Back to 1 while attached: the view asks the host's frame for its default size.

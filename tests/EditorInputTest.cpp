@@ -101,7 +101,7 @@ TEST_F(EditorInputTest, MiddleClickSavesAChordThatItsButtonReplays) {
 
     // A left click on the button plays exactly what was saved.
     const sf::Vector2i button = buttonMiddle(0, 768);
-    ASSERT_EQ(bar.buttonAt(*object->drawingWindow(), button), 0);
+    ASSERT_EQ(bar.buttonAt(*object->drawingTarget(), button), 0);
     IMidiMessenger* messenger = context().getMidiMessenger();
     input.moveTo(child, button.x, button.y);
     input.pressButton(1);
@@ -144,7 +144,7 @@ TEST_P(CameraGestureTest, MovesTheGridButNotTheStatusTextsOrTheBar) {
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = open(view.get());
     const unsigned long child = object->childWindow();
-    sf::RenderWindow& target = *object->drawingWindow();
+    sf::RenderTarget& target = *object->drawingTarget();
     const ScaleBlock& scale = *sceneOf(view.get())->scaleBlock();
     const SavedChordBar& bar = *sceneOf(view.get())->savedChordBar();
     const MainNoteBlock& first = *scale.noteBlocks()[0];
@@ -232,8 +232,8 @@ TEST_F(EditorInputTest, TwoEditorsPanAndScaleApart) {
     EXPECT_EQ(b->sceneDriver().editorView().getFrameStats().contentScale, 1.5f);
     EXPECT_EQ(sceneOf(first.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getCharacterSize(), 14u);
     EXPECT_EQ(sceneOf(second.get())->scaleBlock()->statusText(ScaleBlock::kScaleNameRow).getCharacterSize(), 21u);
-    EXPECT_EQ(a->drawingWindow()->getSize(), sf::Vector2u(900, 520));
-    EXPECT_EQ(b->drawingWindow()->getSize(), sf::Vector2u(960, 540));
+    EXPECT_EQ(a->drawingTarget()->getSize(), sf::Vector2u(900, 520));
+    EXPECT_EQ(b->drawingTarget()->getSize(), sf::Vector2u(960, 540));
 
     // A right drag in one editor pans it alone.
     auto pan = [&](LinuxX11TimerView* view, sf::Vector2i from, sf::Vector2i by) {
@@ -316,7 +316,7 @@ TEST_P(ResizedEditorTest, HitTestsAndDrawingAgree) {
     LinuxX11TimerView* object = open(view.get());
     window->resize(size.width, size.height);  // the host tells the view through onSize
     ASSERT_TRUE(childBecomes(object, size));
-    sf::RenderWindow& target = *object->drawingWindow();
+    sf::RenderTarget& target = *object->drawingTarget();
     input.moveTo(object->childWindow(), 20, size.height / 2);  // over nothing
     const WindowImage image = settledImage(object);
     ASSERT_EQ((Size{image.width, image.height}), size);
@@ -373,7 +373,7 @@ TEST_F(EditorInputTest, KAndAClickChooseWhatAKeyPlays) {
     tapKey(XK_k);
     ASSERT_TRUE(loop->runUntil([&] { return choices.state().keyboardMode == 1; }, 2s)) << "K did nothing";
 
-    const sf::Vector2u size = object->drawingWindow()->getSize();
+    const sf::Vector2u size = object->drawingTarget()->getSize();
     ChordBoxSpot spot;
     for (const ChordBoxSpot& s : chordBoxesOnScreen(view.get(), {25, 25}, {0, 0, int(size.x), int(size.y) - 120}))
         if (s.box == 2) spot = s;

@@ -223,7 +223,9 @@ TEST_F(EditorLifetimeTest, ParentDestroyedAndATickBeforeXReportsIt) {
         window->destroyNativeWindow(/*waitForServer=*/false);
         object->onTimer();
         object->onTimer();
-        EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "frames stop";
+        EXPECT_TRUE(
+            loop->runUntil([&] { return !object->isTimerRegistered() && object->drawingTarget() == nullptr; }, 2s))
+            << "frames stop";
         window->remove();
         view.reset();
         expectANewEditorWorks();
@@ -231,8 +233,8 @@ TEST_F(EditorLifetimeTest, ParentDestroyedAndATickBeforeXReportsIt) {
     }
 }
 
-// Hosts may attach a removed view again. One whose parent X destroyed under
-// it has put its drawing window aside; the next parent gets a new one.
+// Hosts may attach a removed view again, also one whose parent X destroyed
+// under it: the next parent shows its frames.
 TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
     Ref<IPlugView> view = createView();
     LinuxX11TimerView* object = viewObject(view.get());
@@ -242,7 +244,7 @@ TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->attach(view.get()));
         ASSERT_TRUE(runFrames(2));
-        ASSERT_NE(object->drawingWindow(), nullptr);
+        ASSERT_NE(object->drawingTarget(), nullptr);
         EXPECT_TRUE(loop->runUntil(
             [&] {
                 loop->runFor(20ms);
@@ -250,7 +252,9 @@ TEST_F(EditorLifetimeTest, AViewWhoseParentWasDestroyedAttachesAgain) {
             },
             5s));
         window->destroyNativeWindow();
-        EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s)) << "frames stop";
+        EXPECT_TRUE(
+            loop->runUntil([&] { return !object->isTimerRegistered() && object->drawingTarget() == nullptr; }, 2s))
+            << "frames stop";
         window->remove();
     }
     view.reset();
@@ -283,12 +287,12 @@ TEST_F(EditorLifetimeTest, ParentMappedOnlyAfterAttached) {
     ASSERT_EQ(attachTo(view.get(), parent), kResultOk);
     EXPECT_TRUE(object->isTimerRegistered());
     ASSERT_TRUE(runFrames(5));
-    EXPECT_EQ(object->drawingWindow(), nullptr) << "nothing drawn on a child that is not viewable";
+    EXPECT_EQ(object->sceneDriver().framesDrawn(), 0u) << "nothing drawn on a child that is not viewable";
 
-    // Mapped: the next ticks make the drawing window and draw.
+    // Mapped: X exposes the child, which wakes the view, and it draws.
     XMapWindow(window->display(), parent);
     XSync(window->display(), False);
-    ASSERT_TRUE(loop->runUntil([&] { return object->drawingWindow() != nullptr; }, 2s));
+    ASSERT_TRUE(loop->runUntil([&] { return object->sceneDriver().framesDrawn() > 0; }, 2s));
     EXPECT_TRUE(loop->runUntil(
         [&] {
             loop->runFor(20ms);
@@ -329,7 +333,7 @@ TEST_F(EditorLifetimeTest, AParentIdThatNamesNoWindowIsRefused) {
 
 // The user's input-method server (XMODIFIERS) set up by the host as Xlib
 // asks. The editor reads keys, not composed text: it opens no connection to
-// that server, which could not answer while the editor holds the X server.
+// that server, which it would have to wait for.
 TEST_F(EditorLifetimeTest, AHostsInputMethodServerIsNeverAsked) {
     FakeInputMethodServer server("vela_test");
     ASSERT_TRUE(server.running());
@@ -384,8 +388,8 @@ TEST_F(EditorLifetimeTest, SizesPastTheGlContextAreClamped) {
     ASSERT_TRUE(window->attach(view.get()));
     ASSERT_TRUE(runFrames(2));
 
-    // What the drawing window's GL context reports, read here on its own.
-    ASSERT_TRUE(object->drawingWindow()->setActive(true));
+    // What the editor's GL context reports, read here on its own.
+    ASSERT_TRUE(object->drawingTarget()->setActive(true));
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     const int maxSide = object->maxDrawingSide();
@@ -418,11 +422,11 @@ TEST_F(EditorLifetimeTest, SizesPastTheGlContextAreClamped) {
     ASSERT_EQ(view->onSize(&huge), kResultOk);
     EXPECT_TRUE(childBecomes(object, {maxSide, maxSide}));
     EXPECT_TRUE(runFrames(3));
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(maxSide, maxSide));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(maxSide, maxSide));
     auto asFrame = host::queryRef<IPlugFrame>(view.get());
     ASSERT_TRUE(asFrame);
     EXPECT_EQ(asFrame->resizeView(view.get(), &huge), kResultOk);
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(maxSide, maxSide));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(maxSide, maxSide));
     EXPECT_TRUE(runFrames(2));
 
     ViewRect normal{0, 0, 900, 500};

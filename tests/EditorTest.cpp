@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <SFML/Window/Context.hpp>
 
 #include "chords/ChordVoicing.h"
 #include "hosts/common/HostMessage.h"
@@ -79,13 +84,13 @@ TEST_F(EditorTest, SizeFollowsOnSizeBeforeAndAfterAttach) {
     ASSERT_TRUE(window->attach(view.get()));
     EXPECT_EQ((Size{window->width(), window->height()}), (Size{900, 500}));
     EXPECT_TRUE(childBecomes(object, {900, 500}));
-    ASSERT_NE(object->drawingWindow(), nullptr);
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(900, 500));
+    ASSERT_NE(object->drawingTarget(), nullptr);
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(900, 500));
 
     ViewRect after{0, 0, 640, 360};
     ASSERT_EQ(view->onSize(&after), kResultOk);
     EXPECT_TRUE(childBecomes(object, {640, 360}));
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(640, 360));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(640, 360));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(1280.0f, 720.0f));
     const sf::View& ui = frameStats().uiView;
     EXPECT_EQ(ui.getSize(), sf::Vector2f(640.0f, 360.0f));
@@ -105,13 +110,13 @@ TEST_F(EditorTest, ResizeRequestsFromBothSides) {
     LinuxX11TimerView* object = viewObject(view.get());
     ASSERT_TRUE(window->attach(view.get()));
 
-    // The view's own frame side moves the drawing window and the camera, not
-    // the size the host gave.
+    // The view's own frame side resizes its frames and the camera, not the
+    // size the host gave.
     auto asFrame = host::queryRef<IPlugFrame>(view.get());
     ASSERT_TRUE(asFrame);
     ViewRect small{0, 0, 700, 400};
     EXPECT_EQ(asFrame->resizeView(view.get(), &small), kResultOk);
-    EXPECT_EQ(object->drawingWindow()->getSize(), sf::Vector2u(700, 400));
+    EXPECT_EQ(object->drawingTarget()->getSize(), sf::Vector2u(700, 400));
     EXPECT_EQ(camera().view.getSize(), sf::Vector2f(700.0f, 400.0f) * camera().zoom);
     ViewRect rect;
     view->getSize(&rect);
@@ -296,6 +301,43 @@ TEST_F(EditorTest, ManyOpenCloseCyclesKeepNoDescriptors) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// What this process writes to its standard error while `run` runs.
+std::string standardErrorOf(const std::function<void()>& run) {
+    std::fflush(stderr);
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return "(no file to keep standard error in)";
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(file), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string written;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) written.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return written;
+}
+
+// The driver's remarks on the GL context it gives stay out of the host's
+// log, each time an editor opens.
+TEST_F(EditorTest, OpeningAnEditorWritesNothingToTheHostsLog) {
+    for (int editor = 0; editor < 2; ++editor) {
+        SCOPED_TRACE(editor);
+        const std::string log = standardErrorOf([&] {
+            Ref<IPlugView> view = createView();
+            ASSERT_TRUE(window->attach(view.get()));
+            EXPECT_TRUE(loop->runUntil([&] { return viewObject(view.get())->sceneDriver().framesDrawn() > 0; }, 5s));
+            window->remove();
+        });
+        EXPECT_EQ(log, "");
+    }
+    // The editor's request for a context, made without its care: what there was to keep back.
+    const std::string remarks = standardErrorOf([] { sf::Context context(sf::ContextSettings(24, 0, 0, 4, 6), 1, 1); });
+    if (remarks.find("OpenGL context") == std::string::npos)
+        GTEST_SKIP() << "this display's driver makes no remarks on the context: the test shows nothing";
+}
+
 TEST_F(EditorTest, HostDestroysTheParentRightAfterRemoved) {
     Ref<IPlugView> view = createView();
     ASSERT_TRUE(window->attach(view.get()));
@@ -316,7 +358,7 @@ TEST_F(EditorTest, ParentDestroyedUnderAnAttachedView) {
     ASSERT_TRUE(runFrames(2));
     window->destroyNativeWindow();
     // The view sees its child go and stops its frames.
-    EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered(); }, 2s));
+    EXPECT_TRUE(loop->runUntil([&] { return !object->isTimerRegistered() && object->drawingTarget() == nullptr; }, 2s));
     window->remove();
     view.reset();
     expectANewEditorWorks();

@@ -87,7 +87,7 @@ TEST(JackShutdownTest, StoppingWaitsForTheCycleStillInTheEngine) {
         host::WakePipe wake;
         std::string error;
         auto backend = host::JackBackend::open(engine, wake, "", error);
-        ASSERT_TRUE(backend) << error;
+        ASSERT_TRUE(backend) << error << "\nthe server said: " << server.log();
         processor->hold();
         ASSERT_TRUE(backend->start(error)) << error;
         ASSERT_TRUE(processor->waitUntilInside(5s)) << "no JACK cycle reached the engine";

@@ -1,7 +1,7 @@
 // Keeps the graphics library's warnings off standard error while it lives:
 // an OpenGL context that differs from the one asked for, vertical sync the
 // driver does not offer. They speak of the display's driver, to no purpose
-// for someone playing chords; --verbose shows them.
+// for someone playing chords; --verbose shows them, also the plug-in's.
 #pragma once
 
 #include <streambuf>
@@ -10,7 +10,7 @@ namespace vl::host {
 
 class GraphicsWarnings {
 public:
-    // [main] `shown`: leaves them as they are.
+    // [main] `shown`: they go to this program's standard error.
     explicit GraphicsWarnings(bool shown);
     // [main] Puts the library's stream back.
     ~GraphicsWarnings();
@@ -18,8 +18,7 @@ public:
     GraphicsWarnings& operator=(const GraphicsWarnings&) = delete;
 
 private:
-    bool quiet;
-    std::streambuf* saved = nullptr;
+    std::streambuf* saved;
 };
 
 }  // namespace vl::host

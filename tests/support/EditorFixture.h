@@ -127,10 +127,13 @@ protected:
         return static_cast<VSTPluginScene*>(viewObject(view)->sceneDriver().scene());
     }
 
-    // Runs the loop until `frames` more timer ticks have run.
+    // Runs the loop until `frames` more timer ticks have run, or until no
+    // timer is left (the editors sleep: they have taken in what there was).
+    // What X has already sent the editors is read first.
     bool runFrames(int frames) {
         const auto until = loop->timerCallbacks() + static_cast<std::uint64_t>(frames);
-        return loop->runUntil([&] { return loop->timerCallbacks() >= until; }, 5s);
+        loop->runOnce(0);
+        return loop->runUntil([&] { return loop->timerCallbacks() >= until || loop->timerCount() == 0; }, 5s);
     }
     // A new window with a new editor in it draws frames, and goes again.
     void expectANewEditorWorks() {
@@ -138,6 +141,8 @@ protected:
         ASSERT_TRUE(window);
         host::Ref<Steinberg::IPlugView> view = createView();
         ASSERT_TRUE(window->attach(view.get()));
+        const SceneDriver& driver = viewObject(view.get())->sceneDriver();
+        EXPECT_TRUE(loop->runUntil([&] { return driver.framesDrawn() > 0; }, 5s)) << "the new editor draws no frame";
         EXPECT_TRUE(runFrames(3));
         window->remove();
     }
@@ -162,7 +167,7 @@ protected:
     // `area` (pixels), and found there by its note block's hit test.
     std::vector<ChordBoxSpot> chordBoxesOnScreen(Steinberg::IPlugView* view, sf::Vector2f local, sf::IntRect area) {
         std::vector<ChordBoxSpot> spots;
-        sf::RenderWindow& target = *viewObject(view)->drawingWindow();
+        sf::RenderTarget& target = *viewObject(view)->drawingTarget();
         const ScaleBlock& scale = *sceneOf(view)->scaleBlock();
         for (const auto& noteBlock : scale.noteBlocks()) {
             for (int i = 0; i < static_cast<int>(noteBlock->getComponents().chordBoxes.size()); ++i) {
@@ -176,7 +181,7 @@ protected:
     }
     // The highest chord box on screen, its middle well above the saved chord bar.
     ChordBoxSpot highestChordBox(Steinberg::IPlugView* view) {
-        const sf::Vector2u size = viewObject(view)->drawingWindow()->getSize();
+        const sf::Vector2u size = viewObject(view)->drawingTarget()->getSize();
         ChordBoxSpot best;
         for (const ChordBoxSpot& spot :
              chordBoxesOnScreen(view, {25, 25}, {0, 0, static_cast<int>(size.x), static_cast<int>(size.y) - 120}))

@@ -37,13 +37,22 @@ public:
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;
 
     const std::string& name() const { return serverName; }
-    // Starts jackd and waits until a client can join it.
+    // Starts jackd and waits until clients can join it: a first one, and
+    // another a moment after the first left. On a loaded machine a server
+    // has been seen to take the first client and refuse the next; such a
+    // start is made again, twice at most.
     bool start() {
-        stop();
-        jackd = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VELA_JACKD_PATH, "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256"});
-        for (int attempt = 0; attempt < 400; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        for (int launch = 0; launch < 3; ++launch) {
+            stop();
+            jackd = std::make_unique<ChildProcess>(
+                std::vector<std::string>{VELA_JACKD_PATH, "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256"});
+            bool joined = false;
+            for (int attempt = 0; attempt < 400 && !joined; ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                joined = JackTestClient("vela-probe", serverName).ok();
+            }
+            if (!joined) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (JackTestClient("vela-probe", serverName).ok()) return true;
         }
         return false;
