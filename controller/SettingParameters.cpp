@@ -100,9 +100,9 @@ std::string SettingParameters::text(Setting s, std::int32_t plain, ScaleCatalog&
         case Setting::follow:
             return kSwitchNames[std::min<std::size_t>(at, 1)];
         case Setting::octave: {
-            std::string text = plain > 0 ? "+" : "";
-            text += std::to_string(plain);
-            return text;
+            std::string shown = std::to_string(plain);
+            if (plain > 0) shown.insert(shown.begin(), '+');
+            return shown;
         }
         default:
             return std::to_string(plain);
