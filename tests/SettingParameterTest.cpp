@@ -236,6 +236,46 @@ TEST_F(SettingParameterTest, TheUsersChangesReachTheHost) {
     edit().setComponentHandler(nullptr);
 }
 
+// A host that hands each edit straight back through setParamNormalized,
+// inside performEdit: the user's change stands, each parameter is reported
+// once, and the keys play it.
+TEST_F(SettingParameterTest, AnEditHandedStraightBackStandsAsTheUserMadeIt) {
+    using Call = RecordingComponentHandler::Call;
+    auto handler = host::Ref<RecordingComponentHandler>::adopt(new RecordingComponentHandler);
+    handler->onPerform = [this](ParamID id, ParamValue value) {
+        EXPECT_EQ(edit().setParamNormalized(id, value), kResultTrue) << id;
+    };
+    ASSERT_EQ(edit().setComponentHandler(handler.get()), kResultTrue);
+    ASSERT_TRUE(instance->startProcessing(48000.0, 256));
+    ASSERT_TRUE(model().setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    ASSERT_TRUE(controller->getContext().selectScale(1));
+    ASSERT_TRUE(model().stepTranspose(-1));
+    ASSERT_TRUE(model().setVelocityRange(100, 110));
+    const ChoiceState made = model().state();
+    EXPECT_EQ(made.scale, 1);
+    EXPECT_EQ(made.transpose, 11);
+    EXPECT_EQ(made.octave, -1);
+    EXPECT_EQ(made.velocityMin, 100);
+    EXPECT_EQ(made.velocityMax, 110);
+    std::vector<ParamID> performed;
+    for (const Call& c : handler->calls)
+        if (c.what == "perform") performed.push_back(c.id);
+    EXPECT_EQ(performed, (std::vector<ParamID>{kKeys, kScale, kTranspose, kOctave, kLowest, kHighest}));
+
+    host::ProcessBlock block(256, 64, 16, 16);
+    Event key = keyEvent(true, 62, 10);
+    block.input().addEvent(key);
+    ASSERT_EQ(block.process(*instance->processor(), 256), kResultOk);
+    const KeyTable table = buildKeyTable(made, controller->getContext().getConfig());
+    std::vector<int> expected(table.keys[62].pitches.begin(), table.keys[62].pitches.begin() + table.keys[62].count);
+    std::vector<int> pitches;
+    for (const NoteEvent& e : noteEvents(block.output().all())) pitches.push_back(e.pitch);
+    std::sort(expected.begin(), expected.end());
+    std::sort(pitches.begin(), pitches.end());
+    EXPECT_EQ(pitches, expected);
+    edit().setComponentHandler(nullptr);
+}
+
 // After a restore every parameter reports the restored choice, and the host
 // is asked to read them again; a refused stream changes nothing and asks
 // nothing. A stream written before the parameters existed is one of these.
