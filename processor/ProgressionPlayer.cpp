@@ -20,8 +20,7 @@ constexpr double kMostCycles = 1.0e12;
 }  // namespace
 
 bool ProgressionPlayer::receive(const void* data, std::uint32_t size) noexcept {
-    if (!decodeProgression(data, size, progressions.writeSlot())) return false;
-    progressions.publish();
+    if (!progressions.publish([&](Progression& slot) { return decodeProgression(data, size, slot); })) return false;
     return true;
 }
 
