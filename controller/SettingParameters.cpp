@@ -99,8 +99,11 @@ std::string SettingParameters::text(Setting s, std::int32_t plain, ScaleCatalog&
             return kDirectionNames[std::min<std::size_t>(at, kDirectionNames.size() - 1)];
         case Setting::follow:
             return kSwitchNames[std::min<std::size_t>(at, 1)];
-        case Setting::octave:
-            return (plain > 0 ? "+" : "") + std::to_string(plain);
+        case Setting::octave: {
+            std::string shown = std::to_string(plain);
+            if (plain > 0) shown.insert(shown.begin(), '+');
+            return shown;
+        }
         default:
             return std::to_string(plain);
     }

@@ -46,6 +46,23 @@ void ProgressionPlayer::plan(int32 offset, const Span& span) noexcept {
     if (changeCount < kMaxChanges) changes[static_cast<std::size_t>(changeCount++)] = Change{offset, span};
 }
 
+bool ProgressionPlayer::musicalTime(const ProcessContext* context, double sampleRate) noexcept {
+    return context != nullptr && (context->state & ProcessContext::kProjectTimeMusicValid) != 0 &&
+           (context->state & ProcessContext::kTempoValid) != 0 && context->tempo > 0.0 &&
+           context->tempo <= kMostTempo && std::fabs(context->projectTimeMusic) <= kMostBeats &&
+           std::isfinite(sampleRate) && sampleRate > 0.0;
+}
+
+void ProgressionPlayer::skipBlock(const ProcessData& data, int32 samples, double sampleRate) noexcept {
+    if (samples <= 0 || !rolling) return;
+    const ProcessContext* context = data.processContext;
+    if (!musicalTime(context, sampleRate) || (context->state & ProcessContext::kPlaying) == 0) {
+        rolling = false;
+        return;
+    }
+    expectedBeats = context->projectTimeMusic + static_cast<double>(samples) * context->tempo / 60.0 / sampleRate;
+}
+
 void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, double sampleRate) noexcept {
     changeCount = 0;
     nextChange = 0;
@@ -59,10 +76,7 @@ void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, doubl
     if (changed && p.follow != messageFollow) followOn = messageFollow = p.follow;
 
     const bool follow = followOn && p.count > 0;
-    const bool timed = context != nullptr && (context->state & ProcessContext::kProjectTimeMusicValid) != 0 &&
-                       (context->state & ProcessContext::kTempoValid) != 0 && std::isfinite(context->tempo) &&
-                       context->tempo > 0.0 && std::isfinite(context->projectTimeMusic) && std::isfinite(sampleRate) &&
-                       sampleRate > 0.0;
+    const bool timed = musicalTime(context, sampleRate);
     const bool playing = context != nullptr && (context->state & ProcessContext::kPlaying) != 0;
     const FollowState state = !follow   ? FollowState::kIdle
                               : !timed  ? FollowState::kNoMusicalTime
@@ -131,8 +145,9 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
         soundingSpan = change.span;
         soundingChord = p.chords[static_cast<std::size_t>(change.span.index)];
         std::array<MidiNote, kMaxEnvelopeNotes> notes;
-        for (std::uint32_t i = 0; i < soundingChord.count; ++i) notes[i] = soundingChord.note(i);
-        const ChordStarter::Now now = starter.start(kTag, notes.data(), soundingChord.count, change.offset);
+        const auto count = std::min<std::uint32_t>(soundingChord.count, kMaxEnvelopeNotes);
+        for (std::uint32_t i = 0; i < count; ++i) notes[i] = soundingChord.note(i);
+        const ChordStarter::Now now = starter.start(kTag, notes.data(), count, change.offset);
         startNotes(out, now.notes, now.count, change.offset);
     }
     outputs.set(kChordSlot, static_cast<std::uint32_t>(soundingSpan.index + 1), change.offset);

@@ -50,6 +50,11 @@ public:
     // difference is a jump.
     static constexpr double kJumpBeats = 1.0 / 256.0;
     static constexpr double kJumpShareOfBlock = 0.25;
+    // A tempo above this (quarter notes a minute) or a musical position
+    // further than this many beats from the project's start is no musical
+    // time: no song has one, and a host that gives one is broken.
+    static constexpr double kMostTempo = 1.0e4;
+    static constexpr double kMostBeats = 1.0e9;
 
     ProgressionPlayer(ChordStarter& starter, KeyRouter& keys, NotePlayer& player) noexcept
         : starter(starter), keys(keys), player(player) {}
@@ -67,6 +72,10 @@ public:
     // changes (offset 0 included); the block's output parameters go into
     // its outputParameterChanges.
     void beginBlock(const Steinberg::Vst::ProcessData& data, Steinberg::int32 samples, double sampleRate) noexcept;
+    // [audio] A block with samples that cannot emit (no output list): the
+    // song goes on through it, so the next block's position follows on from
+    // its end; a change that fell in it is made at the next block's start.
+    void skipBlock(const Steinberg::Vst::ProcessData& data, Steinberg::int32 samples, double sampleRate) noexcept;
     // [audio] The offset of the next planned change, INT32_MAX when none is left.
     Steinberg::int32 nextChangeOffset() const noexcept {
         return nextChange < changeCount ? changes[nextChange].offset : INT32_MAX;
@@ -107,6 +116,8 @@ private:
     static constexpr std::size_t kChordSlot = 0;
     static constexpr std::size_t kStateSlot = 1;
 
+    // Whether the context gives a tempo and a musical position that a song can have.
+    static bool musicalTime(const Steinberg::Vst::ProcessContext* context, double sampleRate) noexcept;
     // The span holding musical position `beats` in `p` (count > 0).
     static Span spanAt(const Progression& p, double beats) noexcept;
     void plan(Steinberg::int32 offset, const Span& span) noexcept;

@@ -438,6 +438,7 @@ tresult VSTProcessor::process(ProcessData& data) {
         NoEventList none;
         routeInputEvents(data, none, samples, false);
         followSettings(none, samples > 0 ? samples - 1 : 0, false);  // what a change of mode releases is owed
+        progression.skipBlock(data, samples, processSetup.sampleRate);
     }
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "choices/StateCodec.h"
@@ -227,6 +228,7 @@ public:
     Transport& host() { return transport; }
     IConnectionPoint& processor() { return *point; }
     std::int64_t now() const { return clock; }
+    host::ProcessBlock& lists() { return block; }
 };
 
 const std::vector<Chord> kCFG{{kC, 4}, {kF, 2}, {kG, 2}};
@@ -353,6 +355,22 @@ const TransportCase kTransportCases[] = {
          p.runTo(13000);
      },
      chordAt(true, kC, 12000)},
+    {"ABlockWithoutAnOutputListIsNoJump",
+     [](ProgressionTest& t) {
+         // Nothing can leave in it, but the song goes on through it: C sounds
+         // on unbroken, and F, whose span starts inside it, starts at once.
+         auto& p = static_cast<ProgressionTransport&>(t);
+         p.runTo(2048);
+         p.lists().setEventListsPresent(true, false);
+         p.play(512);
+         p.lists().setEventListsPresent(true, true);
+         p.runTo(95744);
+         p.lists().setEventListsPresent(true, false);
+         p.play(512);  // beat 4, F's start, at 96000
+         p.lists().setEventListsPresent(true, true);
+         p.runTo(97280);
+     },
+     chordAt(true, kC, 0) + chordAt(false, kC, 96256) + chordAt(true, kF, 96256)},
     {"AMouseChordSharesItsPitchesWithTheProgressions",
      [](ProgressionTest& t) {
          auto& p = static_cast<ProgressionTransport&>(t);
@@ -427,6 +445,47 @@ TEST_F(ProgressionTest, ATempoRampWithinBlocksIsNoJump) {
     EXPECT_EQ(std::vector<Timed>(events.begin() + 3, events.end()),
               chordAt(false, kC, change) + chordAt(true, kF, change));
     EXPECT_LE(std::llabs(change - 74956), 16) << change;
+}
+
+// A tempo or a musical position that no song has (no number, none, or one
+// far beyond any host's) is no musical time: follow mode plays nothing and
+// says so, and a good context plays again at once.
+TEST_F(ProgressionTest, ATempoOrPositionNoSongHasIsNoMusicalTime) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double tempo;
+        double beats;
+    } cases[] = {
+        {"tempo NaN", nan, 0.0},
+        {"tempo 0", 0.0, 0.0},
+        {"tempo -120", -120.0, 0.0},
+        {"tempo inf", inf, 0.0},
+        {"tempo 1e9", 1.0e9, 0.0},
+        {"position NaN", 120.0, nan},
+        {"position -inf", 120.0, -inf},
+        {"position 1e15", 120.0, 1.0e15},
+        {"position -1e15", 120.0, -1.0e15},
+        {"position 1e300", 120.0, 1.0e300},
+    };
+    open();
+    progression(kCFG);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        transport.tempo = c.tempo;
+        transport.beats = c.beats;
+        play(512);
+        play(512);
+        EXPECT_EQ(events, std::vector<Timed>{});
+        EXPECT_EQ(outputStep(kFollowStateParamId), static_cast<std::uint32_t>(FollowState::kNoMusicalTime));
+    }
+    transport = Transport{};
+    const std::int64_t good = clock;
+    play(512);
+    EXPECT_EQ(events, chordAt(true, kC, good));
+    expectEveryNoteEnded();
 }
 
 // The output parameters: the saved chord that sounds (its place + 1) from
