@@ -2,10 +2,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "../vst3/vst/IParameterChanges.h"
 
 namespace vl {
+
+// [audio] How many of a queue's points are read: a host may claim any
+// count, and a block never holds more changes than this that matter.
+inline Steinberg::int32 readableQueuePoints(Steinberg::Vst::IParamValueQueue& queue) noexcept {
+    return std::clamp(queue.getPointCount(), Steinberg::int32{0}, Steinberg::int32{UINT16_MAX});
+}
 
 // [audio] Reads the queue's next readable point from `next` on into `offset`
 // and `value`; false when none is left. Offsets are kept inside the block

@@ -78,7 +78,7 @@ void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexce
         Setting setting;
         if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{queue, 0, queue->getPointCount(), 0, 0.0, setting};
+        c = Cursor{queue, 0, readableQueuePoints(*queue), 0, 0.0, setting};
         if (advance(c)) ++cursorCount;
     }
     findNext();
@@ -102,7 +102,8 @@ std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {
             if (cursors[static_cast<std::size_t>(i)].offset < cursors[static_cast<std::size_t>(earliest)].offset)
                 earliest = i;
         Cursor& c = cursors[static_cast<std::size_t>(earliest)];
-        set(c.setting, rangeOf(c.setting).plainOf(c.value));
+        // A value outside 0..1 (or NaN) is no value of the setting: it changes nothing.
+        if (c.value >= 0.0 && c.value <= 1.0) set(c.setting, rangeOf(c.setting).plainOf(c.value));
         if (!advance(c)) c = cursors[static_cast<std::size_t>(--cursorCount)];
         findNext();
     }

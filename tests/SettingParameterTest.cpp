@@ -4,6 +4,7 @@
 // its sample offset on.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -235,6 +236,46 @@ TEST_F(SettingParameterTest, TheUsersChangesReachTheHost) {
     edit().setComponentHandler(nullptr);
 }
 
+// A host that hands each edit straight back through setParamNormalized,
+// inside performEdit: the user's change stands, each parameter is reported
+// once, and the keys play it.
+TEST_F(SettingParameterTest, AnEditHandedStraightBackStandsAsTheUserMadeIt) {
+    using Call = RecordingComponentHandler::Call;
+    auto handler = host::Ref<RecordingComponentHandler>::adopt(new RecordingComponentHandler);
+    handler->onPerform = [this](ParamID id, ParamValue value) {
+        EXPECT_EQ(edit().setParamNormalized(id, value), kResultTrue) << id;
+    };
+    ASSERT_EQ(edit().setComponentHandler(handler.get()), kResultTrue);
+    ASSERT_TRUE(instance->startProcessing(48000.0, 256));
+    ASSERT_TRUE(model().setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    ASSERT_TRUE(controller->getContext().selectScale(1));
+    ASSERT_TRUE(model().stepTranspose(-1));
+    ASSERT_TRUE(model().setVelocityRange(100, 110));
+    const ChoiceState made = model().state();
+    EXPECT_EQ(made.scale, 1);
+    EXPECT_EQ(made.transpose, 11);
+    EXPECT_EQ(made.octave, -1);
+    EXPECT_EQ(made.velocityMin, 100);
+    EXPECT_EQ(made.velocityMax, 110);
+    std::vector<ParamID> performed;
+    for (const Call& c : handler->calls)
+        if (c.what == "perform") performed.push_back(c.id);
+    EXPECT_EQ(performed, (std::vector<ParamID>{kKeys, kScale, kTranspose, kOctave, kLowest, kHighest}));
+
+    host::ProcessBlock block(256, 64, 16, 16);
+    Event key = keyEvent(true, 62, 10);
+    block.input().addEvent(key);
+    ASSERT_EQ(block.process(*instance->processor(), 256), kResultOk);
+    const KeyTable table = buildKeyTable(made, controller->getContext().getConfig());
+    std::vector<int> expected(table.keys[62].pitches.begin(), table.keys[62].pitches.begin() + table.keys[62].count);
+    std::vector<int> pitches;
+    for (const NoteEvent& e : noteEvents(block.output().all())) pitches.push_back(e.pitch);
+    std::sort(expected.begin(), expected.end());
+    std::sort(pitches.begin(), pitches.end());
+    EXPECT_EQ(pitches, expected);
+    edit().setComponentHandler(nullptr);
+}
+
 // After a restore every parameter reports the restored choice, and the host
 // is asked to read them again; a refused stream changes nothing and asks
 // nothing. A stream written before the parameters existed is one of these.
@@ -382,6 +423,48 @@ TEST_P(AutomationTest, AStrumSetAtAnOffsetStrumsTheChordsAfterIt) {
     for (int note = 0; note < 3; ++note) EXPECT_EQ(onsAt(heard, 200 + 960 * note).size(), 1u) << "20 ms at 48 kHz";
 }
 
+// Keys held while every setting that shapes them is automated: a key's
+// release ends exactly what its press started, a change of mode ends what
+// the keys hold where it comes, and no note-off names a note not sounding.
+TEST_P(AutomationTest, AHeldKeyEndsWhatItStartedWhateverChangedMeanwhile) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, GetParam()));
+    ASSERT_TRUE(model().setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    (void)play({}, 64);
+    const double lead = static_cast<double>(kVoicingModeLead) / (kVoicingModeCount - 1);
+    const auto heard = play({{10, 0, 0, 60},
+                             {20, kTranspose, 3.0 / 11},
+                             {30, 0, 0, 62},
+                             {40, kOctave, 7.0 / 10},
+                             {50, kScale, 1.0 / 3},
+                             {60, kVoicing, lead},
+                             {70, 0, 0, 60, true},
+                             {80, kKeys, 0.0},
+                             {90, 0, 0, 64},
+                             {100, kKeys, 0.5},
+                             {110, 0, 0, 62, true},
+                             {120, 0, 0, 64, true},
+                             {130, 0, 0, 65},
+                             {140, kScale, 2.0 / 3},
+                             {150, kKeys, 1.0},
+                             {160, 0, 0, 65, true}},
+                            200);
+    std::map<int, int> sounding;
+    std::vector<int> startedAt10, endedAt70;
+    for (const auto& [on, pitch, when] : heard) {
+        if (on && when == 10) startedAt10.push_back(pitch);
+        if (!on && when == 70) endedAt70.push_back(pitch);
+        if (!on) {
+            EXPECT_GT(sounding[pitch], 0) << "a note-off of " << pitch << " at " << when << " ends nothing";
+        }
+        sounding[pitch] += on ? 1 : -1;
+    }
+    std::sort(startedAt10.begin(), startedAt10.end());
+    std::sort(endedAt70.begin(), endedAt70.end());
+    EXPECT_FALSE(startedAt10.empty());
+    EXPECT_EQ(endedAt70, startedAt10);
+    for (const auto& [pitch, count] : sounding) EXPECT_EQ(count, 0) << pitch;
+}
+
 INSTANTIATE_TEST_SUITE_P(BlockSizes, AutomationTest, ::testing::Values(1, 64, 4096));
 
 // A value the host automates in the processor stays while the user changes
@@ -437,6 +520,75 @@ TEST_F(SettingParameterTest, FollowAutomatedOffEndsTheProgressionsChordAtItsOffs
     EXPECT_EQ(run(-1, 0), Heard{});
     EXPECT_EQ(run(1.0, 0), (Heard{{true, 60, 0}, {true, 64, 0}}));
     EXPECT_TRUE(model().state().follow) << "the controller was not told";
+}
+
+// A host's queue as it hands it over, readable or not, its count its own.
+struct RawQueue final : host::HostObject<IParamValueQueue> {
+    RawQueue(ParamID id, std::vector<std::pair<int32, double>> points, int32 claimed)
+        : id(id), points(std::move(points)), claimed(claimed) {}
+    ParamID getParameterId() override { return id; }
+    int32 getPointCount() override { return claimed; }
+    tresult getPoint(int32 index, int32& offset, ParamValue& value) override {
+        ++reads;
+        if (index < 0 || static_cast<std::size_t>(index) >= points.size()) return kResultFalse;
+        offset = points[static_cast<std::size_t>(index)].first;
+        value = points[static_cast<std::size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
+    ParamID id;
+    std::vector<std::pair<int32, double>> points;
+    int32 claimed;
+    long reads = 0;
+};
+
+struct RawChanges final : host::HostObject<IParameterChanges> {
+    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* getParameterData(int32 index) override {
+        return index >= 0 && index < getParameterCount() ? queues[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
+    void add(ParamID id, std::vector<std::pair<int32, double>> points, int32 claimed = -1) {
+        const auto count = claimed >= 0 ? claimed : static_cast<int32>(points.size());
+        queues.push_back(host::Ref<RawQueue>::adopt(new RawQueue(id, std::move(points), count)));
+    }
+    std::vector<host::Ref<RawQueue>> queues;
+};
+
+// What a host gets wrong in a block's changes changes no setting: a value
+// that is NaN or outside 0..1, an id no setting has, a queue claiming far
+// more points than it holds (read in part, the block on time). The values
+// it does hold count, also from points out of order.
+TEST_F(SettingParameterTest, AHostsStrayPointsChangeNoSetting) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, 256));
+    ASSERT_TRUE(model().setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    host::ProcessBlock block(256, 64, 16, 16);
+    ASSERT_EQ(block.process(*instance->processor(), 256), kResultOk);  // the key chords arrive
+    auto changes = host::Ref<RawChanges>::adopt(new RawChanges);
+    changes->add(kScale, {{10, std::nan("")}, {20, 1.5}});
+    changes->add(kOctave, {{10, -0.25}, {20, std::numeric_limits<double>::infinity()}});
+    changes->add(kVoicing, {{10, -std::numeric_limits<double>::infinity()}});
+    changes->add(0x4F550000, {{10, 1.0}});
+    changes->add(64, {{10, 1.0}});
+    changes->add(kTranspose, {{30, 2.0 / 11}, {5, 4.0 / 11}}, 1 << 30);
+    Event key = keyEvent(true, 60, 100);
+    block.input().addEvent(key);
+    ProcessData& data = block.prepare(256);
+    data.inputParameterChanges = changes.get();
+    ASSERT_EQ(instance->processor()->process(data), kResultOk);
+    EXPECT_LE(changes->queues.back()->reads, 1 << 16);
+
+    VSTStateContext context;
+    context.getChoices().replace(model().state());
+    context.getChoices().setTranspose(4);  // the last point, read at 30 as its offset cannot go back
+    const KeyTable table = buildKeyTable(context.getChoices().state(), context.getConfig());
+    std::vector<int> expected(table.keys[60].pitches.begin(), table.keys[60].pitches.begin() + table.keys[60].count);
+    std::vector<int> pitches;
+    for (const NoteEvent& e : noteEvents(block.output().all()))
+        if (e.on) pitches.push_back(e.pitch);
+    std::sort(expected.begin(), expected.end());
+    std::sort(pitches.begin(), pitches.end());
+    EXPECT_EQ(pitches, expected) << "in the model's scale, octave and voicing, transposed to E";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // `second` off it offers no IComponentHandler2, as some hosts do.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
 
     Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id) override { return record({"begin", id}); }
     Steinberg::tresult performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override {
-        return record({"perform", id, value});
+        record({"perform", id, value});
+        if (onPerform) onPerform(id, value);
+        return Steinberg::kResultOk;
     }
     Steinberg::tresult endEdit(Steinberg::Vst::ParamID id) override { return record({"end", id}); }
     Steinberg::tresult restartComponent(Steinberg::int32 flags) override {
@@ -49,6 +52,8 @@ public:
     Steinberg::uint32 release() override { return host::HostObject<Steinberg::Vst::IComponentHandler>::release(); }
 
     std::vector<Call> calls;
+    // What the host does inside performEdit, as some hand the value straight back.
+    std::function<void(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)> onPerform;
 
 private:
     Steinberg::tresult record(Call call) {
