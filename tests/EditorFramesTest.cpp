@@ -138,6 +138,51 @@ TEST_F(EditorFramesTest, AnIdleEditorSleepsUntilSomethingHappens) {
     expectTheFullFrame("after the wakes");
 }
 
+// A host whose run loop takes timers but no file descriptor: the view
+// never learns of X input while asleep, so it keeps its timer running, and
+// its input and changes still reach the frames.
+TEST_F(EditorFramesTest, WithoutTheConnectionWatchedTheEditorStaysAwake) {
+    class TimersOnly final : public host::HostObject<Linux::IRunLoop> {
+    public:
+        explicit TimersOnly(host::HostRunLoop& loop) : loop(loop) {}
+        tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultFalse; }
+        tresult unregisterEventHandler(Linux::IEventHandler*) override { return kResultFalse; }
+        tresult registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override {
+            return loop.registerTimer(h, ms);
+        }
+        tresult unregisterTimer(Linux::ITimerHandler* h) override { return loop.unregisterTimer(h); }
+
+    private:
+        host::HostRunLoop& loop;
+    };
+    class Frame final : public host::HostObject<IPlugFrame> {
+    public:
+        explicit Frame(host::HostRunLoop& loop) : runLoop(Ref<TimersOnly>::adopt(new TimersOnly(loop))) {}
+        tresult queryInterface(const TUID iid, void** obj) override {
+            if (obj == nullptr || !iidEqual(iid, Linux::IRunLoop::iid))
+                return host::HostObject<IPlugFrame>::queryInterface(iid, obj);
+            runLoop->addRef();
+            *obj = runLoop.get();
+            return kResultOk;
+        }
+        tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+    private:
+        Ref<TimersOnly> runLoop;
+    };
+    auto frame = Ref<Frame>::adopt(new Frame(*loop));
+    ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
+    EXPECT_FALSE(object->isConnectionWatched());
+    loop->runFor(600ms);
+    ASSERT_TRUE(object->isTimerRegistered()) << "asleep with nothing to wake it";
+    const std::uint64_t before = frames();
+    input.tap(XK_s);
+    EXPECT_TRUE(loop->runUntil([&] { return frames() > before; }, 2s)) << "a key on the child drew nothing";
+    expectTheFullFrame("without the connection watched");
+    // The window's own frame again, for the fixture's remove.
+    ASSERT_EQ(view->setFrame(&window->frame()), kResultOk);
+}
+
 // One kind of change, made by the user, the host or another editor.
 struct Change {
     const char* name;
