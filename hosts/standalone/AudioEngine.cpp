@@ -51,9 +51,13 @@ void AudioEngine::processBlock(int32 frames, const Transport& transport) noexcep
     // The last value of each parameter in the block goes on to the
     // controller; one the ring cannot take (the main thread stalled) is
     // lost, and the next change of that value sets it right.
+    bool handed = false;
     block.outputParameters().forEachLast([&](ParamID id, ParamValue value) {
-        outputValues.push(OutputValue{id, value});
+        handed = outputValues.push(OutputValue{id, value}) || handed;
     });
+    // One write to a non-blocking pipe, in the few blocks whose reports
+    // changed (a chord started, a key pressed, the transport's state).
+    if (handed && wake != nullptr) wake->post(WakePipe::kOutputValues);
 
     for (const Event& e : block.output().all()) track(e);
     if (releasing.load(std::memory_order_acquire)) appendReleases(frames);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "SpscRing.h"
+#include "WakePipe.h"
 #include "hosts/common/MidiControllerMap.h"
 #include "hosts/common/ProcessBlock.h"
 
@@ -53,6 +54,10 @@ public:
     // without a timebase, in quarter notes a minute (--tempo).
     void setTempo(double bpm) noexcept { tempo = bpm; }
     double defaultTempo() const noexcept { return tempo; }
+    // [main] While no thread is processing: the pipe that wakes the main
+    // loop when a block leaves output values for the controller, so that
+    // an editor asleep shows them at once (null: none).
+    void setWake(const WakePipe* pipe) noexcept { wake = pipe; }
     // [main] Whether output events are copied to the print ring from now on.
     void setPrinting(bool on) noexcept { printing.store(on, std::memory_order_release); }
     PrintRing& printRing() noexcept { return ring; }
@@ -108,6 +113,7 @@ private:
     std::atomic<std::uint64_t> dropped{0};
     PrintRing ring;
     SpscRing<OutputValue, 1024> outputValues;
+    const WakePipe* wake = nullptr;
 };
 
 }  // namespace vl::host

@@ -79,6 +79,7 @@ int StandaloneHost::setUp() {
         return kExitFailed;
     }
     engine = std::make_unique<AudioEngine>(*instance->processor());
+    engine->setWake(&wake);
     engine->setTempo(options.tempo);
     engine->controllers().read(*instance->controller());
     printer = std::make_unique<EventPrinter>(engine->printRing(), stdout);

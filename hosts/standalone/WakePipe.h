@@ -6,9 +6,10 @@ namespace vl::host {
 
 class WakePipe {
 public:
-    static constexpr char kQuit = 'q';      // a signal asked the host to end
-    static constexpr char kJackGone = 'j';  // the JACK server shut the client down
-    static constexpr char kXFailure = 'x';  // an X request failed
+    static constexpr char kQuit = 'q';          // a signal asked the host to end
+    static constexpr char kJackGone = 'j';      // the JACK server shut the client down
+    static constexpr char kXFailure = 'x';      // an X request failed
+    static constexpr char kOutputValues = 'v';  // the audio thread left values for the controller
 
     WakePipe();
     ~WakePipe();
