@@ -5,11 +5,13 @@ namespace vl {
 void ChordHandover::publish(const MidiNote* notes, std::uint32_t count) noexcept {
     if (count > kMaxEnvelopeNotes) count = kMaxEnvelopeNotes;
     if (notes == nullptr) count = 0;
-    Chord& slot = chords.writeSlot();
-    for (std::uint32_t i = 0; i < count; ++i) slot.notes[i] = notes[i];
-    slot.count = count;
-    slot.sequence = ++lastSequence;
-    chords.publish();
+    const std::uint64_t sequence = ++lastSequence;
+    chords.publish([&](Chord& slot) {
+        for (std::uint32_t i = 0; i < count; ++i) slot.notes[i] = notes[i];
+        slot.count = count;
+        slot.sequence = sequence;
+        return true;
+    });
 }
 
 void ChordHandover::publishStop() noexcept {

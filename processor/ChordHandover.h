@@ -1,7 +1,7 @@
 // Lock-free hand-over of chords and stops from the message thread to the
 // audio thread.
 //
-// Chords travel through a triple buffer: the reader never sees a chord half
+// Chords travel through a double buffer: the reader never sees a chord half
 // written, and a chord that is overwritten before the reader comes is
 // simply never played: the last chord published wins.
 //
@@ -17,8 +17,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "DoubleBuffer.h"
 #include "NoteMessages.h"
-#include "TripleBuffer.h"
 #include "choices/MidiNote.h"
 
 namespace vl {
@@ -44,7 +44,7 @@ public:
     std::uint64_t stoppedThrough() const noexcept { return stopMark.load(std::memory_order_acquire); }
 
 private:
-    TripleBuffer<Chord> chords;
+    DoubleBuffer<Chord> chords;
     std::uint64_t lastSequence = 0;  // owned by the writer
     std::atomic<std::uint64_t> stopMark{0};
 

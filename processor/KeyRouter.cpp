@@ -27,8 +27,10 @@ std::uint8_t midiVelocity(float velocity) noexcept {
 }  // namespace
 
 void KeyRouter::publish(const KeyTable& table) noexcept {
-    tables.writeSlot() = table;
-    tables.publish();
+    tables.publish([&](KeyTable& slot) {
+        slot = table;
+        return true;
+    });
 }
 
 void KeyRouter::takeRequests(NotePlayer& player, IEventList& out) noexcept {

@@ -12,7 +12,7 @@
 // and its note-off the same.
 //
 // Threads: the controller's tables arrive on the main thread through a
-// triple buffer; a release may be asked for from any thread; everything else
+// double buffer; a release may be asked for from any thread; everything else
 // runs inside process.
 #pragma once
 
@@ -23,9 +23,9 @@
 #include "../vst3/vst/Event.h"
 #include "../vst3/vst/IEventList.h"
 #include "ChordStarter.h"
+#include "DoubleBuffer.h"
 #include "KeyTable.h"
 #include "NotePlayer.h"
-#include "TripleBuffer.h"
 
 namespace vl {
 
@@ -132,7 +132,7 @@ private:
              std::int32_t sampleOffset) noexcept;
 
     ChordStarter& starter;
-    TripleBuffer<KeyTable> tables;
+    DoubleBuffer<KeyTable> tables;
     std::atomic<std::uint32_t> releaseRequests{0};
     std::uint32_t releasesDone = 0;                                             // [audio]
     KeyboardMode mode = KeyboardMode::off;                                      // [audio] of the table last taken

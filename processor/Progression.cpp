@@ -65,7 +65,7 @@ bool decodeProgression(const void* data, std::uint32_t size, Progression& out) n
             const ProgressionChord::Note n{chord[2 + 3 * i], chord[3 + 3 * i], chord[4 + 3 * i]};
             played.notes[i] = i < played.count ? n : ProgressionChord::Note{};
         }
-        out.starts[c] = start;
+        out.starts[c] = static_cast<std::uint16_t>(start);
         start += played.beats;
     }
     out.totalBeats = start;

@@ -65,7 +65,8 @@ struct Progression {
     std::array<ProgressionChord, kMaxSavedChords> chords{};
     // Where each chord's span starts, in beats from the start of the
     // progression, and the length of the whole; filled by the decoder.
-    std::array<std::uint32_t, kMaxSavedChords> starts{};
+    std::array<std::uint16_t, kMaxSavedChords> starts{};
+    static_assert(kMaxSavedChords * kMaxChordBeats <= UINT16_MAX, "every start fits its 16 bits");
     std::uint32_t totalBeats = 0;
 };
 

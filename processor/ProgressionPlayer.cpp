@@ -20,8 +20,7 @@ constexpr double kMostCycles = 1.0e12;
 }  // namespace
 
 bool ProgressionPlayer::receive(const void* data, std::uint32_t size) noexcept {
-    if (!decodeProgression(data, size, progressions.writeSlot())) return false;
-    progressions.publish();
+    if (!progressions.publish([&](Progression& slot) { return decodeProgression(data, size, slot); })) return false;
     return true;
 }
 
@@ -33,7 +32,7 @@ ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double b
     const double within = std::clamp(beats - cycle * length, 0.0, length);
     const auto* first = p.starts.data();
     const auto* after = std::upper_bound(first, first + p.count, within,
-                                         [](double b, std::uint32_t start) { return b < static_cast<double>(start); });
+                                         [](double b, std::uint16_t start) { return b < static_cast<double>(start); });
     const int index = static_cast<int>(after - first) - 1;
     Span span;
     span.cycle = static_cast<std::int64_t>(cycle);

@@ -18,7 +18,7 @@
 // beside the mouse's and the keys' chords. The saved chord sounding and the
 // follow state leave as output parameters (ProgressionOutputs.h).
 //
-// Threads: progressions arrive on the main thread through a triple buffer;
+// Threads: progressions arrive on the main thread through a double buffer;
 // everything else runs inside process and never allocates, locks or throws.
 #pragma once
 
@@ -28,12 +28,12 @@
 #include "../vst3/vst/IAudioProcessor.h"
 #include "../vst3/vst/IEventList.h"
 #include "ChordStarter.h"
+#include "DoubleBuffer.h"
 #include "KeyRouter.h"
 #include "NotePlayer.h"
 #include "OutputParameterWriter.h"
 #include "Progression.h"
 #include "ProgressionOutputs.h"
-#include "TripleBuffer.h"
 
 namespace vl {
 
@@ -129,7 +129,7 @@ private:
     ChordStarter& starter;
     KeyRouter& keys;
     NotePlayer& player;
-    TripleBuffer<Progression> progressions;
+    DoubleBuffer<Progression> progressions;
     OutputParameterWriter<kProgressionOutputs.size()> outputs{kProgressionOutputs};
 
     // [audio]

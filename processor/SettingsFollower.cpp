@@ -46,8 +46,10 @@ void SettingsFollower::publish(const SettingValues& values, std::uint32_t mask) 
         any = true;
     }
     if (!any) return;
-    fromMain.writeSlot() = mainSide;
-    fromMain.publish();
+    fromMain.publish([&](Published& slot) {
+        slot = mainSide;
+        return true;
+    });
 }
 
 void SettingsFollower::set(Setting s, std::int32_t plain) noexcept {

@@ -5,7 +5,7 @@
 // the controller or a restored state sends counts from the next block.
 //
 // Threads: publish and publishChords on the main thread (one writer, each
-// through a triple buffer); everything else inside process. Nothing here
+// through a double buffer); everything else inside process. Nothing here
 // allocates, locks or throws.
 #pragma once
 
@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "../vst3/vst/IParameterChanges.h"
+#include "DoubleBuffer.h"
 #include "KeyChordSet.h"
 #include "KeyTable.h"
-#include "TripleBuffer.h"
 #include "choices/Settings.h"
 
 namespace vl {
@@ -38,11 +38,14 @@ public:
     void publish(const SettingValues& values, std::uint32_t mask) noexcept;
     // [main] The values published so far, and the defaults before.
     const SettingValues& published() const noexcept { return mainSide.values; }
-    // [main] The slot to fill with key chords, and its hand-over: the keys
-    // follow the settings through the chords from the next block on (until
+    // [main] Key chords for the next block: fill(KeyChordSet&) fills them
+    // and returns true, or returns false leaving the set as it found it;
+    // once filled the keys follow the settings through the chords (until
     // then, and before any, they play the key tables they get).
-    KeyChordSet& chordSlot() noexcept { return chordSets.writeSlot(); }
-    void publishChordSlot() noexcept { chordSets.publish(); }
+    template <typename Fill>
+    bool publishChords(Fill&& fill) noexcept {
+        return chordSets.publish(fill);
+    }
 
     // [audio] At the start of a block: what the main thread published, and
     // the block's points of the settings' parameters (from `changes`, which
@@ -116,8 +119,8 @@ private:
 
     // The large members last: most blocks touch none of their bytes.
     Published mainSide;                   // [main]
-    TripleBuffer<Published> fromMain;     // [main] writes, [audio] reads
-    TripleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
+    DoubleBuffer<Published> fromMain;     // [main] writes, [audio] reads
+    DoubleBuffer<KeyChordSet> chordSets;  // [main] writes, [audio] reads
 };
 
 }  // namespace vl

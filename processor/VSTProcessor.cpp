@@ -129,7 +129,7 @@ void VSTProcessor::receiveKeyChords(IMessage& message) noexcept {
     const void* data = nullptr;
     uint32 size = 0;
     if (!binaryAttribute(message, kKeyChordSetMessageAttr, data, size)) return;
-    if (decodeKeyChordSet(data, size, settings.chordSlot())) settings.publishChordSlot();
+    settings.publishChords([&](KeyChordSet& slot) { return decodeKeyChordSet(data, size, slot); });
 }
 
 void VSTProcessor::receiveProgression(IMessage& message) noexcept {
