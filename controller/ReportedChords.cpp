@@ -4,6 +4,7 @@
 
 #include "chords/KeyTableBuilder.h"
 #include "processor/KeyOutputs.h"
+#include "processor/LeadOutputs.h"
 #include "processor/ProgressionOutputs.h"
 
 namespace vl {
@@ -16,7 +17,40 @@ void ReportedChords::onOutput(std::uint32_t id) {
         if (mode != KeyboardMode::off) keyPressed();
     } else if (id == kSoundingChordParamId) {
         progressionChanged();
+    } else if (id >= kFirstLeadParamId && id < kFirstLeadParamId + kLeadParams) {
+        leadPlaced();
     }
+}
+
+void ReportedChords::leadPlaced() {
+    // Shown once all four values belong to the same chord, and only once.
+    ReportedLeadPair pairs[kLeadParams];
+    for (std::uint32_t slot = 0; slot < kLeadParams; ++slot) {
+        if (!reportedLeadPair(outputs.value(kFirstLeadParamId + slot), pairs[slot])) return;
+        if (pairs[slot].chord != pairs[0].chord) return;
+    }
+    if (pairs[0].chord == shownLead) return;
+    shownLead = pairs[0].chord;
+    // The placement moves notes by octaves only: each keeps the velocity
+    // of the note of its pitch class in the chord as built, shown before.
+    const std::vector<MidiNote>& built = sounding.shown();
+    std::vector<MidiNote> notes;
+    for (const ReportedLeadPair& pair : pairs) {
+        for (int pitch : pair.pitches) {
+            if (pitch < 0) continue;
+            MidiNote note;
+            note.pitch = static_cast<std::uint8_t>(pitch);
+            const auto same =
+                std::find_if(built.begin(), built.end(), [&](const MidiNote& b) { return b.pitch % 12 == pitch % 12; });
+            if (same != built.end()) {
+                note.velocity = same->velocity;
+                note.channel = same->channel;
+            }
+            notes.push_back(note);
+        }
+    }
+    if (notes.empty()) return;
+    sounding.show(notes);
 }
 
 void ReportedChords::progressionChanged() {

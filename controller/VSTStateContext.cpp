@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "processor/KeyOutputs.h"
+#include "processor/LeadOutputs.h"
 #include "processor/ProgressionOutputs.h"
 
 namespace vl {
@@ -13,10 +14,11 @@ std::vector<ScaleShape> shapesOf(const DocumentSet& documents) {
     return &documents == &compiledInDocuments() ? compiledInScaleShapes() : loadScaleShapes(documents);
 }
 
-// What the processor reports: the progression, then the keys.
+// What the processor reports: the progression, the keys, the chords the lead places.
 std::vector<OutputParameter> outputParameters() {
     std::vector<OutputParameter> all(kProgressionOutputs.begin(), kProgressionOutputs.end());
     all.insert(all.end(), kKeyOutputs.begin(), kKeyOutputs.end());
+    all.insert(all.end(), kLeadOutputs.begin(), kLeadOutputs.end());
     return all;
 }
 

@@ -7,6 +7,9 @@
 // 4 s in which nothing sounded or waited, and while lead is off: the next
 // chord then sounds as built.
 //
+// Every chord placed is reported through the lead output parameters
+// (LeadOutputs.h), for the editor to name what sounds.
+//
 // Each chord carries a tag chosen by the caller; scheduled notes are handed
 // back through the caller's function, with the tag, when they start.
 //
@@ -17,9 +20,11 @@
 #include <array>
 #include <cstdint>
 
+#include "LeadOutputs.h"
 #include "LeadVoicing.h"
 #include "NoteMessages.h"
 #include "NoteScheduler.h"
+#include "OutputParameterWriter.h"
 #include "choices/PlaySettings.h"
 
 namespace vl {
@@ -38,6 +43,11 @@ public:
         sampleRate = rate;
         atOnceKnown = false;  // worked out by the block's first chord: most blocks start none
     }
+
+    // Where this block's reports of placed chords go (null: none can).
+    void beginReport(Steinberg::Vst::IParameterChanges* changes) noexcept { reported.begin(changes); }
+    // [any] From the next block on the report goes out again (a new activation).
+    void resendReport() noexcept { reported.resend(); }
 
     // The settings change within the block: chords started from here on take them.
     void change(const PlaySettings& next) noexcept {
@@ -63,6 +73,7 @@ public:
             if (count > 0) {
                 lastChordCount = count;
                 lastChord = placed;
+                report(offset);
             }
         } else {
             lastChordCount = 0;  // lead starts afresh when it is switched on
@@ -114,6 +125,16 @@ public:
     }
 
 private:
+    void report(std::int32_t offset) noexcept {
+        placedChords = (placedChords + 1) % kLeadChordCycle;
+        for (std::size_t slot = 0; slot < kLeadParams; ++slot) {
+            const std::size_t i = slot * kLeadNotesPerParam;
+            const int a = i < lastChordCount ? placed[i].pitch : -1;
+            const int b = i + 1 < lastChordCount ? placed[i + 1].pitch : -1;
+            reported.set(slot, leadValue(placedChords, a, b), offset);
+        }
+    }
+
     NoteScheduler scheduler;
     PlaySettings settings;
     std::int64_t position = 0;
@@ -124,6 +145,8 @@ private:
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
     std::int64_t quietSamples = 0;
+    OutputParameterWriter<kLeadOutputs.size()> reported{kLeadOutputs};
+    std::uint32_t placedChords = 0;  // counted modulo kLeadChordCycle
 };
 
 }  // namespace vl

@@ -226,6 +226,7 @@ tresult VSTProcessor::setActive(TBool state) {
         controls.restart();
         progression.resendOutputs();
         keyReport.restart();
+        starter.resendReport();
     }
     return AudioEffect::setActive(state);
 }
@@ -424,6 +425,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     keyReport.report(data);
     settings.beginBlock(data.inputParameterChanges, samples);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
+    starter.beginReport(data.outputParameterChanges);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);

@@ -79,6 +79,12 @@ protected:
         return text.substr(0, text.find('\n'));
     }
     // The row's lines after the name: one a note, as "name+octave:velocity".
+    // The names of noteLines, without their velocities.
+    std::vector<std::string> noteNames() {
+        std::vector<std::string> names = noteLines();
+        for (std::string& n : names) n = n.substr(0, n.find(':'));
+        return names;
+    }
     std::vector<std::string> noteLines() {
         std::vector<std::string> out;
         std::string text = row();
@@ -188,6 +194,29 @@ TEST_F(ChordRowTest, NamesTheProgressionsChordAndKeepsItAfterTheStop) {
     process();
     EXPECT_EQ(nameLine(), "chord: G7") << "after the progression stopped";
     EXPECT_EQ(noteLines(), (std::vector<std::string>{"G3:100", "B3:100", "D4:100", "F4:100"}));
+}
+
+// With the lead voicing the processor moves each chord near the previous
+// one: the row shows the notes it started, not the chord as built.
+TEST_F(ChordRowTest, NamesTheChordTheLeadPlaces) {
+    ChoiceModel& model = context().getChoices();
+    ASSERT_TRUE(model.setVoicing(kVoicingModeLead));
+    click(host::firstEditorChordBoxPixel(1280, 768, 0, 0));
+    EXPECT_EQ(noteNames(), (std::vector<std::string>{"C4", "E4", "G4"})) << "the first chord sounds as built";
+    // Eb major, built Eb4 G4 Bb4, is nearest to C4 E4 G4 as Bb3 Eb4 G4.
+    click(host::firstEditorChordBoxPixel(1280, 768, 3, 0));
+    EXPECT_EQ(nameLine(), "chord: Eb/Bb");
+    EXPECT_EQ(noteNames(), (std::vector<std::string>{"*Bb3", "*Eb4", "G4"}));
+    // A key's chord in chords mode: D minor, nearest to that as A3 D4 F4.
+    ASSERT_TRUE(model.setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    keys(true, {62});
+    EXPECT_EQ(nameLine(), "chord: Dm/A");
+    EXPECT_EQ(noteNames(), (std::vector<std::string>{"A3", "D4", "F4"}));
+    keys(false, {62});
+    // The same key again is placed again, near itself: the row still shows it.
+    keys(true, {62});
+    EXPECT_EQ(nameLine(), "chord: Dm/A");
+    keys(false, {62});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "controller/SettingParameters.h"
 #include "processor/KeyOutputs.h"
+#include "processor/LeadOutputs.h"
 #include "processor/ProgressionOutputs.h"
 #include "support/BundleFixture.h"
 #include "vst3/helpers/FUID.h"
@@ -157,7 +158,8 @@ TEST_F(BundleTest, InterfaceSlotsAreWhereHostsCallThem) {
     IEditController* controller = plugin->controller();
     auto getParameterCount = reinterpret_cast<int (*)(void*)>(slot(controller, 8));
     EXPECT_EQ(getParameterCount(controller),
-              SettingParameters::kCount + 16 * 130 + static_cast<int>(kProgressionOutputs.size() + kKeyOutputs.size()));
+              SettingParameters::kCount + 16 * 130 +
+                  static_cast<int>(kProgressionOutputs.size() + kKeyOutputs.size() + kLeadOutputs.size()));
     auto mapping = host::queryRef<IMidiMapping>(controller);
     ASSERT_TRUE(mapping);
     auto assignment = reinterpret_cast<int (*)(void*, int, short, short, unsigned int&)>(slot(mapping.get(), 3));
