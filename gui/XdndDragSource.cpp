@@ -1,5 +1,7 @@
 #include "XdndDragSource.h"
 
+#include "CheckedX11.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -20,12 +22,6 @@ constexpr std::uint16_t kGrabbedEvents =
 constexpr int kMaxDepth = 32;  // windows nested deeper are not looked into
 
 xcb_connection_t* xcbOf(Display* display) noexcept { return XGetXCBConnection(display); }
-
-bool carriedOut(xcb_connection_t* connection, xcb_void_cookie_t cookie) noexcept {
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    std::free(error);
-    return error == nullptr;
-}
 
 xcb_window_t rootOf(Display* display) noexcept {
     return static_cast<xcb_window_t>(RootWindow(display, DefaultScreen(display)));
