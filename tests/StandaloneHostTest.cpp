@@ -2,7 +2,9 @@
 // its printed events, its JACK ports and its end on a signal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -188,6 +190,12 @@ protected:
         name = clientName(host->err());
         ASSERT_FALSE(name.empty()) << "the host did not become a JACK client: " << host->err();
         ASSERT_TRUE(client->waitForPort(name + ":midi_out", 5s));
+        // Told to connect midi_out to this client, the host may still be
+        // doing so when it says it plays: what it sends before would be lost.
+        const auto connect = std::find(extra.begin(), extra.end(), "--connect");
+        if (connect != extra.end() && connect + 1 != extra.end() && *(connect + 1) == client->inPort()) {
+            ASSERT_TRUE(client->waitForConnectionFrom(name + ":midi_out", 5s)) << host->err();
+        }
     }
     void openClient(const std::string& server = {}) {
         const char* shared = std::getenv("JACK_DEFAULT_SERVER");

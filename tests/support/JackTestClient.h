@@ -77,6 +77,16 @@ public:
         }
         return true;
     }
+    // Waits until this client's input hears the port of that name (another
+    // client's connection, made on its own time).
+    bool waitForConnectionFrom(const std::string& name, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (jack_port_connected_to(in, name.c_str()) == 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     // Plays the messages in one later block, each at its offset.
     void sendInOneBlock(const std::vector<MidiMessage>& messages) {
         std::lock_guard lock(mutex);
