@@ -84,8 +84,8 @@ TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
     auto runAndRead = [&] {
         run();
         block.outputParameters().forEachLast([&](Vst::ParamID id, Vst::ParamValue value) {
-            for (const OutputParameter& spec : kKeyOutputs)
-                if (spec.id == id) reported[id] = spec.plain(value);
+            for (const OutputParameter& parameter : kKeyOutputs)
+                if (parameter.id == id) reported[id] = parameter.plain(value);
         });
     };
     auto held = [&](std::size_t slot) -> std::string {
