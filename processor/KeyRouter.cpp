@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "PlayableNote.h"
+
 namespace vl {
 
 using Steinberg::Vst::Event;
@@ -14,14 +16,6 @@ int keyIndex(std::int32_t channel, std::int32_t pitch) noexcept {
     if (channel < 0 || channel >= static_cast<std::int32_t>(NotePlayer::kChannels)) return -1;
     if (pitch < 0 || pitch >= static_cast<std::int32_t>(NotePlayer::kPitches)) return -1;
     return channel * static_cast<int>(NotePlayer::kPitches) + pitch;
-}
-
-// The MIDI velocity of a note-on's velocity, which is above 0: the nearest,
-// but at least 1, since a note-on at 0 ends its note.
-std::uint8_t midiVelocity(float velocity) noexcept {
-    if (velocity >= 1.0f) return 127;
-    const auto nearest = static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
-    return nearest > 0 ? nearest : 1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +72,43 @@ private:
     Steinberg::Vst::IParameterChanges* out = nullptr;
     std::atomic<std::uint32_t> resendRequests{0};
     std::uint32_t resendsDone = 0;
+};
+
+// The same for values of which only a block's last counts, as hosts hand
+// on to the controller: a block's changes wait for its end, and then each
+// parameter changed goes out once, at the offset of its last change (not
+// at all when that leaves it as it was).
+template <std::size_t N>
+class LastValueWriter {
+public:
+    explicit LastValueWriter(const std::array<OutputParameter, N>& parameterList) noexcept : writer(parameterList) {}
+
+    // [any] As OutputParameterWriter::resend.
+    void resend() noexcept { writer.resend(); }
+
+    // The value of parameter `slot` from `offset` of this block on.
+    void set(std::size_t slot, std::uint32_t plain, Steinberg::int32 offset) noexcept {
+        if (slot >= N) return;
+        values[slot] = plain;
+        offsets[slot] = offset;
+        changed |= std::uint32_t{1} << slot;
+    }
+    // At the end of a block: the values owed from earlier blocks at offset 0,
+    // then the block's changes, into `changes` (null: owed to the next block).
+    void endBlock(Steinberg::Vst::IParameterChanges* changes) noexcept {
+        writer.begin(changes);
+        for (; changed != 0; changed &= changed - 1) {
+            const auto slot = static_cast<std::size_t>(std::countr_zero(changed));
+            writer.set(slot, values[slot], offsets[slot]);
+        }
+    }
+
+private:
+    static_assert(N <= 32);
+    OutputParameterWriter<N> writer;
+    std::array<std::uint32_t, N> values{};
+    std::array<Steinberg::int32, N> offsets{};
+    std::uint32_t changed = 0;  // a bit for each parameter changed in this block
 };
 
 }  // namespace vl

@@ -246,9 +246,12 @@ tresult VSTProcessor::setProcessing(TBool state) {
 // nothing, but a key let go in it still lets go: what it held, also a note
 // it passed through, is owed to the start of the next block that has a
 // list. Its other events are lost, as they must be.
+//
+// Either way every key is reported for the editor as it is read: the input
+// is read once.
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
-    const int32 last = samples > 0 && listed ? samples - 1 : 0;
+    const int32 last = samples > 0 ? samples - 1 : 0;
     const int32 count = data.inputEvents->getEventCount();
     // The offset from which the settings have something to apply; most
     // blocks have nothing, and the loop keeps it in a register.
@@ -256,8 +259,9 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
     for (int32 i = 0; i < count; ++i) {
         Event e{};
         if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        if (!listed && !KeyRouter::releases(e)) continue;
         const int32 at = std::clamp(e.sampleOffset, 0, last);
+        keyReport.note(e, at);
+        if (!listed && !KeyRouter::releases(e)) continue;
         if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
         if (at >= settingsDue) {
             applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
@@ -422,10 +426,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
-    keyReport.report(data);
+    keyReport.beginBlock();
     settings.beginBlock(data.inputParameterChanges, samples);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
-    starter.beginReport(data.outputParameterChanges);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);
@@ -442,6 +445,10 @@ tresult VSTProcessor::process(ProcessData& data) {
         followSettings(none, samples > 0 ? samples - 1 : 0, false);  // what a change of mode releases is owed
         progression.skipBlock(data, samples, processSetup.sampleRate);
     }
+    // The keys before the chords the lead placed: the controller shows a
+    // key's chord as built, and then where the lead put it.
+    keyReport.endBlock(data.outputParameterChanges);
+    starter.endReport(data.outputParameterChanges);
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);
     samplePosition += samples;

@@ -131,7 +131,8 @@ private:
     // The block's note stages; `samples` is its sample count, 0 or more.
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
                    Steinberg::int32 samples) noexcept;
-    // The input events; without the host's output list (`listed` false) only the keys let go.
+    // The input events, each key reported as it is read; without the host's
+    // output list (`listed` false) only the keys let go are routed.
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out, Steinberg::int32 samples,
                           bool listed) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
