@@ -15,14 +15,14 @@ void KeyReport::takeRestart() noexcept {
     for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot) outputs.set(slot, 0, 0);
 }
 
-void KeyReport::press(int16 pitch, int16 channel, float velocity, int32 offset) noexcept {
-    if (pitch < 0 || pitch >= 128 || channel < 0 || channel >= 16) return;
-    const auto p = static_cast<std::uint8_t>(pitch);
-    const std::uint8_t v = midiVelocity(velocity);  // as the keys play it
+void KeyReport::press(const Vst::NoteOnEvent& e, int32 offset) noexcept {
+    if (e.pitch < 0 || e.pitch >= 128 || e.channel < 0 || e.channel >= 16) return;
+    const auto p = static_cast<std::uint8_t>(e.pitch);
+    const std::uint8_t v = midiVelocity(e.velocity);  // as the keys play it
     presses = (presses + 1) % kKeyPressCycle;
     outputs.set(kLastKeySlot, keyValue(p, v) + presses * kKeyValueSteps, offset);
     const bool wasHeld = holders[p] != 0;
-    holders[p] = static_cast<std::uint16_t>(holders[p] | 1u << channel);
+    holders[p] = static_cast<std::uint16_t>(holders[p] | 1u << e.channel);
     if (wasHeld) return;
     slotOf[p] = -1;
     const int free = std::countr_one(slotsUsed);
@@ -32,8 +32,7 @@ void KeyReport::press(int16 pitch, int16 channel, float velocity, int32 offset) 
     outputs.set(static_cast<std::size_t>(free), keyValue(p, v), offset);
 }
 
-void KeyReport::release(int16 pitch, int16 channel, int32 offset) noexcept {
-    const auto p = static_cast<std::size_t>(pitch);
+void KeyReport::letGo(std::size_t p, unsigned channel, int32 offset) noexcept {
     holders[p] = static_cast<std::uint16_t>(holders[p] & ~(1u << channel));
     if (holders[p] != 0 || slotOf[p] < 0) return;
     const auto slot = static_cast<std::size_t>(slotOf[p]);

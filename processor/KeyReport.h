@@ -10,7 +10,7 @@
 // last value, so a key pressed and let go within one block leaves its held
 // slot as it was (the key pressed last still names it).
 //
-// [audio] beginBlock, note, endBlock; [any] restart. Nothing allocates,
+// [audio] beginBlock, press, release, endBlock; [any] restart. Nothing allocates,
 // locks or throws.
 #pragma once
 
@@ -39,20 +39,16 @@ public:
     void beginBlock() noexcept {
         if (restarts.load(std::memory_order_acquire) != restartsDone) takeRestart();
     }
-    // [audio] An input event at `offset` (inside the block), in the block's
-    // order: a note-on presses its key, a note-off or a note-on at velocity 0
-    // (or none above it) lets go; other events are no keys.
+    // [audio] A key pressed (a note-on above velocity 0) or let go (a
+    // note-off, or a note-on at velocity 0 or none above it) at `offset`
+    // (inside the block), in the block's order.
+    void press(const Steinberg::Vst::NoteOnEvent& e, Steinberg::int32 offset) noexcept;
     // Inline for the usual release, of a key not held.
-    void note(const Steinberg::Vst::Event& e, Steinberg::int32 offset) noexcept {
-        using Steinberg::Vst::Event;
-        if (e.type == Event::kNoteOnEvent) {
-            if (e.noteOn.velocity > 0.0f)
-                press(e.noteOn.pitch, e.noteOn.channel, e.noteOn.velocity, offset);
-            else if (held(e.noteOn.pitch, e.noteOn.channel))
-                release(e.noteOn.pitch, e.noteOn.channel, offset);
-        } else if (e.type == Event::kNoteOffEvent && held(e.noteOff.pitch, e.noteOff.channel)) {
-            release(e.noteOff.pitch, e.noteOff.channel, offset);
-        }
+    void release(const Steinberg::Vst::Event& e, Steinberg::int32 offset) noexcept {
+        const bool on = e.type == Steinberg::Vst::Event::kNoteOnEvent;
+        const Steinberg::int16 pitch = on ? e.noteOn.pitch : e.noteOff.pitch;
+        const Steinberg::int16 channel = on ? e.noteOn.channel : e.noteOff.channel;
+        if (held(pitch, channel)) letGo(static_cast<std::size_t>(pitch), static_cast<unsigned>(channel), offset);
     }
     // [audio] At the end of a block: the values it changed, into `changes`
     // (null: they are owed to the next block that has a list).
@@ -67,9 +63,8 @@ private:
                (holders[static_cast<std::size_t>(pitch)] >> channel & 1u) != 0;
     }
     void takeRestart() noexcept;
-    void press(Steinberg::int16 pitch, Steinberg::int16 channel, float velocity, Steinberg::int32 offset) noexcept;
-    // Lets go of a held key on one channel.
-    void release(Steinberg::int16 pitch, Steinberg::int16 channel, Steinberg::int32 offset) noexcept;
+    // Lets go of a key held on this channel.
+    void letGo(std::size_t pitch, unsigned channel, Steinberg::int32 offset) noexcept;
 
     LastValueWriter<kKeyOutputs.size()> outputs{kKeyOutputs};
     std::array<std::uint16_t, 128> holders{};  // a bit for each channel holding the pitch

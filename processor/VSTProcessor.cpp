@@ -251,23 +251,41 @@ tresult VSTProcessor::setProcessing(TBool state) {
 // is read once.
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
+    IEventList& in = *data.inputEvents;
     const int32 last = samples > 0 ? samples - 1 : 0;
-    const int32 count = data.inputEvents->getEventCount();
-    // The offset from which the settings have something to apply; most
-    // blocks have nothing, and the loop keeps it in a register.
+    const int32 count = in.getEventCount();
+    // The offset from which the settings have something to apply, and the
+    // one up to which nothing timed waits to go out before an event: most
+    // blocks have nothing of either, and the loop keeps both in registers.
     int32 settingsDue = listed ? settingsDueOffset() : INT32_MAX;
+    int32 quietThrough = listed ? timedQuietThrough() : INT32_MAX;
     for (int32 i = 0; i < count; ++i) {
-        Event e{};
-        if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
+        Event e;  // filled by the host
+        if (in.getEvent(i, e) != kResultOk) continue;
         const int32 at = std::clamp(e.sampleOffset, 0, last);
-        keyReport.note(e, at);
-        if (!listed && !KeyRouter::releases(e)) continue;
-        if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+        const bool pressed = KeyRouter::presses(e);
+        const bool released = !pressed && KeyRouter::releases(e);
+        if (pressed)
+            keyReport.press(e.noteOn, at);
+        else if (released)
+            keyReport.release(e, at);
+        if (!listed && !released) continue;
+        if (e.sampleOffset > quietThrough) {
+            emitWaitingUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
+            quietThrough = timedQuietThrough();
+        }
         if (at >= settingsDue) {
             applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
             settingsDue = settingsDueOffset();
         }
-        if (!keys.route(e, at, notePlayer, out)) out.addEvent(e);
+        if (pressed) {
+            if (!keys.press(e, at, notePlayer, out)) out.addEvent(e);
+            quietThrough = timedQuietThrough();  // the key's chord may be strummed
+        } else if (released) {
+            if (!keys.lift(e, at, notePlayer, out)) out.addEvent(e);
+        } else if (!keys.route(e, notePlayer, out)) {
+            out.addEvent(e);
+        }
     }
 }
 
