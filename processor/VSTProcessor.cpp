@@ -458,7 +458,7 @@ tresult VSTProcessor::process(ProcessData& data) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {
-        NoEventList none;
+        IEventList& none = noEventList();
         routeInputEvents(data, none, samples, false);
         followSettings(none, samples > 0 ? samples - 1 : 0, false);  // what a change of mode releases is owed
         progression.skipBlock(data, samples, processSetup.sampleRate);
