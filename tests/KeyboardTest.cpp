@@ -572,6 +572,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRelease{"ChordsModeChord", triads(), 60, keyEvent(false, 60, 0), {off(60, 0), off(64, 1), off(67, 2)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Owed note-offs leave in the order they were owed, also where the list
+// refuses some of them again: those stay owed, and one owed later follows
+// them.
+TEST_F(KeyboardTest, OwedReleasesKeepTheirOrderThroughRefusals) {
+    for (int pitch : {60, 62, 64}) press(pitch, 0);
+    ASSERT_EQ(run(), (std::vector{on(60, -1), on(62, -1), on(64, -1)}));  // adds 0..2
+    auto liftWithoutList = [&](std::vector<int> pitches) {
+        for (int pitch : pitches) lift(pitch, 0);
+        block.setEventListsPresent(true, false);
+        run();
+        block.setEventListsPresent(true, true);
+    };
+    liftWithoutList({60, 62});
+    block.output().rejectAddNumber(3);  // the first owed note-off
+    EXPECT_EQ(run(), (std::vector{off(62, -1)}));
+    liftWithoutList({64});
+    EXPECT_EQ(run(), (std::vector{off(60, -1), off(64, -1)}));
+    EXPECT_TRUE(run().empty());
+}
+
 // Every note on the output has an id no other sounding note has, also where
 // the host's ids for the keys it passes are the plug-in's own, and each
 // note-off carries its note-on's id.
