@@ -154,10 +154,12 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8
     return start(out, slot, noteOn, velocity);
 }
 
-bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
+bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
     const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
     if (!send(out, slot, noteOn)) return false;
-    sounding[slot].noteId = noteOn.noteOn.noteId;  // for passedId: nobody holds it
+    // For passedId and adopt: nobody holds it.
+    sounding[slot].noteId = noteOn.noteOn.noteId;
+    sounding[slot].velocity = velocity;
     return true;
 }
 
@@ -200,7 +202,7 @@ void NotePlayer::makeNoteOff(Event& e, std::int32_t noteId, std::int32_t sampleO
     e.sampleOffset = sampleOffset;
 }
 
-void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept {
+void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch) noexcept {
     if (!inRange(channel, pitch)) return;
     const std::uint32_t slot = channel * kPitches + pitch;
     Sounding& s = sounding[slot];
@@ -210,7 +212,7 @@ void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t ve
     }
     // The key's note-on left after any note-off owed here, which would now end it.
     if (s.owed()) forgive(slot);
-    s = Sounding{1, velocity, kNotOwed, noteId};
+    s.holders = 1;
     ++soundingNotes;
 }
 

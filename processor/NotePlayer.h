@@ -42,8 +42,9 @@ public:
     bool hold(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // A key's note-on passing as it came, held by nobody in the count: adds
     // `noteOn`, the caller's copy, with an id of the player's where it has
-    // one (after a note-off owed on its pitch). False when refused.
-    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn) noexcept;
+    // one (after a note-off owed on its pitch), and keeps that id and the
+    // key's MIDI `velocity` for adopt. False when refused.
+    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // Removes one holder; the last adds the note-off, with the note-on's id
     // and velocity, or owes it when the list refuses it. A note nobody holds
     // is left alone.
@@ -71,9 +72,10 @@ public:
         }
         if (out.addEvent(release) != Steinberg::kResultOk) oweRelease(release);
     }
-    // Counts a note that already sounds, started by a key that passed
-    // through before it was counted, as held once more (once, if it was not).
-    void adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept;
+    // Counts a note that already sounds, started through pass by a key that
+    // is counted now, as held once more (once, with the id and velocity
+    // pass kept, if it was not).
+    void adopt(std::uint8_t channel, std::uint8_t pitch) noexcept;
     // Adds the owed note-offs at `sampleOffset`, in the order they were owed;
     // those the list refuses stay owed.
     void sendOwed(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {
