@@ -252,38 +252,43 @@ tresult VSTProcessor::setProcessing(TBool state) {
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
     IEventList& in = *data.inputEvents;
-    const int32 last = samples > 0 ? samples - 1 : 0;
     const int32 count = in.getEventCount();
-    // The offset from which the settings have something to apply, and the
-    // one up to which nothing timed waits to go out before an event: most
-    // blocks have nothing of either, and the loop keeps both in registers.
-    int32 settingsDue = listed ? settingsDueOffset() : INT32_MAX;
-    int32 quietThrough = listed ? timedQuietThrough() : INT32_MAX;
+    if (count <= 0) return;
+    const int32 last = samples > 0 ? samples - 1 : 0;
+    // What waits to go before an event: the strummed notes, chord changes
+    // and controllers due up to its offset (nothing timed waits up to
+    // `quietThrough`), and the settings' changes due at it (from
+    // `settingsDue`). Most blocks have neither, and the loop keeps in a
+    // register the one offset from which an event needs either.
+    int32 quietThrough = INT32_MAX;
+    int32 settingsDue = INT32_MAX;
+    const auto waitingFrom = [&] {
+        quietThrough = timedQuietThrough();
+        settingsDue = settingsDueOffset();
+        const int32 timed = quietThrough < INT32_MAX ? quietThrough + 1 : INT32_MAX;
+        // Settings due at 0 are due before any event, also one placed before the block.
+        return std::min(timed, settingsDue > 0 ? settingsDue : INT32_MIN);
+    };
+    int32 waiting = listed ? waitingFrom() : INT32_MAX;
     for (int32 i = 0; i < count; ++i) {
         Event e;  // filled by the host
         if (in.getEvent(i, e) != kResultOk) continue;
         const int32 at = std::clamp(e.sampleOffset, 0, last);
-        const bool pressed = KeyRouter::presses(e);
-        const bool released = !pressed && KeyRouter::releases(e);
-        if (pressed)
+        if (e.sampleOffset >= waiting) {
+            if (e.sampleOffset > quietThrough) emitWaitingUntil(out, e.sampleOffset);
+            if (at >= settingsDue)
+                applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
+            waiting = waitingFrom();
+        }
+        if (KeyRouter::presses(e)) {
             keyReport.press(e.noteOn, at);
-        else if (released)
-            keyReport.release(e, at);
-        if (!listed && !released) continue;
-        if (e.sampleOffset > quietThrough) {
-            emitWaitingUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-            quietThrough = timedQuietThrough();
-        }
-        if (at >= settingsDue) {
-            applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
-            settingsDue = settingsDueOffset();
-        }
-        if (pressed) {
+            if (!listed) continue;
             if (!keys.press(e, at, notePlayer, out)) out.addEvent(e);
-            quietThrough = timedQuietThrough();  // the key's chord may be strummed
-        } else if (released) {
+            waiting = waitingFrom();  // the key's chord may be strummed
+        } else if (KeyRouter::releases(e)) {
+            keyReport.release(e, at);
             if (!keys.lift(e, at, notePlayer, out)) out.addEvent(e);
-        } else if (!keys.route(e, notePlayer, out)) {
+        } else if (listed && !keys.route(e, notePlayer, out)) {
             out.addEvent(e);
         }
     }
@@ -296,30 +301,32 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     if (data.numOutputs < 1 || data.outputs == nullptr) return;
     const auto samples = static_cast<std::size_t>(data.numSamples);
     const bool wide = data.symbolicSampleSize == kSample64;
-    const AudioBusBuffers* in = data.numInputs >= 1 && data.inputs != nullptr ? &data.inputs[0] : nullptr;
+    const AudioBusBuffers* in = data.numInputs >= 1 && data.inputs != nullptr && !wide ? &data.inputs[0] : nullptr;
+    const int32 inChannels = in != nullptr && in->channelBuffers32 != nullptr ? in->numChannels : 0;
     for (int32 bus = 0; bus < data.numOutputs; ++bus) {
         AudioBusBuffers& out = data.outputs[bus];
         if (out.channelBuffers32 == nullptr) continue;
-        for (int32 ch = 0; ch < out.numChannels && ch < 64; ++ch) {
+        const int32 channels = std::min<int32>(out.numChannels, 64);
+        const int32 copied = bus == 0 ? std::min(inChannels, channels) : 0;
+        std::uint64_t silent = 0;
+        for (int32 ch = 0; ch < channels; ++ch) {
             const std::uint64_t bit = std::uint64_t{1} << ch;
             if (wide) {
                 if (Sample64* dst = out.channelBuffers64[ch]; dst != nullptr) std::fill_n(dst, samples, 0.0);
-                out.silenceFlags |= bit;
+                silent |= bit;
                 continue;
             }
             Sample32* dst = out.channelBuffers32[ch];
             if (dst == nullptr) continue;
-            const Sample32* src = bus == 0 && in != nullptr && in->channelBuffers32 != nullptr && ch < in->numChannels
-                                      ? in->channelBuffers32[ch]
-                                      : nullptr;
-            if (src != nullptr) {
+            if (const Sample32* src = ch < copied ? in->channelBuffers32[ch] : nullptr; src != nullptr) {
                 if (src != dst) std::memmove(dst, src, samples * sizeof(Sample32));
                 out.silenceFlags = (out.silenceFlags & ~bit) | (in->silenceFlags & bit);
             } else {
                 std::fill_n(dst, samples, 0.0f);
-                out.silenceFlags |= bit;
+                silent |= bit;
             }
         }
+        out.silenceFlags |= silent;
     }
 }
 
