@@ -33,7 +33,7 @@ void MidiControlOutput::siftDown(int at) noexcept {
 // The flag is read plainly first (in begin): the exchange, a locked
 // instruction, runs once per activation.
 void MidiControlOutput::takeRestart() noexcept {
-    if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(-1);
+    if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(kUnknown);
 }
 
 void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
@@ -63,26 +63,30 @@ bool MidiControlOutput::advance(Cursor& c) const noexcept {
 inline void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
     const int value = MidiControlParameters::toMidi(*c.param, c.value);
     if (value < 0) return;
-    std::int16_t& last = lastSent[c.param->index];
-    if (!c.param->repeats && last == value) return;
+    const auto lsb = static_cast<std::uint8_t>(value & 0x7F);
+    const auto msb = static_cast<std::uint8_t>(value >> 7);  // 0 but for pitch bends
+    std::uint8_t& last = lastSent[c.param->index];
+    const bool bend = c.param->control == kPitchBend;
+    if (!c.param->repeats && last == lsb && (!bend || lastBendMsb[c.param->channel] == msb)) return;
     Event e{};
     e.busIndex = 0;
     e.sampleOffset = c.offset;
     e.type = Event::kLegacyMIDICCOutEvent;
     e.midiCCOut.controlNumber = c.param->control;
     e.midiCCOut.channel = static_cast<int8>(c.param->channel);
-    e.midiCCOut.value = static_cast<int8>(value & 0x7F);
-    e.midiCCOut.value2 = static_cast<int8>(c.param->control == kPitchBend ? value >> 7 : 0);
+    e.midiCCOut.value = static_cast<int8>(lsb);
+    e.midiCCOut.value2 = static_cast<int8>(msb);
     // A controller the list refused was not sent: the same value may go next time.
     if (out.addEvent(e) != kResultOk) return;
-    last = static_cast<std::int16_t>(value);
+    last = lsb;
+    if (bend) lastBendMsb[c.param->channel] = msb;
     // What the receiver no longer holds goes out again, whatever its value:
     // a first half (0-31) resets its second half (32-63) to 0, and Reset All
     // Controllers resets the channel's controllers.
-    if (c.param->control < 32) lastSent[c.param->index + 32u] = -1;
+    if (c.param->control < 32) lastSent[c.param->index + 32u] = kUnknown;
     if (c.param->control == kResetAllControllers) {
         const auto first = lastSent.begin() + c.param->channel * MidiControlParameters::kControls;
-        std::fill(first, first + MidiControlParameters::kControls, std::int16_t{-1});
+        std::fill(first, first + MidiControlParameters::kControls, kUnknown);
     }
 }
 

@@ -93,9 +93,12 @@ private:
     int cursorCount = 0;
     int heapSize = 0;
     Steinberg::int32 lastOffset = 0;
-    // [audio] Per parameter, the MIDI value the receiver holds from what was
-    // sent in this activation (-1: unknown, the next value goes out).
-    std::array<std::int16_t, MidiControlParameters::kCount> lastSent{};
+    // [audio] Per parameter, what the receiver holds from what was sent in
+    // this activation: the value's lower 7 bits (kUnknown: nothing known, the
+    // next value goes out), and for the pitch bend of each channel the upper 7.
+    static constexpr std::uint8_t kUnknown = 0x80;
+    std::array<std::uint8_t, MidiControlParameters::kCount> lastSent{};
+    std::array<std::uint8_t, MidiControlParameters::kChannels> lastBendMsb{};
     std::atomic<bool> restartPending{true};
 };
 

@@ -74,6 +74,10 @@ const PassCase kPassCases[] = {
     {"FourteenBitBends",
      {{2, 129, 0, 0}, {2, 129, 1, 1}, {2, 129, 8191, 2}, {2, 129, 8192, 3}, {2, 129, 16383, 4}, {2, 129, 12345, 5}},
      {{2, 129, 0, 0}, {2, 129, 1, 1}, {2, 129, 8191, 2}, {2, 129, 8192, 3}, {2, 129, 16383, 4}, {2, 129, 12345, 5}}},
+    // Bends whose lower 7 bits are alike are no repeat of each other.
+    {"BendsApartOnlyInTheirUpperBits",
+     {{4, 129, 5, 0}, {4, 129, 133, 1}, {4, 129, 8197, 2}},
+     {{4, 129, 5, 0}, {4, 129, 133, 1}, {4, 129, 8197, 2}}},
     {"ChannelPressureOnTheLastChannel", {{15, 128, 90, 30}, {15, 128, 0, 31}}, {{15, 128, 90, 30}, {15, 128, 0, 31}}},
     // Queues are merged by offset; at one offset the first queue goes first.
     {"QueuesMergedByOffset",
