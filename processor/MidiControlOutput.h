@@ -62,35 +62,43 @@ public:
     }
 
 private:
+    // A queue being read, with the MIDI value of the point it holds; the
+    // point's offset is in the cursor's key.
     struct Cursor {
-        Steinberg::int32 offset;  // of the point it holds
-        std::uint16_t next;       // the queue's next point
-        std::uint16_t count;      // at most kMaxPointsPerQueue
         Steinberg::Vst::IParamValueQueue* queue;
-        const MidiControlParameter* param;
-        double value;
+        std::uint16_t next;   // the queue's next point
+        std::uint16_t count;  // at most kMaxPointsPerQueue
+        std::uint16_t param;  // the parameter's index in MidiControlParameters
+        std::uint16_t value;
     };
-    // A heap entry: the cursor's offset above its index, so that one
-    // integer compare orders by offset and, at one offset, by queue; the
-    // second halves of 14-bit pairs (32-63) after the rest, since the first
-    // half makes the receiver take its second half as 0.
-    static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
-        const bool secondHalf = c.param->control >= 32 && c.param->control < 64;
-        return static_cast<std::uint64_t>(c.offset) << 32 | (secondHalf ? 0x80000000u : 0u) |
-               static_cast<std::uint32_t>(index);
+    static_assert(sizeof(Cursor) == 16);
+    // A cursor's key: its point's offset above its rank, so that one integer
+    // compare orders by offset and, at one offset, by queue; the second
+    // halves of 14-bit pairs (32-63) after the rest, since the first half
+    // makes the receiver take its second half as 0. The lowest bits are the
+    // cursor's index.
+    static std::uint64_t keyOf(Steinberg::int32 offset, std::uint32_t rank) noexcept {
+        return static_cast<std::uint64_t>(offset) << 32 | rank;
     }
+    static std::uint32_t rankOf(const MidiControlParameter& p, int index) noexcept {
+        const bool secondHalf = p.control >= 32 && p.control < 64;
+        return (secondHalf ? 0x80000000u : 0u) | static_cast<std::uint32_t>(index);
+    }
+    static Steinberg::int32 offsetOf(std::uint64_t key) noexcept { return static_cast<Steinberg::int32>(key >> 32); }
+    static std::size_t indexOf(std::uint64_t key) noexcept { return key & 0x7FFFFFFFu; }
+
     void takeRestart() noexcept;
     void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;
     void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
-    // Loads the cursor's next readable point; false when there is none.
-    bool advance(Cursor& c) const noexcept;
-    void emit(Steinberg::Vst::IEventList& out, const Cursor& c) noexcept;
+    // Loads the cursor's next point that stands for a MIDI value into it,
+    // and the point's offset into `key`; false when none is left.
+    bool advance(Cursor& c, std::uint64_t& key) const noexcept;
+    void emit(Steinberg::Vst::IEventList& out, const Cursor& c, Steinberg::int32 offset) noexcept;
     // Moves the key at `at` down to its place in the heap.
     void siftDown(int at) noexcept;
 
     std::array<Cursor, kMaxQueues> cursors{};
     std::array<std::uint64_t, kMaxQueues> heap{};  // a min-heap of keys
-    int cursorCount = 0;
     int heapSize = 0;
     Steinberg::int32 lastOffset = 0;
     // [audio] Per parameter, what the receiver holds from what was sent in
