@@ -44,7 +44,7 @@ public:
     // other ids are left out, as are those past the kMaxQueues-th).
     // Inline for the usual block, which has no changes at all.
     void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
-        heapSize = 0;
+        keyCount = 0;
         if (restartPending.load(std::memory_order_relaxed)) takeRestart();
         if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
     }
@@ -52,10 +52,10 @@ public:
     // order (points of one offset in the order of their queues, the second
     // halves of 14-bit pairs last).
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
-        if (heapSize > 0) emitDue(out, offset);
+        if (keyCount > 0) emitDue(out, offset);
     }
     // [audio] Whether points taken in this block wait to be emitted.
-    bool pending() const noexcept { return heapSize > 0; }
+    bool pending() const noexcept { return keyCount > 0; }
     // [audio] Emits all points not yet emitted.
     void emitRest(Steinberg::Vst::IEventList& out) noexcept {
         emitUntil(out, std::numeric_limits<Steinberg::int32>::max());
@@ -93,13 +93,31 @@ private:
     // Loads the cursor's next point that stands for a MIDI value into it,
     // and the point's offset into `key`; false when none is left.
     bool advance(Cursor& c, std::uint64_t& key) const noexcept;
+    // Reads the cursor's next point, which is there; true when it stands
+    // for a MIDI value.
+    bool readPoint(Cursor& c, std::uint64_t& key) const noexcept;
+    [[gnu::noinline]] bool skipToValue(Cursor& c, std::uint64_t& key) const noexcept;
     void emit(Steinberg::Vst::IEventList& out, const Cursor& c, Steinberg::int32 offset) noexcept;
+    // Keeps what the receiver holds after the cursor's point was sent.
+    void remember(const Cursor& c) noexcept;
+    // Emits the point of the key's cursor and moves the key on to the
+    // cursor's next point; false when its queue is done.
+    bool emitNext(Steinberg::Vst::IEventList& out, std::uint64_t& key) noexcept;
     // Moves the key at `at` down to its place in the heap.
     void siftDown(int at) noexcept;
+    // Puts the keys in offset order into the ring.
+    void formRing() noexcept;
 
     std::array<Cursor, kMaxQueues> cursors{};
-    std::array<std::uint64_t, kMaxQueues> heap{};  // a min-heap of keys
-    int heapSize = 0;
+    // The keys of the cursors with a point left. More than kRing of them are
+    // a min-heap; up to kRing, the first kRing entries are a ring in offset
+    // order, whose earliest key is at ringHead. Where the queues take turns,
+    // as a host's lanes do, a cursor's next key goes behind all others: one
+    // compare in the ring, where the heap would sift it down.
+    static constexpr int kRing = 8;  // a power of two
+    std::array<std::uint64_t, kMaxQueues> keys{};
+    int keyCount = 0;
+    int ringHead = 0;
     Steinberg::int32 lastOffset = 0;
     // [audio] Per parameter, what the receiver holds from what was sent in
     // this activation: the value's lower 7 bits (kUnknown: nothing known, the
