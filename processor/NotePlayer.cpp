@@ -1,7 +1,5 @@
 #include "NotePlayer.h"
 
-#include <algorithm>
-
 namespace vl {
 namespace {
 
@@ -53,16 +51,15 @@ std::uint32_t slotOfKey(const Event& e) noexcept {
 }  // namespace
 
 bool NotePlayer::holdAgain(std::uint32_t slot) noexcept {
-    // At most 8 notes for each of 16 x 128 keys and the mouse: far below the limit.
     Sounding& s = sounding[slot];
-    if (s.holders == UINT16_MAX) return false;
+    if (s.holders == kMostHolders) return false;
     ++s.holders;
     return true;
 }
 
 inline bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
     Sounding& s = sounding[slot];
-    if (s.owed) {
+    if (s.owed()) {
         Event off = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
         if (out.addEvent(off) != Steinberg::kResultOk) return false;
         forgive(slot);
@@ -78,7 +75,7 @@ inline bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot
 inline bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e,
                               std::uint8_t velocity) noexcept {
     if (!send(out, slot, e)) return false;
-    sounding[slot] = Sounding{1, velocity, false, e.noteOn.noteId};
+    sounding[slot] = Sounding{1, velocity, kNotOwed, e.noteOn.noteId};
     ++soundingNotes;
     return true;
 }
@@ -94,28 +91,46 @@ void NotePlayer::end(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event&
 }
 
 void NotePlayer::owe(std::uint32_t slot) noexcept {
-    // At most one entry per slot: a slot leaves the list before it is owed again.
-    sounding[slot].owed = true;
-    owed[owedCount++] = static_cast<std::uint16_t>(slot);
+    // At most once per slot: a slot leaves the queue before it is owed again.
+    const auto owing = static_cast<std::uint16_t>(slot);
+    sounding[slot].nextOwed = kLastOwed;
+    if (owedCount == 0)
+        firstOwed = owing;
+    else
+        sounding[lastOwed].nextOwed = owing;
+    lastOwed = owing;
+    ++owedCount;
 }
 
 void NotePlayer::forgive(std::uint32_t slot) noexcept {
-    sounding[slot].owed = false;
-    const auto last = std::remove(owed.begin(), owed.begin() + owedCount, static_cast<std::uint16_t>(slot));
-    owedCount = static_cast<std::uint32_t>(last - owed.begin());
+    std::uint16_t before = kLastOwed;
+    for (std::uint16_t at = firstOwed; at != slot; at = sounding[at].nextOwed) before = at;
+    unlinkOwed(before, static_cast<std::uint16_t>(slot));
+}
+
+void NotePlayer::unlinkOwed(std::uint16_t before, std::uint16_t slot) noexcept {
+    const std::uint16_t next = sounding[slot].nextOwed;
+    if (before == kLastOwed)
+        firstOwed = next;
+    else
+        sounding[before].nextOwed = next;
+    if (lastOwed == slot) lastOwed = before;
+    sounding[slot].nextOwed = kNotOwed;
+    --owedCount;
 }
 
 void NotePlayer::sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < owedCount; ++i) {
-        Sounding& s = sounding[owed[i]];
-        Event e = noteOff(owed[i], s.velocity, s.noteId, sampleOffset);
+    std::uint16_t before = kLastOwed;
+    for (std::uint16_t at = firstOwed; at != kLastOwed;) {
+        const Sounding& s = sounding[at];
+        const std::uint16_t next = s.nextOwed;
+        Event e = noteOff(at, s.velocity, s.noteId, sampleOffset);
         if (out.addEvent(e) == Steinberg::kResultOk)
-            s.owed = false;
+            unlinkOwed(before, at);
         else
-            owed[kept++] = owed[i];
+            before = at;
+        at = next;
     }
-    owedCount = kept;
 }
 
 bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept {
@@ -139,10 +154,12 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8
     return start(out, slot, noteOn, velocity);
 }
 
-bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
+bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
     const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
     if (!send(out, slot, noteOn)) return false;
-    sounding[slot].noteId = noteOn.noteOn.noteId;  // for passedId: nobody holds it
+    // For passedId and adopt: nobody holds it.
+    sounding[slot].noteId = noteOn.noteOn.noteId;
+    sounding[slot].velocity = velocity;
     return true;
 }
 
@@ -165,7 +182,7 @@ void NotePlayer::letGo(Steinberg::Vst::IEventList& out, Event& released, std::in
 void NotePlayer::oweRelease(const Event& e) noexcept {
     const std::uint32_t slot = slotOfKey(e);
     Sounding& s = sounding[slot];
-    if (s.holders > 0 || s.owed) return;
+    if (s.holders > 0 || s.owed()) return;
     const bool isOn = e.type == Event::kNoteOnEvent;
     s.velocity = isOn ? 0 : releaseVelocity(e.noteOff.velocity);
     s.noteId = isOn ? e.noteOn.noteId : e.noteOff.noteId;
@@ -185,17 +202,17 @@ void NotePlayer::makeNoteOff(Event& e, std::int32_t noteId, std::int32_t sampleO
     e.sampleOffset = sampleOffset;
 }
 
-void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept {
+void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch) noexcept {
     if (!inRange(channel, pitch)) return;
     const std::uint32_t slot = channel * kPitches + pitch;
     Sounding& s = sounding[slot];
     if (s.holders > 0) {
-        if (s.holders < UINT16_MAX) ++s.holders;
+        if (s.holders < kMostHolders) ++s.holders;
         return;
     }
     // The key's note-on left after any note-off owed here, which would now end it.
-    if (s.owed) forgive(slot);
-    s = Sounding{1, velocity, false, noteId};
+    if (s.owed()) forgive(slot);
+    s.holders = 1;
     ++soundingNotes;
 }
 
