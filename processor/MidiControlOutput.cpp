@@ -30,8 +30,15 @@ void MidiControlOutput::siftDown(int at) noexcept {
     keys[static_cast<std::size_t>(at)] = key;
 }
 
+// An insertion sort: the keys mostly come in order already.
 void MidiControlOutput::formRing() noexcept {
-    std::sort(keys.begin(), keys.begin() + keyCount);
+    for (int i = 1; i < keyCount; ++i) {
+        const std::uint64_t key = keys[static_cast<std::size_t>(i)];
+        int at = i;
+        for (; at > 0 && key < keys[static_cast<std::size_t>(at - 1)]; --at)
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(at - 1)];
+        keys[static_cast<std::size_t>(at)] = key;
+    }
     ringHead = 0;
 }
 
@@ -70,7 +77,8 @@ inline bool MidiControlOutput::readPoint(Cursor& c, std::uint64_t& key) const no
     if (!readQueuePoint(*c.queue, c.next++, lastOffset, offset, normalized)) return false;
     key = keyOf(offset, static_cast<std::uint32_t>(key));
     const MidiControlParameter& p = MidiControlParameters::at(c.param);
-    if (!MidiControlParameters::carriesValue(p, normalized)) return false;
+    if (!MidiControlParameters::carriesValue(p, normalized)) [[unlikely]]
+        return false;
     c.value = static_cast<std::uint16_t>(MidiControlParameters::nearestMidi(p, normalized));
     return true;
 }
@@ -103,7 +111,8 @@ inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offs
     e.type = Event::kLegacyMIDICCOutEvent;
     e.midiCCOut = {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)};
     // A controller the list refused was not sent: the same value may go next time.
-    if (out.addEvent(e) == kResultOk) remember(c);
+    if (out.addEvent(e) == kResultOk) [[likely]]
+        remember(c);
 }
 
 // What the receiver no longer holds goes out again, whatever its value: a
