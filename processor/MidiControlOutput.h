@@ -6,15 +6,19 @@
 // MidiControlParameter::repeats); a first half of a 14-bit pair and Reset
 // All Controllers make the receiver forget values, which then go out again.
 //
-// Points are merged across the queues by offset (a heap of one cursor per
-// queue), so a block with thousands of changes costs what its points cost
-// and leaves in time order. The pass-through of input events asks for the
-// controllers due up to each event's offset, so the output stays in order
-// with the rest.
+// Points are merged across the queues by offset (one cursor per queue, its
+// key in a heap, or in a ring for the usual few), so a block with thousands
+// of changes costs what its points cost and leaves in time order. The
+// pass-through of input events asks for the controllers due up to each
+// event's offset, so the output stays in order with the rest.
 //
-// A block's first kMaxQueues queues of MIDI parameters are taken: more than
-// a song's opening resets on all 16 channels, and the cursors for them are
-// all the merge keeps, so an instance stays small.
+// A block's first kMaxQueues queues of MIDI parameters are taken: a song's
+// opening sets some fifteen controllers on each of the 16 channels (reset,
+// bank select in two halves, volume, pan, expression, two effect sends,
+// modulation, sustain, the pitch bend's range through the four parameter
+// number and data entry controllers, the bend itself), 240 queues in one
+// block. The cursors and keys for them are all the merge keeps, 24 bytes a
+// queue, so an instance stays small.
 #pragma once
 
 #include <array>
