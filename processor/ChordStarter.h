@@ -78,13 +78,18 @@ public:
         } else {
             lastChordCount = 0;  // lead starts afresh when it is switched on
         }
-        if (!atOnceKnown) {
-            atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
-            atOnceKnown = true;
-        }
-        if (atOnce) return {notes, count};
+        if (startsAtOnce()) return {notes, count};
         scheduler.schedule(tag, notes, count, position + offset, settings, sampleRate);
         return {notes, 0};
+    }
+    // Starts a chord that nothing places or delays, as most chords are:
+    // true when lead is off and neither strum nor spread holds a note back,
+    // and the caller then starts its notes at once, as they came. False,
+    // with nothing done, otherwise: the chord goes through start.
+    bool startAsBuilt() noexcept {
+        if (settings.lead || !startsAtOnce()) return false;
+        lastChordCount = 0;  // as start does: lead starts afresh when it is switched on
+        return true;
     }
 
     // Calls emit(tag, note, offset) for every note due before `offset` of
@@ -125,6 +130,13 @@ public:
     }
 
 private:
+    bool startsAtOnce() noexcept {
+        if (!atOnceKnown) {
+            atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
+            atOnceKnown = true;
+        }
+        return atOnce;
+    }
     void report(std::int32_t offset) noexcept {
         placedChords = (placedChords + 1) % kLeadChordCycle;
         for (std::size_t slot = 0; slot < kLeadParams; ++slot) {

@@ -116,16 +116,22 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     }
     hold.chord = static_cast<std::uint8_t>(std::countr_zero(freeChords));
     freeChords &= freeChords - 1;
-    std::array<MidiNote, kMaxEnvelopeNotes> notes{};
-    const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
-    for (std::uint32_t i = 0; i < key.count; ++i) {
-        notes[i].channel = static_cast<std::uint8_t>(event.noteOn.channel);
-        notes[i].pitch = key.pitches[i];
-        notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
-    }
-    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
-    chords[hold.chord].start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
+    const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
+    const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
+    const bool fromKey = table.velocityFromKey;
+    const auto noteAt = [&](std::uint32_t i) {
+        return MidiNote{1, channel, key.pitches[i], fromKey ? keyVelocity : key.velocities[i], 0};
+    };
+    HeldChord& chord = chords[hold.chord];
+    if (starter.startAsBuilt()) {
+        chord.startEach(player, out, key.count, offset, noteAt);
+    } else {
+        std::array<MidiNote, kMaxEnvelopeNotes> notes;
+        for (std::uint32_t i = 0; i < key.count; ++i) notes[i] = noteAt(i);
+        const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
+        chord.start(player, out, now.notes, now.count, offset);
+    }
     return true;
 }
 
