@@ -119,19 +119,24 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     hold.pressed = true;
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
-    const bool fromKey = table.velocityFromKey;
-    const auto noteAt = [&](std::uint32_t i) {
-        return MidiNote{1, channel, key.pitches[i], fromKey ? keyVelocity : key.velocities[i], 0};
+    const auto atKeyVelocity = [&](std::uint32_t i) { return MidiNote{1, channel, key.pitches[i], keyVelocity, 0}; };
+    const auto atOwnVelocity = [&](std::uint32_t i) {
+        return MidiNote{1, channel, key.pitches[i], key.velocities[i], 0};
     };
     HeldChord& chord = chords[hold.chord];
     if (starter.startAsBuilt()) {
-        chord.startEach(player, out, key.count, offset, noteAt);
-    } else {
-        std::array<MidiNote, kMaxEnvelopeNotes> notes;
-        for (std::uint32_t i = 0; i < key.count; ++i) notes[i] = noteAt(i);
-        const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
-        chord.start(player, out, now.notes, now.count, offset);
+        // The velocity is chosen once for the chord: the loop over its notes stays small.
+        if (table.velocityFromKey)
+            chord.startEach(player, out, key.count, offset, atKeyVelocity);
+        else
+            chord.startEach(player, out, key.count, offset, atOwnVelocity);
+        return true;
     }
+    std::array<MidiNote, kMaxEnvelopeNotes> notes;
+    for (std::uint32_t i = 0; i < key.count; ++i)
+        notes[i] = table.velocityFromKey ? atKeyVelocity(i) : atOwnVelocity(i);
+    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
+    chord.start(player, out, now.notes, now.count, offset);
     return true;
 }
 
