@@ -46,7 +46,7 @@ public:
         e.type = Steinberg::Vst::Event::kNoteOnEvent;
         e.noteOn.channel = note.channel;
         e.noteOn.pitch = note.pitch;
-        e.noteOn.velocity = static_cast<float>(velocity) / 127.0f;
+        e.noteOn.velocity = kEventVelocity[velocity];
         e.noteOn.noteId = 0;  // replaced by the next id
         return start(out, slot, e, velocity);
     }
@@ -116,6 +116,13 @@ private:
         std::int32_t noteId = 0;
     };
     static constexpr std::uint32_t kSlots = kChannels * kPitches;
+    // Each byte's velocity as a note event carries it, velocity / 127,
+    // worked out once.
+    static constexpr std::array<float, 256> kEventVelocity = [] {
+        std::array<float, 256> velocities{};
+        for (std::size_t v = 0; v < velocities.size(); ++v) velocities[v] = static_cast<float>(v) / 127.0f;
+        return velocities;
+    }();
 
     // One more holder of a sounding note; false at the (unreachable) limit.
     bool holdAgain(std::uint32_t slot) noexcept {
