@@ -100,7 +100,8 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
     KeyHold& hold = holds[at];
-    hold.released = false;
+    // A fresh key, the usual one, has its state read and written once.
+    if (hold.released) hold.released = false;
     const KeyTable& table = tables.current();
     const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
     // A key struck again without a note-off between restarts: what it held ends first.
@@ -109,7 +110,7 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
         hold.pressed = false;
     }
     if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
-    endPassing(at, player, out, offset);
+    if (hold.passed) endPassing(at, player, out, offset);
     if (freeChords == 0) {
         hold.released = true;  // every chord is held: this key plays nothing
         return true;
