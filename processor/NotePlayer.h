@@ -192,7 +192,10 @@ public:
         std::uint32_t n = count;  // in a register across the list's calls
         for (std::uint32_t i = 0; i < noteCount && n < held.size(); ++i) {
             const MidiNote note = noteAt(i);
-            if (player.hold(out, note, sampleOffset)) held[n++] = Held{note.channel, note.pitch};
+            if (!player.hold(out, note, sampleOffset)) continue;
+            held[n].channel = note.channel;
+            held[n].pitch = note.pitch;
+            ++n;
         }
         count = static_cast<std::uint8_t>(n);
     }
