@@ -1,5 +1,6 @@
 #include "KeyRouter.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace vl {
@@ -78,21 +79,41 @@ bool KeyRouter::pressure(Event& event, const NotePlayer& player, IEventList& out
 
 // A note expression carries no pitch, only the host's id of its note: it
 // leaves with the id of the passed key's note that id names, and not at all
-// when no passed key came with it (its note is a key's chord, or is over),
-// as on the output the host's id may name one of the plug-in's own notes.
+// when no passed key kept among the named came with it (its note is a key's
+// chord, or is over, or came beyond kNamedKeys others), as on the output the
+// host's id may name one of the plug-in's own notes.
 bool KeyRouter::expression(Event& event, const NotePlayer& player, IEventList& out) noexcept {
     std::int32_t& id = event.type == Event::kNoteExpressionValueEvent ? event.noteExpressionValue.noteId
                                                                       : event.noteExpressionText.noteId;
     if (id == NotePlayer::kNoId) return false;
-    for (std::size_t i = 0; i < holds.size(); ++i) {
-        if (holds[i].hostId != id || !holds[i].passed) continue;
-        const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
-        const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
-        id = holds[i].counted ? player.noteIdAt(channel, pitch) : player.passedId(channel, pitch);
-        if (id != NotePlayer::kNoId) out.addEvent(event);
-        return true;
-    }
+    // Of two keys that came with one id, the first of the keys.
+    std::uint32_t key = kKeyTags;
+    for (std::uint32_t i = 0; i < namedCount; ++i)
+        if (namedIds[i] == id) key = std::min<std::uint32_t>(key, namedKeys[i]);
+    if (key == kKeyTags) return true;
+    const auto channel = static_cast<std::uint8_t>(key / NotePlayer::kPitches);
+    const auto pitch = static_cast<std::uint8_t>(key % NotePlayer::kPitches);
+    id = holds[key].counted ? player.noteIdAt(channel, pitch) : player.passedId(channel, pitch);
+    if (id != NotePlayer::kNoId) out.addEvent(event);
     return true;
+}
+
+void KeyRouter::name(std::size_t index, KeyHold& hold, std::int32_t hostId) noexcept {
+    if (hostId == NotePlayer::kNoId || namedCount == kNamedKeys) return;
+    namedIds[namedCount] = hostId;
+    namedKeys[namedCount] = static_cast<std::uint16_t>(index);
+    ++namedCount;
+    hold.named = true;
+}
+
+// Kept out of line: the release paths that call unname stay small.
+[[gnu::noinline]] void KeyRouter::forgetName(std::size_t index, KeyHold& hold) noexcept {
+    hold.named = false;
+    std::uint32_t i = 0;
+    while (namedKeys[i] != index) ++i;
+    --namedCount;
+    namedIds[i] = namedIds[namedCount];
+    namedKeys[i] = namedKeys[namedCount];
 }
 
 bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
@@ -157,12 +178,13 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     }
     const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
     const auto pitch = static_cast<std::uint8_t>(event.noteOn.pitch);
-    hold.velocity = midiVelocity(event.noteOn.velocity);
-    hold.hostId = event.noteOn.noteId;
+    const std::uint8_t velocity = midiVelocity(event.noteOn.velocity);
+    const std::int32_t hostId = event.noteOn.noteId;
     hold.counted = tables.current().mode != KeyboardMode::off || player.holders(channel, pitch) > 0;
-    hold.passed = hold.counted ? player.hold(out, event, hold.velocity) : player.pass(out, event);
+    hold.passed = hold.counted ? player.hold(out, event, velocity) : player.pass(out, event, velocity);
     hold.counted = hold.counted && hold.passed;
     if (hold.passed && !hold.counted) ++uncounted;
+    if (hold.passed) name(std::size_t{channel} * NotePlayer::kPitches + pitch, hold, hostId);
     return true;
 }
 
@@ -185,6 +207,7 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
                                player.passedId(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)));
             --uncounted;
         }
+        unname(at, hold);
         hold.passed = hold.counted = false;
         return true;
     }
@@ -224,7 +247,7 @@ void KeyRouter::share(std::int32_t channel, std::int32_t pitch, NotePlayer& play
     if (!hold.passed || hold.counted) return;
     const auto c = static_cast<std::uint8_t>(channel);
     const auto p = static_cast<std::uint8_t>(pitch);
-    player.adopt(c, p, hold.velocity, player.passedId(c, p));
+    player.adopt(c, p);
     hold.counted = true;
     --uncounted;
 }
@@ -235,7 +258,7 @@ void KeyRouter::countPassing(NotePlayer& player) noexcept {
         if (!hold.passed || hold.counted) continue;
         const auto channel = static_cast<std::uint8_t>(i / NotePlayer::kPitches);
         const auto pitch = static_cast<std::uint8_t>(i % NotePlayer::kPitches);
-        player.adopt(channel, pitch, hold.velocity, player.passedId(channel, pitch));
+        player.adopt(channel, pitch);
         hold.counted = true;
     }
     uncounted = 0;
@@ -248,6 +271,7 @@ void KeyRouter::endPassing(std::size_t index, NotePlayer& player, IEventList& ou
                      static_cast<std::uint8_t>(index % NotePlayer::kPitches), offset);
     else if (hold.passed)
         --uncounted;
+    unname(index, hold);
     hold.passed = hold.counted = false;
 }
 

@@ -63,7 +63,8 @@ public:
     // a note-off, and every release the list refuses is owed. A key's
     // pressure passes with the id of the note sounding on its pitch, a note
     // expression with the id of the passed key's note it names (or not at
-    // all when that note is not on the output).
+    // all when that note is not on the output, or when kNamedKeys other keys
+    // with the host's ids were passing as the key came).
     // `event` is the caller's copy: what passes on is made of it. False
     // when the event is to pass through unchanged (and is unchanged): it is
     // no note, or a key no MIDI message can name.
@@ -93,24 +94,26 @@ public:
     // Keys that hold a chord at once at the most: a key pressed beyond them
     // plays nothing, and its note-off is ignored.
     static constexpr std::uint32_t kMaxChords = 64;
+    // Keys passing with the host's id whose note expressions find their
+    // note at once at the most: one passing beyond them plays as any other,
+    // but expressions naming it are not passed on.
+    static constexpr std::uint32_t kNamedKeys = 128;
 
 private:
     static constexpr std::uint8_t kNoChord = 0xFF;
 
-    // What one key (a channel and a pitch) of "Event In" started: eight
-    // bytes, since there is one for each of the 2048 keys.
+    // What one key (a channel and a pitch) of "Event In" started: two
+    // bytes, since there is one for each of the 2048 keys. A passed key's
+    // velocity and id are kept in the player's slot of its pitch.
     struct KeyHold {
         std::uint8_t chord = kNoChord;  // while it is pressed, its chord among `chords`
         bool pressed : 1 = false;       // its chord plays: its note-off releases it
         bool passed : 1 = false;        // its note-on passed through: so does its note-off
         bool counted : 1 = false;       // passed, and a holder of its pitch in the player
         bool released : 1 = false;      // released for it: its note-off is ignored in any mode
-        std::uint8_t velocity = 0;      // of its passed note-on, for a later count
-        // The host's id of its passed note-on as it came: a note expression
-        // names its note by this id alone.
-        std::int32_t hostId = 0;
+        bool named : 1 = false;         // passed, and its host's id is among `namedIds`
     };
-    static_assert(sizeof(KeyHold) == 8);
+    static_assert(sizeof(KeyHold) == 2);
 
     bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
@@ -126,6 +129,13 @@ private:
     // Ends a passing key's hold on its pitch at `offset` (counted: one holder fewer).
     void endPassing(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,
                     std::int32_t offset) noexcept;
+    // Keeps the host's id of the key's passed note-on, unless it has none or
+    // kNamedKeys keys are kept already; forgets it again.
+    void name(std::size_t index, KeyHold& hold, std::int32_t hostId) noexcept;
+    void unname(std::size_t index, KeyHold& hold) noexcept {
+        if (hold.named) forgetName(index, hold);
+    }
+    void forgetName(std::size_t index, KeyHold& hold) noexcept;
 
     // Ends what a key holds: its started notes now, its unstarted never.
     void end(std::size_t index, NotePlayer& player, Steinberg::Vst::IEventList& out,
@@ -140,6 +150,12 @@ private:
     std::array<HeldChord, kMaxChords> chords{};                                 // [audio] the pressed keys' chords
     std::uint32_t uncounted = 0;                                                // [audio] keys passed, not counted
     std::uint64_t freeChords = ~std::uint64_t{0};                               // [audio] a bit for each chord free
+    // [audio] The host's ids of passed keys' note-ons as they came, and
+    // whose they are, in no order: a note expression names its note by
+    // this id alone.
+    std::array<std::int32_t, kNamedKeys> namedIds{};
+    std::array<std::uint16_t, kNamedKeys> namedKeys{};
+    std::uint32_t namedCount = 0;
     static_assert(kMaxChords <= 64 && kMaxChords < kNoChord);
 };
 

@@ -1,7 +1,5 @@
 #include "NotePlayer.h"
 
-#include <algorithm>
-
 namespace vl {
 namespace {
 
@@ -70,28 +68,46 @@ void NotePlayer::end(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event&
 }
 
 void NotePlayer::owe(std::uint32_t slot) noexcept {
-    // At most one entry per slot: a slot leaves the list before it is owed again.
-    sounding[slot].owed = true;
-    owed[owedCount++] = static_cast<std::uint16_t>(slot);
+    // At most once per slot: a slot leaves the queue before it is owed again.
+    const auto owing = static_cast<std::uint16_t>(slot);
+    sounding[slot].nextOwed = kLastOwed;
+    if (owedCount == 0)
+        firstOwed = owing;
+    else
+        sounding[lastOwed].nextOwed = owing;
+    lastOwed = owing;
+    ++owedCount;
 }
 
 void NotePlayer::forgive(std::uint32_t slot) noexcept {
-    sounding[slot].owed = false;
-    const auto last = std::remove(owed.begin(), owed.begin() + owedCount, static_cast<std::uint16_t>(slot));
-    owedCount = static_cast<std::uint32_t>(last - owed.begin());
+    std::uint16_t before = kLastOwed;
+    for (std::uint16_t at = firstOwed; at != slot; at = sounding[at].nextOwed) before = at;
+    unlinkOwed(before, static_cast<std::uint16_t>(slot));
+}
+
+void NotePlayer::unlinkOwed(std::uint16_t before, std::uint16_t slot) noexcept {
+    const std::uint16_t next = sounding[slot].nextOwed;
+    if (before == kLastOwed)
+        firstOwed = next;
+    else
+        sounding[before].nextOwed = next;
+    if (lastOwed == slot) lastOwed = before;
+    sounding[slot].nextOwed = kNotOwed;
+    --owedCount;
 }
 
 void NotePlayer::sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < owedCount; ++i) {
-        Sounding& s = sounding[owed[i]];
-        Event e = noteOff(owed[i], s.velocity, s.noteId, sampleOffset);
+    std::uint16_t before = kLastOwed;
+    for (std::uint16_t at = firstOwed; at != kLastOwed;) {
+        const Sounding& s = sounding[at];
+        const std::uint16_t next = s.nextOwed;
+        Event e = noteOff(at, s.velocity, s.noteId, sampleOffset);
         if (out.addEvent(e) == Steinberg::kResultOk)
-            s.owed = false;
+            unlinkOwed(before, at);
         else
-            owed[kept++] = owed[i];
+            before = at;
+        at = next;
     }
-    owedCount = kept;
 }
 
 bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
@@ -100,10 +116,12 @@ bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8
     return start(out, slot, noteOn, velocity);
 }
 
-bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn) noexcept {
+bool NotePlayer::pass(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
     const std::uint32_t slot = slotOf(noteOn.noteOn.channel, noteOn.noteOn.pitch);
     if (!send(out, slot, noteOn)) return false;
-    sounding[slot].noteId = noteOn.noteOn.noteId;  // for passedId: nobody holds it
+    // For passedId and adopt: nobody holds it.
+    sounding[slot].noteId = noteOn.noteOn.noteId;
+    sounding[slot].velocity = velocity;
     return true;
 }
 
@@ -126,7 +144,7 @@ void NotePlayer::letGo(Steinberg::Vst::IEventList& out, Event& released, std::in
 void NotePlayer::oweRelease(const Event& e) noexcept {
     const std::uint32_t slot = slotOfKey(e);
     Sounding& s = sounding[slot];
-    if (s.holders > 0 || s.owed) return;
+    if (s.holders > 0 || s.owed()) return;
     const bool isOn = e.type == Event::kNoteOnEvent;
     s.velocity = isOn ? 0 : releaseVelocity(e.noteOff.velocity);
     s.noteId = isOn ? e.noteOn.noteId : e.noteOff.noteId;
@@ -146,17 +164,17 @@ void NotePlayer::makeNoteOff(Event& e, std::int32_t noteId, std::int32_t sampleO
     e.sampleOffset = sampleOffset;
 }
 
-void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept {
+void NotePlayer::adopt(std::uint8_t channel, std::uint8_t pitch) noexcept {
     if (!inRange(channel, pitch)) return;
     const std::uint32_t slot = channel * kPitches + pitch;
     Sounding& s = sounding[slot];
     if (s.holders > 0) {
-        if (s.holders < UINT16_MAX) ++s.holders;
+        if (s.holders < kMostHolders) ++s.holders;
         return;
     }
     // The key's note-on left after any note-off owed here, which would now end it.
-    if (s.owed) forgive(slot);
-    s = Sounding{1, velocity, false, noteId};
+    if (s.owed()) forgive(slot);
+    s.holders = 1;
     ++soundingNotes;
 }
 

@@ -56,8 +56,9 @@ public:
     bool hold(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // A key's note-on passing as it came, held by nobody in the count: adds
     // `noteOn`, the caller's copy, with an id of the player's where it has
-    // one (after a note-off owed on its pitch). False when refused.
-    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn) noexcept;
+    // one (after a note-off owed on its pitch), and keeps that id and the
+    // key's MIDI `velocity` for adopt. False when refused.
+    bool pass(Steinberg::Vst::IEventList& out, Steinberg::Vst::Event& noteOn, std::uint8_t velocity) noexcept;
     // Removes one holder; the last adds the note-off, with the note-on's id
     // and velocity, or owes it when the list refuses it. A note nobody holds
     // is left alone.
@@ -85,9 +86,10 @@ public:
         }
         if (out.addEvent(release) != Steinberg::kResultOk) oweRelease(release);
     }
-    // Counts a note that already sounds, started by a key that passed
-    // through before it was counted, as held once more (once, if it was not).
-    void adopt(std::uint8_t channel, std::uint8_t pitch, std::uint8_t velocity, std::int32_t noteId) noexcept;
+    // Counts a note that already sounds, started through pass by a key that
+    // is counted now, as held once more (once, with the id and velocity
+    // pass kept, if it was not).
+    void adopt(std::uint8_t channel, std::uint8_t pitch) noexcept;
     // Adds the owed note-offs at `sampleOffset`, in the order they were owed;
     // those the list refuses stay owed.
     void sendOwed(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {
@@ -109,13 +111,28 @@ public:
     std::uint32_t soundingCount() const noexcept { return soundingNotes; }
 
 private:
-    struct Sounding {
-        std::uint16_t holders = 0;
-        std::uint8_t velocity = 0;
-        bool owed = false;  // nobody holds it, but its note-off has not left yet
-        std::int32_t noteId = 0;
-    };
     static constexpr std::uint32_t kSlots = kChannels * kPitches;
+    // The owed note-offs are a queue threaded through their slots: each owing
+    // slot names the next one, the last kLastOwed.
+    static constexpr std::uint16_t kNotOwed = 0xFFFF;
+    static constexpr std::uint16_t kLastOwed = 0xFFFE;
+    static_assert(kSlots < kLastOwed);
+    // Eight bytes, since there is one for each of the 2048 notes.
+    struct Sounding {
+        // At most 64 key chords, the mouse's, the progression's and one
+        // passing key hold a note, once each unless a chord repeats a pitch:
+        // a byte counts them, and a hold past its top is refused.
+        std::uint8_t holders = 0;
+        std::uint8_t velocity = 0;
+        // kNotOwed, or nobody holds it but its note-off has not left yet:
+        // the next slot owing one.
+        std::uint16_t nextOwed = kNotOwed;
+        std::int32_t noteId = 0;
+
+        bool owed() const noexcept { return nextOwed != kNotOwed; }
+    };
+    static_assert(sizeof(Sounding) == 8);
+    static constexpr std::uint8_t kMostHolders = UINT8_MAX;
     // Each byte's velocity as a note event carries it, velocity / 127,
     // worked out once.
     static constexpr std::array<float, 256> kEventVelocity = [] {
@@ -124,18 +141,17 @@ private:
         return velocities;
     }();
 
-    // One more holder of a sounding note; false at the (unreachable) limit.
+    // One more holder of a sounding note; false at the limit.
     bool holdAgain(std::uint32_t slot) noexcept {
-        // At most 8 notes for each of 16 x 128 keys and the mouse: far below the limit.
         Sounding& s = sounding[slot];
-        if (s.holders == UINT16_MAX) return false;
+        if (s.holders == kMostHolders) return false;
         ++s.holders;
         return true;
     }
     // Adds the note-on `e` after any note-off owed on its slot, with the
     // player's next id unless it has none; false when either is refused.
     bool send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept {
-        if (sounding[slot].owed && !sendOwedOff(out, slot, e.sampleOffset)) return false;
+        if (sounding[slot].owed() && !sendOwedOff(out, slot, e.sampleOffset)) return false;
         if (e.noteOn.noteId != kNoId) {
             e.noteOn.noteId = nextNoteId;
             // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
@@ -147,7 +163,7 @@ private:
     bool start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e,
                std::uint8_t velocity) noexcept {
         if (!send(out, slot, e)) return false;
-        sounding[slot] = Sounding{1, velocity, false, e.noteOn.noteId};
+        sounding[slot] = Sounding{1, velocity, kNotOwed, e.noteOn.noteId};
         ++soundingNotes;
         return true;
     }
@@ -169,12 +185,16 @@ private:
     void sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
     // The slot owes nothing any more.
     void forgive(std::uint32_t slot) noexcept;
+    // Takes the owing `slot` out of the queue, where it follows `before`
+    // (kLastOwed: it comes first).
+    void unlinkOwed(std::uint16_t before, std::uint16_t slot) noexcept;
 
     std::int32_t nextNoteId = 0;
     std::array<Sounding, kSlots> sounding{};
     std::uint32_t soundingNotes = 0;
-    std::array<std::uint16_t, kSlots> owed{};  // slots owing a note-off, in the order owed
     std::uint32_t owedCount = 0;
+    std::uint16_t firstOwed = kLastOwed;  // the slots owing a note-off, in the order owed
+    std::uint16_t lastOwed = kLastOwed;
 };
 
 // The notes one holder (the mouse's chord, one key) holds, in start order.

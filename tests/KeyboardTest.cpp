@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "processor/KeyOutputs.h"
+#include "processor/KeyRouter.h"
 #include "processor/MidiControlParameters.h"
 #include "support/BundleFixture.h"
 #include "support/EventMatchers.h"
@@ -572,6 +573,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRelease{"ChordsModeChord", triads(), 60, keyEvent(false, 60, 0), {off(60, 0), off(64, 1), off(67, 2)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Owed note-offs leave in the order they were owed, also where the list
+// refuses some of them again: those stay owed, and one owed later follows
+// them.
+TEST_F(KeyboardTest, OwedReleasesKeepTheirOrderThroughRefusals) {
+    for (int pitch : {60, 62, 64}) press(pitch, 0);
+    ASSERT_EQ(run(), (std::vector{on(60, -1), on(62, -1), on(64, -1)}));  // adds 0..2
+    auto liftWithoutList = [&](std::vector<int> pitches) {
+        for (int pitch : pitches) lift(pitch, 0);
+        block.setEventListsPresent(true, false);
+        run();
+        block.setEventListsPresent(true, true);
+    };
+    liftWithoutList({60, 62});
+    block.output().rejectAddNumber(3);  // the first owed note-off
+    EXPECT_EQ(run(), (std::vector{off(62, -1)}));
+    liftWithoutList({64});
+    EXPECT_EQ(run(), (std::vector{off(60, -1), off(64, -1)}));
+    EXPECT_TRUE(run().empty());
+}
+
 // Every note on the output has an id no other sounding note has, also where
 // the host's ids for the keys it passes are the plug-in's own, and each
 // note-off carries its note-on's id.
@@ -745,6 +766,46 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The keys passing with the host's ids are kept for their note expressions
+// up to a limit: a key beyond it passes as any other, but an expression
+// naming it leaves nothing; a key let go makes room for the next.
+TEST_F(KeyboardTest, NoteExpressionsFindTheKeysKeptUpToTheLimit) {
+    constexpr int kKept = static_cast<int>(KeyRouter::kNamedKeys);
+    auto key = [](int k) { return std::pair{k % 128, k / 128}; };  // pitch, channel
+    auto press = [&](int k, int hostId) {
+        Event e = keyEvent(true, key(k).first, 0, key(k).second);
+        e.noteOn.noteId = hostId;
+        add(e);
+    };
+    std::map<int, int> idOf;  // the host's id: the id its note left with
+    for (int k = 0; k <= kKept; ++k) {
+        press(k, 1000 + k);
+        if (k % 32 != 31 && k != kKept) continue;  // a block of 32 keys
+        run();
+        for (const Event& e : events()) idOf[1000 + e.noteOn.channel * 128 + e.noteOn.pitch] = e.noteOn.noteId;
+    }
+    ASSERT_EQ(idOf.size(), static_cast<std::size_t>(kKept + 1)) << "the key beyond the limit passes too";
+    auto expressed = [&](int hostId) {
+        Event e{};
+        e.type = Event::kNoteExpressionValueEvent;
+        e.noteExpressionValue = {1, hostId, 0.5};
+        add(e);
+        run();
+        return events().empty() ? -1 : events()[0].noteExpressionValue.noteId;
+    };
+    EXPECT_EQ(expressed(1000), idOf[1000]);
+    EXPECT_EQ(expressed(1000 + kKept - 1), idOf[1000 + kKept - 1]);
+    EXPECT_EQ(expressed(1000 + kKept), -1) << "beyond the limit";
+    lift(key(0).first, 0, key(0).second);
+    ASSERT_EQ(run(), (std::vector{off(key(0).first, idOf[1000])}));
+    press(kKept + 1, 5000);
+    const std::vector<NoteEvent> started = run();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(expressed(5000), started[0].noteId);
+    EXPECT_EQ(expressed(1000), -1) << "let go";
+    for (int k : {1, kKept / 2, kKept - 1}) EXPECT_EQ(expressed(1000 + k), idOf[1000 + k]) << k;
+}
 
 // The plug-in's own note-ons never leave at velocity 0, which a receiver
 // takes for a note-off while the plug-in counts the note as sounding: a
