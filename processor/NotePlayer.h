@@ -209,13 +209,15 @@ public:
     template <typename NoteAt>
     void startEach(NotePlayer& player, Steinberg::Vst::IEventList& out, std::uint32_t noteCount,
                    std::int32_t sampleOffset, NoteAt&& noteAt) noexcept {
-        for (std::uint32_t i = 0; i < noteCount && count < held.size(); ++i) {
+        std::uint32_t n = count;  // in a register across the list's calls
+        for (std::uint32_t i = 0; i < noteCount && n < held.size(); ++i) {
             const MidiNote note = noteAt(i);
             if (!player.hold(out, note, sampleOffset)) continue;
-            held[count].channel = note.channel;
-            held[count].pitch = note.pitch;
-            ++count;
+            held[n].channel = note.channel;
+            held[n].pitch = note.pitch;
+            ++n;
         }
+        count = static_cast<std::uint8_t>(n);
     }
     // Lets go of every note held, in start order; then it holds none.
     void release(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
