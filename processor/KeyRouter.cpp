@@ -139,7 +139,7 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     hold.chord = static_cast<std::uint8_t>(std::countr_zero(freeChords));
     freeChords &= freeChords - 1;
     hold.pressed = true;
-    const auto channel = static_cast<std::uint8_t>(event.noteOn.channel);
+    const auto channel = static_cast<std::uint8_t>(at / NotePlayer::kPitches);  // in range, known so
     const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
     const auto atKeyVelocity = [&](std::uint32_t i) { return MidiNote{1, channel, key.pitches[i], keyVelocity, 0}; };
     const auto atOwnVelocity = [&](std::uint32_t i) {
