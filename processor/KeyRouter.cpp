@@ -124,7 +124,7 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     // A fresh key, the usual one, has its state read and written once.
     if (hold.released) hold.released = false;
     const KeyTable& table = tables.current();
-    const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
+    const KeyChord& key = table.keys[at % NotePlayer::kPitches];
     // A key struck again without a note-off between restarts: what it held ends first.
     if (hold.pressed) {
         end(at, player, out, offset);
