@@ -12,6 +12,7 @@ void KeyReport::takeRestart() noexcept {
     restartsDone = restarts.load(std::memory_order_acquire);
     holders.fill(0);
     slotsUsed = 0;
+    restarted = true;
     for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot) outputs.set(slot, 0, 0);
 }
 

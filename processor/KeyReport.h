@@ -10,6 +10,12 @@
 // last value, so a key pressed and let go within one block leaves its held
 // slot as it was (the key pressed last still names it).
 //
+// The editor names a chord from the held slots only while the keys' mode
+// is off (in the other modes from the key pressed last), so the slots go
+// out only from blocks that end with the mode off: the keys are counted in
+// every mode, and when the mode becomes off the slots leave with what is
+// held then. A new activation sends them in any mode.
+//
 // [audio] beginBlock, press, release, endBlock; [any] restart. Nothing allocates,
 // locks or throws.
 #pragma once
@@ -51,11 +57,16 @@ public:
         if (held(pitch, channel)) letGo(static_cast<std::size_t>(pitch), static_cast<unsigned>(channel), offset);
     }
     // [audio] At the end of a block: the values it changed, into `changes`
-    // (null: they are owed to the next block that has a list).
-    void endBlock(Steinberg::Vst::IParameterChanges* changes) noexcept { outputs.endBlock(changes); }
+    // (null: they are owed to the next block that has a list); the held
+    // slots only when the keys' mode is off at the block's end.
+    void endBlock(Steinberg::Vst::IParameterChanges* changes, bool keysModeOff) noexcept {
+        outputs.endBlock(changes, keysModeOff || restarted ? 0 : kHeldSlotBits);
+        restarted = false;
+    }
 
 private:
     static constexpr std::size_t kLastKeySlot = kHeldKeySlots;
+    static constexpr std::uint32_t kHeldSlotBits = (std::uint32_t{1} << kHeldKeySlots) - 1;
 
     // Whether the key (any pitch and channel a host may send) is held on this channel.
     bool held(Steinberg::int16 pitch, Steinberg::int16 channel) const noexcept {
@@ -73,6 +84,7 @@ private:
     std::uint32_t presses = 0;                 // counted modulo kKeyPressCycle
     std::atomic<std::uint32_t> restarts{0};
     std::uint32_t restartsDone = 0;
+    bool restarted = false;  // this block's slots go out in any mode
     static_assert(kHeldKeySlots <= 8);
 };
 

@@ -54,6 +54,8 @@ public:
     // [audio] The table the keys follow, to be rewritten in place (the
     // next table published replaces it); tableChanged then tells the keys.
     KeyTable& table() noexcept { return tables.current(); }
+    // [audio] Whether the keys follow a table of mode off now.
+    bool modeOff() const noexcept { return mode == KeyboardMode::off; }
     // [audio] The keys follow the table from `offset` on: one of another
     // mode releases what they hold there, as in beginBlock.
     void tableChanged(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t offset) noexcept;

@@ -105,12 +105,18 @@ public:
     }
     // At the end of a block: the values owed from earlier blocks at offset 0,
     // then the block's changes, into `changes` (null: owed to the next block).
-    void endBlock(Steinberg::Vst::IParameterChanges* changes) noexcept {
+    // The changes of the slots in `heldBack` wait for the first block that
+    // does not hold them back, and then go out from its start.
+    void endBlock(Steinberg::Vst::IParameterChanges* changes, std::uint32_t heldBack = 0) noexcept {
         writer.begin(changes);
-        for (; changed != 0; changed &= changed - 1) {
-            const auto slot = static_cast<std::size_t>(std::countr_zero(changed));
+        std::uint32_t due = changed & ~heldBack;
+        changed &= heldBack;
+        for (; due != 0; due &= due - 1) {
+            const auto slot = static_cast<std::size_t>(std::countr_zero(due));
             writer.set(slot, values[slot], offsets[slot]);
         }
+        for (std::uint32_t waiting = changed; waiting != 0; waiting &= waiting - 1)
+            offsets[static_cast<std::size_t>(std::countr_zero(waiting))] = 0;
     }
 
 private:

@@ -472,7 +472,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     }
     // The keys before the chords the lead placed: the controller shows a
     // key's chord as built, and then where the lead put it.
-    keyReport.endBlock(data.outputParameterChanges);
+    keyReport.endBlock(data.outputParameterChanges, keys.modeOff());
     starter.endReport(data.outputParameterChanges);
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);

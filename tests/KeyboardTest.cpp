@@ -174,6 +174,70 @@ TEST_F(KeyboardTest, ReportsEachKeyValueOnceABlockAtItsLastChange) {
     EXPECT_TRUE(written.count(kLastKeyParamId));
 }
 
+// The editor names the keys held only while the keys' mode is off: the held
+// slots go out from blocks that end with the mode off, the keys counted in
+// every mode and sent as they are held when the mode becomes off; the key
+// pressed last goes out in every mode, and a new activation sends the slots
+// in any mode.
+TEST_F(KeyboardTest, ReportsTheKeysHeldFromBlocksThatEndWithTheModeOff) {
+    std::map<Vst::ParamID, std::uint32_t> written;  // by the last block
+    auto runAndRead = [&] {
+        run();
+        written.clear();
+        block.outputParameters().forEachLast([&](Vst::ParamID id, Vst::ParamValue value) {
+            for (const OutputParameter& parameter : kKeyOutputs)
+                if (parameter.id == id) written[id] = parameter.plain(value);
+        });
+    };
+    auto heldWritten = [&] {
+        std::map<std::size_t, std::uint32_t> slots;
+        for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot)
+            if (const auto it = written.find(kFirstHeldKeyParamId + static_cast<Vst::ParamID>(slot));
+                it != written.end())
+                slots[slot] = it->second;
+        return slots;
+    };
+    using Slots = std::map<std::size_t, std::uint32_t>;
+    sendKeyTable(*point, triads());
+    run();  // the activation's values
+    press(60, 10);
+    press(64, 20, 1);
+    runAndRead();
+    EXPECT_EQ(heldWritten(), Slots{});
+    EXPECT_TRUE(written.count(kLastKeyParamId));
+    lift(60, 5);
+    press(62, 8);
+    runAndRead();
+    EXPECT_EQ(heldWritten(), Slots{});
+
+    sendKeyTable(*point, triads(KeyboardMode::off));
+    runAndRead();
+    EXPECT_EQ(heldWritten(), (Slots{{0, keyValue(62, 100)}, {1, keyValue(64, 100)}})) << "60's slot, taken by 62";
+    lift(62, 3);
+    runAndRead();
+    EXPECT_EQ(heldWritten(), (Slots{{0, 0}}));
+
+    sendKeyTable(*point, triads(KeyboardMode::saved));
+    lift(64, 4, 1);
+    runAndRead();
+    EXPECT_EQ(heldWritten(), Slots{});
+    sendKeyTable(*point, triads(KeyboardMode::off));
+    runAndRead();
+    EXPECT_EQ(heldWritten(), (Slots{{1, 0}})) << "only the slot that changed while the mode was not off";
+
+    press(65, 2);
+    runAndRead();
+    EXPECT_EQ(heldWritten(), (Slots{{0, keyValue(65, 100)}}));
+    sendKeyTable(*point, triads());
+    run();
+    instance->stopProcessing();
+    ASSERT_TRUE(instance->startProcessing(48000.0, 512));
+    runAndRead();
+    Slots none;
+    for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot) none[slot] = 0;
+    EXPECT_EQ(heldWritten(), none) << "65 forgotten in chords mode too";
+}
+
 // A mouse chord waits for a block with a process context; the keys of a
 // block cannot wait, so they play in it.
 TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
