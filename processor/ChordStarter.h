@@ -93,6 +93,9 @@ public:
         lastChordCount = 0;  // as start does: lead starts afresh when it is switched on
         return true;
     }
+    // Whether a chord started since the settings last changed may have left
+    // notes waiting: only chords the settings delay do.
+    bool mayHaveDelayed() const noexcept { return starts == Starts::later; }
 
     // Calls emit(tag, note, offset) for every note due before `offset` of
     // this block, in due order; a note that fell due in a block that could

@@ -284,7 +284,7 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
             keyReport.press(e.noteOn, at);
             if (!listed) continue;
             if (!keys.press(e, at, notePlayer, out)) out.addEvent(e);
-            waiting = waitingFrom();  // the key's chord may be strummed
+            if (starter.mayHaveDelayed()) waiting = waitingFrom();  // the key's chord may be strummed
         } else if (KeyRouter::releases(e)) {
             keyReport.release(e, at);
             if (!keys.lift(e, at, notePlayer, out)) out.addEvent(e);
