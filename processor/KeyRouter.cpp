@@ -132,10 +132,12 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
             chord.startEach(player, out, key.count, offset, atOwnVelocity);
         return true;
     }
+    // A table holds at most kMaxEnvelopeNotes a key; bounded here too, so that
+    // the optimiser sees the copy stays inside `notes`.
+    const std::uint32_t count = std::min<std::uint32_t>(key.count, kMaxEnvelopeNotes);
     std::array<MidiNote, kMaxEnvelopeNotes> notes;
-    for (std::uint32_t i = 0; i < key.count; ++i)
-        notes[i] = table.velocityFromKey ? atKeyVelocity(i) : atOwnVelocity(i);
-    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
+    for (std::uint32_t i = 0; i < count; ++i) notes[i] = table.velocityFromKey ? atKeyVelocity(i) : atOwnVelocity(i);
+    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), count, offset);
     chord.start(player, out, now.notes, now.count, offset);
     return true;
 }
