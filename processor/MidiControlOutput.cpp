@@ -1,6 +1,9 @@
 #include "MidiControlOutput.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "../vst3/vst/Event.h"
 #include "QueuePoints.h"
@@ -14,6 +17,27 @@ namespace {
 
 // The channel mode message that returns a channel's controllers to their reset values.
 constexpr int kResetAllControllers = 121;
+
+// Sixteen bytes, written by one store.
+using Piece = std::uint64_t __attribute__((vector_size(16)));
+
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Event, sampleOffset) == 4 && offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 &&
+              offsetof(Event, type) == 18 && offsetof(Event, midiCCOut) == 24);
+
+// Makes `e` a controller event at `offset` (bus 0, no position, no flags)
+// with two 16-byte stores; the union past the message is left as it is. A
+// host copies an event in pieces of 16 bytes, and a piece that several
+// smaller stores wrote can only be read once they all have reached the
+// cache: set field by field, every controller waited for that.
+inline void setControllerEvent(Event& e, int32 offset, LegacyMIDICCOutEvent message) noexcept {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, &message, sizeof bytes);
+    const Piece head = {std::uint64_t{static_cast<std::uint32_t>(offset)} << 32, 0};
+    const Piece kind = {std::uint64_t{Event::kLegacyMIDICCOutEvent} << 16, bytes};
+    std::memcpy(&e, &head, sizeof head);
+    std::memcpy(reinterpret_cast<unsigned char*>(&e) + sizeof head, &kind, sizeof kind);
+}
 
 }  // namespace
 
@@ -102,14 +126,9 @@ inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offs
     const auto lsb = static_cast<std::uint8_t>(c.value & 0x7F);
     const auto msb = static_cast<std::uint8_t>(c.value >> 7);  // 0 but for pitch bends
     if (!p.repeats && lastSent[c.param] == lsb && (p.control != kPitchBend || lastBendMsb[p.channel] == msb)) return;
-    // Every field the event's kind reads is set; the rest of the union is left as it is.
     Event e;
-    e.busIndex = 0;
-    e.sampleOffset = offset;
-    e.ppqPosition = 0;
-    e.flags = 0;
-    e.type = Event::kLegacyMIDICCOutEvent;
-    e.midiCCOut = {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)};
+    setControllerEvent(e, offset,
+                       {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)});
     // A controller the list refused was not sent: the same value may go next time.
     if (out.addEvent(e) == kResultOk) [[likely]]
         remember(c);
