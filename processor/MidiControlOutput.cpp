@@ -72,24 +72,25 @@ void MidiControlOutput::takeRestart() noexcept {
     if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(kUnknown);
 }
 
-void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
-    lastOffset = numSamples > 0 ? numSamples - 1 : 0;
-    const int32 queues = changes.getParameterCount();
-    int taken = 0;
-    for (int32 i = 0; i < queues && taken < kMaxQueues; ++i) {
-        IParamValueQueue* queue = changes.getParameterData(i);
-        if (queue == nullptr) continue;
-        const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
-        if (param == nullptr) continue;
-        Cursor& c = cursors[static_cast<std::size_t>(taken)];
-        c = Cursor{queue, 0, static_cast<std::uint16_t>(readableQueuePoints(*queue)), param->index, 0};
-        std::uint64_t key = keyOf(0, rankOf(*param, taken++));
-        if (advance(c, key)) keys[static_cast<std::size_t>(keyCount++)] = key;
+void MidiControlOutput::push(std::uint64_t key) noexcept {
+    int at = keyCount++;
+    if (at < kRing) {
+        for (; at > 0 && key < keys[static_cast<std::size_t>(at - 1)]; --at)
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(at - 1)];
+    } else {
+        for (int parent = (at - 1) / 2; at > 0 && key < keys[static_cast<std::size_t>(parent)]; parent = (at - 1) / 2) {
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(parent)];
+            at = parent;
+        }
     }
-    if (keyCount <= kRing)
-        formRing();
-    else
-        for (int i = keyCount / 2 - 1; i >= 0; --i) siftDown(i);
+    keys[static_cast<std::size_t>(at)] = key;
+}
+
+void MidiControlOutput::takeQueue(IParamValueQueue& queue, const MidiControlParameter& param) noexcept {
+    Cursor& c = cursors[static_cast<std::size_t>(taken)];
+    c = Cursor{&queue, 0, static_cast<std::uint16_t>(readableQueuePoints(queue)), param.index, 0};
+    std::uint64_t key = keyOf(0, rankOf(param, taken++));
+    if (advance(c, key)) push(key);
 }
 
 // A point read moves the key on to its offset; one that stands for no MIDI

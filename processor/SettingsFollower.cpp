@@ -70,18 +70,16 @@ void SettingsFollower::takePublished(const Published& p) noexcept {
     }
 }
 
-void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexcept {
-    lastOffset = samples > 0 ? samples - 1 : 0;
-    const int32 queues = changes.getParameterCount();
-    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
-        IParamValueQueue* queue = changes.getParameterData(i);
-        Setting setting;
-        if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
-        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{queue, 0, readableQueuePoints(*queue), 0, 0.0, setting};
-        if (advance(c)) ++cursorCount;
+// Of points at one offset, the queue given first goes first (see findNext).
+void SettingsFollower::takeQueue(IParamValueQueue& queue, Setting setting) noexcept {
+    Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
+    c = Cursor{&queue, 0, readableQueuePoints(queue), 0, 0.0, setting};
+    if (!advance(c)) return;
+    if (c.offset < nextOffset) {
+        nextOffset = c.offset;
+        nextCursor = cursorCount;
     }
-    findNext();
+    ++cursorCount;
 }
 
 bool SettingsFollower::advance(Cursor& c) const noexcept {

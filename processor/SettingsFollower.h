@@ -47,11 +47,11 @@ public:
         return chordSets.publish(fill);
     }
 
-    // [audio] At the start of a block: what the main thread published, and
-    // the block's points of the settings' parameters (from `changes`, which
-    // may be null), offsets kept inside 0..samples-1.
+    // [audio] At the start of a block: what the main thread published. The
+    // block's points of the settings' parameters come through take(),
+    // offsets kept inside 0..samples-1.
     // Inline for the usual block, which brings nothing.
-    void beginBlock(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 samples) noexcept {
+    void beginBlock(Steinberg::int32 samples) noexcept {
         if (const Published* p = fromMain.take(); p != nullptr) takePublished(*p);
         if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
             chords = taken;
@@ -59,8 +59,19 @@ public:
         }
         cursorCount = 0;
         nextOffset = kNoOffset;
-        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, samples);
+        lastOffset = samples > 0 ? samples - 1 : 0;
     }
+    // [audio] Takes the block's queue of parameter `id` if the parameter is
+    // a setting's (true); once a queue per setting is taken, further ones
+    // are left out.
+    bool take(Steinberg::Vst::IParamValueQueue& queue, Steinberg::Vst::ParamID id) noexcept {
+        Setting setting;
+        if (!settingOfId(id, setting)) return false;
+        if (!full()) takeQueue(queue, setting);
+        return true;
+    }
+    // [audio] Whether this block's queues of settings are all taken.
+    bool full() const noexcept { return cursorCount == static_cast<int>(cursors.size()); }
     // [audio] Applies, in time order, every change due at or before
     // `offset` and not yet applied; the bits of what changed, also with the
     // block's start, since the last call.
@@ -102,7 +113,7 @@ private:
     }
     std::uint32_t applyPoints(Steinberg::int32 offset) noexcept;
     void takePublished(const Published& p) noexcept;
-    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 samples) noexcept;
+    void takeQueue(Steinberg::Vst::IParamValueQueue& queue, Setting setting) noexcept;
     // Reads the cursor's next point; false when it has none.
     bool advance(Cursor& c) const noexcept;
     void set(Setting s, std::int32_t plain) noexcept;

@@ -447,12 +447,28 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
 
+// Each queue goes to what follows its parameter, in one pass: the settings,
+// and the MIDI controllers where events can be sent.
+void VSTProcessor::takeChanges(IParameterChanges& changes, int32 count, bool controllers) noexcept {
+    for (int32 i = 0; i < count && !(settings.full() && (!controllers || controls.full())); ++i) {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        if (queue == nullptr) continue;
+        const ParamID id = queue->getParameterId();
+        if (!settings.take(*queue, id) && controllers) controls.take(*queue, id);
+    }
+}
+
 tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
     keyReport.beginBlock();
-    settings.beginBlock(data.inputParameterChanges, samples);
+    IEventList* const out = data.outputEvents;
+    settings.beginBlock(samples);
+    if (out != nullptr) controls.begin(samples);
+    if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr)
+        if (const int32 queues = changes->getParameterCount(); queues > 0)
+            takeChanges(*changes, queues, out != nullptr);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
@@ -460,8 +476,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
     // The audio output is written in every block that has samples.
-    if (IEventList* out = data.outputEvents; out != nullptr) {
-        controls.begin(data.inputParameterChanges, samples);
+    if (out != nullptr) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {
