@@ -30,11 +30,9 @@ static_assert(offsetof(Event, sampleOffset) == 4 && offsetof(Event, ppqPosition)
 // host copies an event in pieces of 16 bytes, and a piece that several
 // smaller stores wrote can only be read once they all have reached the
 // cache: set field by field, every controller waited for that.
-inline void setControllerEvent(Event& e, int32 offset, LegacyMIDICCOutEvent message) noexcept {
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, &message, sizeof bytes);
+inline void setControllerEvent(Event& e, int32 offset, std::uint32_t message) noexcept {
     const Piece head = {std::uint64_t{static_cast<std::uint32_t>(offset)} << 32, 0};
-    const Piece kind = {std::uint64_t{Event::kLegacyMIDICCOutEvent} << 16, bytes};
+    const Piece kind = {std::uint64_t{Event::kLegacyMIDICCOutEvent} << 16, message};
     std::memcpy(&e, &head, sizeof head);
     std::memcpy(reinterpret_cast<unsigned char*>(&e) + sizeof head, &kind, sizeof kind);
 }
@@ -127,9 +125,10 @@ inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offs
     const auto lsb = static_cast<std::uint8_t>(c.value & 0x7F);
     const auto msb = static_cast<std::uint8_t>(c.value >> 7);  // 0 but for pitch bends
     if (!p.repeats && lastSent[c.param] == lsb && (p.control != kPitchBend || lastBendMsb[p.channel] == msb)) return;
+    // The bytes of the message as the event holds them: control, channel, lsb, msb.
+    const std::uint32_t message = (p.control | p.channel << 8 | lsb << 16 | msb << 24);
     Event e;
-    setControllerEvent(e, offset,
-                       {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)});
+    setControllerEvent(e, offset, message);
     // A controller the list refused was not sent: the same value may go next time.
     if (out.addEvent(e) == kResultOk) [[likely]]
         remember(c);
