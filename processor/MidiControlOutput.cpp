@@ -111,13 +111,14 @@ inline bool MidiControlOutput::readPoint(Cursor& c, std::uint64_t& key) const no
 inline bool MidiControlOutput::advance(Cursor& c, std::uint64_t& key) const noexcept {
     if (c.next < c.count && readPoint(c, key)) [[likely]]
         return true;
-    return skipToValue(c, key);
+    key = skipToValue(c, key);
+    return key != kNoKey;
 }
 
-bool MidiControlOutput::skipToValue(Cursor& c, std::uint64_t& key) const noexcept {
+std::uint64_t MidiControlOutput::skipToValue(Cursor& c, std::uint64_t key) const noexcept {
     while (c.next < c.count)
-        if (readPoint(c, key)) return true;
-    return false;
+        if (readPoint(c, key)) return key;
+    return kNoKey;
 }
 
 inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offset) noexcept {

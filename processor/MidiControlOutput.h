@@ -100,6 +100,8 @@ private:
         const bool secondHalf = p.control >= 32 && p.control < 64;
         return (secondHalf ? 0x80000000u : 0u) | static_cast<std::uint32_t>(index);
     }
+    // No key: offsets are never negative, so no key has its top bit set.
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
     static Steinberg::int32 offsetOf(std::uint64_t key) noexcept { return static_cast<Steinberg::int32>(key >> 32); }
     static std::size_t indexOf(std::uint64_t key) noexcept { return key & 0x7FFFFFFFu; }
 
@@ -112,7 +114,10 @@ private:
     // Reads the cursor's next point, which is there; true when it stands
     // for a MIDI value.
     bool readPoint(Cursor& c, std::uint64_t& key) const noexcept;
-    [[gnu::noinline]] bool skipToValue(Cursor& c, std::uint64_t& key) const noexcept;
+    // The key past the cursor's points that carry no value, or kNoKey; the
+    // key goes in and out by value, so that the usual path keeps it in a
+    // register.
+    [[gnu::noinline]] std::uint64_t skipToValue(Cursor& c, std::uint64_t key) const noexcept;
     void emit(Steinberg::Vst::IEventList& out, const Cursor& c, Steinberg::int32 offset) noexcept;
     // Keeps what the receiver holds after the cursor's point was sent.
     void remember(const Cursor& c) noexcept;
