@@ -44,14 +44,17 @@ public:
     // activation); called while the host does not process.
     void restart() noexcept { restartPending.store(true, std::memory_order_release); }
 
-    // [audio] Starts a block of `numSamples`; its queues of MIDI
-    // parameters come through take().
-    void begin(Steinberg::int32 numSamples) noexcept {
+    // [audio] Starts a block; its queues of MIDI parameters come through
+    // take(), after beginChanges().
+    void begin() noexcept {
         keyCount = 0;
+        if (restartPending.load(std::memory_order_relaxed)) takeRestart();
+    }
+    // [audio] Before the first take() of a block of `numSamples`.
+    void beginChanges(Steinberg::int32 numSamples) noexcept {
         taken = 0;
         ringHead = 0;
         lastOffset = numSamples > 0 ? numSamples - 1 : 0;
-        if (restartPending.load(std::memory_order_relaxed)) takeRestart();
     }
     // [audio] Takes the block's queue of parameter `id` if the parameter is
     // a MIDI parameter (true); past the kMaxQueues-th such queue, further

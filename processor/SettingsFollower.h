@@ -48,10 +48,9 @@ public:
     }
 
     // [audio] At the start of a block: what the main thread published. The
-    // block's points of the settings' parameters come through take(),
-    // offsets kept inside 0..samples-1.
+    // block's points of the settings' parameters come through take().
     // Inline for the usual block, which brings nothing.
-    void beginBlock(Steinberg::int32 samples) noexcept {
+    void beginBlock() noexcept {
         if (const Published* p = fromMain.take(); p != nullptr) takePublished(*p);
         if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
             chords = taken;
@@ -59,8 +58,10 @@ public:
         }
         cursorCount = 0;
         nextOffset = kNoOffset;
-        lastOffset = samples > 0 ? samples - 1 : 0;
     }
+    // [audio] Before the first take() of a block of `samples`: offsets are
+    // kept inside 0..samples-1.
+    void beginChanges(Steinberg::int32 samples) noexcept { lastOffset = samples > 0 ? samples - 1 : 0; }
     // [audio] Takes the block's queue of parameter `id` if the parameter is
     // a setting's (true); once a queue per setting is taken, further ones
     // are left out.

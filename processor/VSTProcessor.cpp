@@ -449,7 +449,9 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
 
 // Each queue goes to what follows its parameter, in one pass: the settings,
 // and the MIDI controllers where events can be sent.
-void VSTProcessor::takeChanges(IParameterChanges& changes, int32 count, bool controllers) noexcept {
+void VSTProcessor::takeChanges(IParameterChanges& changes, int32 count, int32 samples, bool controllers) noexcept {
+    settings.beginChanges(samples);
+    if (controllers) controls.beginChanges(samples);
     for (int32 i = 0; i < count && !(settings.full() && (!controllers || controls.full())); ++i) {
         IParamValueQueue* queue = changes.getParameterData(i);
         if (queue == nullptr) continue;
@@ -464,11 +466,11 @@ tresult VSTProcessor::process(ProcessData& data) {
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
     keyReport.beginBlock();
     IEventList* const out = data.outputEvents;
-    settings.beginBlock(samples);
-    if (out != nullptr) controls.begin(samples);
+    settings.beginBlock();
+    if (out != nullptr) controls.begin();
     if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr)
         if (const int32 queues = changes->getParameterCount(); queues > 0)
-            takeChanges(*changes, queues, out != nullptr);
+            takeChanges(*changes, queues, samples, out != nullptr);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)

@@ -139,9 +139,11 @@ private:
     // output list (`listed` false) only the keys let go are routed.
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out, Steinberg::int32 samples,
                           bool listed) noexcept;
-    // Hands the block's `count` queues of parameter changes to the settings
-    // and, where events can be sent (`controllers`), to the MIDI controllers.
-    void takeChanges(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 count, bool controllers) noexcept;
+    // Hands the `count` queues of parameter changes of a block of `samples`
+    // to the settings and, where events can be sent (`controllers`), to the
+    // MIDI controllers.
+    void takeChanges(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 count, Steinberg::int32 samples,
+                     bool controllers) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     // The mouse's chord among the chords the starter schedules (keys use 0..2047).
