@@ -351,9 +351,14 @@ void VSTProcessor::emitWaitingUntil(IEventList& out, int32 offset) noexcept {
 
 // Kept out of line: the loops that call followSettings stay small.
 [[gnu::noinline]] void VSTProcessor::applySettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+    // The changes between two that must take effect at their own offsets
+    // (follow mode, and the keyboard mode the keys follow) are applied as
+    // one: the strum only shapes the chords that start later, and the key
+    // table is built only when a key needs it.
+    const std::uint32_t ownOffset =
+        SettingsFollower::kFollowChanged | (settings.followsKeys() ? SettingsFollower::kModeChanged : 0u);
     for (;;) {
-        const int32 at = std::min(settings.nextChangeOffset(), offset);
-        const std::uint32_t changed = settings.applyUntil(at);
+        const auto [changed, at] = settings.applyUntil(offset, ownOffset);
         if ((changed & SettingsFollower::kPlayChanged) != 0) {
             const PlaySettings play = settings.values().play();
             starter.change(play);
