@@ -297,7 +297,7 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
 // Output channels get the input's samples where the host supplies an input
 // channel beside them, and silence everywhere else: a host need not clear
 // its buffers, and whatever they held would otherwise be played.
-void VSTProcessor::writeAudio(ProcessData& data) noexcept {
+void VSTProcessor::writeAnyAudio(ProcessData& data) noexcept {
     if (data.numOutputs < 1 || data.outputs == nullptr) return;
     const auto samples = static_cast<std::size_t>(data.numSamples);
     const bool wide = data.symbolicSampleSize == kSample64;
