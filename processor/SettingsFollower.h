@@ -73,18 +73,23 @@ public:
     }
     // [audio] Whether this block's queues of settings are all taken.
     bool full() const noexcept { return cursorCount == static_cast<int>(cursors.size()); }
+    // What applyUntil did: the bits of what changed since the last call
+    // (also with the block's start), and the offset it applied through.
+    struct Applied {
+        std::uint32_t changed;
+        Steinberg::int32 through;
+    };
     // [audio] Applies, in time order, every change due at or before
-    // `offset` and not yet applied; the bits of what changed, also with the
-    // block's start, since the last call.
-    std::uint32_t applyUntil(Steinberg::int32 offset) noexcept {
-        if (offset < nextOffset) return takeChanged();
-        return applyPoints(offset);
+    // `offset` and not yet applied, as one: a change whose bits meet
+    // `stopAfter` ends it early, once the other changes at its offset are
+    // applied too (`through` is then that offset, else `offset`).
+    Applied applyUntil(Steinberg::int32 offset, std::uint32_t stopAfter) noexcept {
+        if (offset < nextOffset) return {takeChanged(), offset};
+        return applyPoints(offset, stopAfter);
     }
     // [audio] The first offset at which applyUntil has anything to apply or
     // report (INT32_MAX: none in this block).
     Steinberg::int32 dueOffset() const noexcept { return changed != 0 ? 0 : nextOffset; }
-    // [audio] The offset of the next change not yet applied, or INT32_MAX.
-    Steinberg::int32 nextChangeOffset() const noexcept { return nextOffset; }
     // [audio] The settings in force.
     const SettingValues& values() const noexcept { return current; }
     // [audio] Whether the keys follow the settings: chords have arrived.
@@ -112,12 +117,16 @@ private:
         changed = 0;
         return bits;
     }
-    std::uint32_t applyPoints(Steinberg::int32 offset) noexcept;
+    Applied applyPoints(Steinberg::int32 offset, std::uint32_t stopAfter) noexcept;
     void takePublished(const Published& p) noexcept;
     void takeQueue(Steinberg::Vst::IParamValueQueue& queue, Setting setting) noexcept;
     // Reads the cursor's next point; false when it has none.
     bool advance(Cursor& c) const noexcept;
-    void set(Setting s, std::int32_t plain) noexcept;
+    // Sets a value of the setting's range (another changes nothing); the bits
+    // of what that changed.
+    std::uint32_t set(Setting s, std::int32_t plain) noexcept;
+    // The same for a value known to be a step of the range (a point's).
+    std::uint32_t setStep(Setting s, std::int32_t plain) noexcept;
     // Finds the point to apply next (nextOffset, nextCursor).
     void findNext() noexcept;
 

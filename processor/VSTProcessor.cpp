@@ -297,7 +297,7 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
 // Output channels get the input's samples where the host supplies an input
 // channel beside them, and silence everywhere else: a host need not clear
 // its buffers, and whatever they held would otherwise be played.
-void VSTProcessor::writeAudio(ProcessData& data) noexcept {
+void VSTProcessor::writeAnyAudio(ProcessData& data) noexcept {
     if (data.numOutputs < 1 || data.outputs == nullptr) return;
     const auto samples = static_cast<std::size_t>(data.numSamples);
     const bool wide = data.symbolicSampleSize == kSample64;
@@ -351,9 +351,14 @@ void VSTProcessor::emitWaitingUntil(IEventList& out, int32 offset) noexcept {
 
 // Kept out of line: the loops that call followSettings stay small.
 [[gnu::noinline]] void VSTProcessor::applySettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+    // The changes between two that must take effect at their own offsets
+    // (follow mode, and the keyboard mode the keys follow) are applied as
+    // one: the strum only shapes the chords that start later, and the key
+    // table is built only when a key needs it.
+    const std::uint32_t ownOffset =
+        SettingsFollower::kFollowChanged | (settings.followsKeys() ? SettingsFollower::kModeChanged : 0u);
     for (;;) {
-        const int32 at = std::min(settings.nextChangeOffset(), offset);
-        const std::uint32_t changed = settings.applyUntil(at);
+        const auto [changed, at] = settings.applyUntil(offset, ownOffset);
         if ((changed & SettingsFollower::kPlayChanged) != 0) {
             const PlaySettings play = settings.values().play();
             starter.change(play);
