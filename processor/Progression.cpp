@@ -59,16 +59,15 @@ bool decodeProgression(const void* data, std::uint32_t size, Progression& out) n
     for (std::uint32_t c = 0; c < count; ++c) {
         const std::uint8_t* chord = bytes + kProgressionHeaderSize + c * kProgressionChordSize;
         ProgressionChord& played = out.chords[c];
-        played.beats = chord[0];
         played.count = chord[1];
         for (std::uint32_t i = 0; i < kMaxEnvelopeNotes; ++i) {
             const ProgressionChord::Note n{chord[2 + 3 * i], chord[3 + 3 * i], chord[4 + 3 * i]};
             played.notes[i] = i < played.count ? n : ProgressionChord::Note{};
         }
         out.starts[c] = static_cast<std::uint16_t>(start);
-        start += played.beats;
+        start += chord[0];
     }
-    out.totalBeats = start;
+    out.starts[count] = static_cast<std::uint16_t>(start);
     return true;
 }
 

@@ -28,8 +28,9 @@ inline constexpr std::uint8_t kProgressionVersion = 1;
 inline constexpr std::uint32_t kProgressionHeaderSize = 5;
 inline constexpr std::uint32_t kProgressionChordSize = 2 + 3 * kMaxEnvelopeNotes;
 
-// A chord kept as it travels, three bytes a note (the progression is held
-// three times over on the audio side, for 255 chords each).
+// A chord's notes kept as they travel, three bytes a note (the progression
+// is held twice over on the audio side, for 255 chords each); its length is
+// the progression's to tell.
 struct ProgressionChord {
     struct Note {
         std::uint8_t channel = 0;
@@ -40,7 +41,6 @@ struct ProgressionChord {
     };
     std::array<Note, kMaxEnvelopeNotes> notes{};  // those past the count are 0
     std::uint8_t count = 0;
-    std::uint8_t beats = kDefaultChordBeats;
 
     // The same chord to play: the same notes in the same order.
     bool sameNotes(const ProgressionChord& other) const noexcept {
@@ -64,10 +64,14 @@ struct Progression {
     std::uint32_t count = 0;  // 0..kMaxSavedChords
     std::array<ProgressionChord, kMaxSavedChords> chords{};
     // Where each chord's span starts, in beats from the start of the
-    // progression, and the length of the whole; filled by the decoder.
-    std::array<std::uint16_t, kMaxSavedChords> starts{};
+    // progression, and after the last chord the length of the whole;
+    // filled by the decoder.
+    std::array<std::uint16_t, kMaxSavedChords + 1> starts{};
     static_assert(kMaxSavedChords * kMaxChordBeats <= UINT16_MAX, "every start fits its 16 bits");
-    std::uint32_t totalBeats = 0;
+
+    std::uint32_t totalBeats() const noexcept { return starts[count]; }
+    // The length in beats of chord `index` (below count).
+    std::uint32_t beatsOf(std::uint32_t index) const noexcept { return starts[index + 1] - starts[index]; }
 };
 
 // [any] The message of these choices' saved chords and follow mode.

@@ -25,8 +25,8 @@ bool ProgressionPlayer::receive(const void* data, std::uint32_t size) noexcept {
 }
 
 ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double beats) noexcept {
-    if (!(beats >= 0.0) || p.count == 0 || p.totalBeats == 0) return {};
-    const auto length = static_cast<double>(p.totalBeats);
+    if (!(beats >= 0.0) || p.count == 0 || p.totalBeats() == 0) return {};
+    const auto length = static_cast<double>(p.totalBeats());
     const double cycle = std::floor(beats / length);
     if (!(cycle < kMostCycles)) return {};
     const double within = std::clamp(beats - cycle * length, 0.0, length);
@@ -38,7 +38,7 @@ ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double b
     span.cycle = static_cast<std::int64_t>(cycle);
     span.index = std::clamp(index, 0, static_cast<int>(p.count) - 1);
     span.start = cycle * length + p.starts[static_cast<std::size_t>(span.index)];
-    span.end = span.start + p.chords[static_cast<std::size_t>(span.index)].beats;
+    span.end = span.start + p.beatsOf(static_cast<std::uint32_t>(span.index));
     return span;
 }
 
