@@ -70,8 +70,6 @@ struct Progression {
     static_assert(kMaxSavedChords * kMaxChordBeats <= UINT16_MAX, "every start fits its 16 bits");
 
     std::uint32_t totalBeats() const noexcept { return starts[count]; }
-    // The length in beats of chord `index` (below count).
-    std::uint32_t beatsOf(std::uint32_t index) const noexcept { return starts[index + 1] - starts[index]; }
 };
 
 // [any] The message of these choices' saved chords and follow mode.

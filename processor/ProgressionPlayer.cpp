@@ -37,8 +37,7 @@ ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double b
     Span span;
     span.cycle = static_cast<std::int64_t>(cycle);
     span.index = std::clamp(index, 0, static_cast<int>(p.count) - 1);
-    span.start = cycle * length + p.starts[static_cast<std::size_t>(span.index)];
-    span.end = span.start + p.beatsOf(static_cast<std::uint32_t>(span.index));
+    span.end = cycle * length + p.starts[static_cast<std::size_t>(span.index) + 1];
     return span;
 }
 
