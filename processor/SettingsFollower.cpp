@@ -78,7 +78,7 @@ void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexce
         Setting setting;
         if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
         Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{queue, 0, readableQueuePoints(*queue), 0, 0.0, setting};
+        c = Cursor{queue, 0.0, 0, 0, readableQueuePoints(*queue), setting};
         if (advance(c)) ++cursorCount;
     }
     findNext();
