@@ -19,84 +19,165 @@ constexpr int kResetAllControllers = 121;
 
 // The heap is a binary min-heap: the children of entry i are 2i + 1 and 2i + 2.
 void MidiControlOutput::siftDown(int at) noexcept {
-    const std::uint64_t key = heap[static_cast<std::size_t>(at)];
-    for (int child = 2 * at + 1; child < heapSize; child = 2 * at + 1) {
-        if (child + 1 < heapSize && heap[static_cast<std::size_t>(child + 1)] < heap[static_cast<std::size_t>(child)])
+    const std::uint64_t key = keys[static_cast<std::size_t>(at)];
+    for (int child = 2 * at + 1; child < keyCount; child = 2 * at + 1) {
+        if (child + 1 < keyCount && keys[static_cast<std::size_t>(child + 1)] < keys[static_cast<std::size_t>(child)])
             ++child;
-        if (key <= heap[static_cast<std::size_t>(child)]) break;
-        heap[static_cast<std::size_t>(at)] = heap[static_cast<std::size_t>(child)];
+        if (key <= keys[static_cast<std::size_t>(child)]) break;
+        keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(child)];
         at = child;
     }
-    heap[static_cast<std::size_t>(at)] = key;
+    keys[static_cast<std::size_t>(at)] = key;
+}
+
+// An insertion sort: the keys mostly come in order already.
+void MidiControlOutput::formRing() noexcept {
+    for (int i = 1; i < keyCount; ++i) {
+        const std::uint64_t key = keys[static_cast<std::size_t>(i)];
+        int at = i;
+        for (; at > 0 && key < keys[static_cast<std::size_t>(at - 1)]; --at)
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(at - 1)];
+        keys[static_cast<std::size_t>(at)] = key;
+    }
+    ringHead = 0;
 }
 
 // The flag is read plainly first (in begin): the exchange, a locked
 // instruction, runs once per activation.
 void MidiControlOutput::takeRestart() noexcept {
-    if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(-1);
+    if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(kUnknown);
 }
 
 void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
-    cursorCount = 0;
     lastOffset = numSamples > 0 ? numSamples - 1 : 0;
     const int32 queues = changes.getParameterCount();
-    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
+    int taken = 0;
+    for (int32 i = 0; i < queues && taken < kMaxQueues; ++i) {
         IParamValueQueue* queue = changes.getParameterData(i);
         if (queue == nullptr) continue;
         const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
         if (param == nullptr) continue;
-        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        const auto points = static_cast<std::uint16_t>(std::clamp(queue->getPointCount(), 0, kMaxPointsPerQueue));
-        c = Cursor{0, 0, points, queue, param, 0.0};
-        if (advance(c)) {
-            heap[static_cast<std::size_t>(heapSize++)] = keyOf(c, cursorCount);
-            ++cursorCount;
-        }
+        Cursor& c = cursors[static_cast<std::size_t>(taken)];
+        c = Cursor{queue, 0, static_cast<std::uint16_t>(readableQueuePoints(*queue)), param->index, 0};
+        std::uint64_t key = keyOf(0, rankOf(*param, taken++));
+        if (advance(c, key)) keys[static_cast<std::size_t>(keyCount++)] = key;
     }
-    for (int i = heapSize / 2 - 1; i >= 0; --i) siftDown(i);
+    if (keyCount <= kRing)
+        formRing();
+    else
+        for (int i = keyCount / 2 - 1; i >= 0; --i) siftDown(i);
 }
 
-bool MidiControlOutput::advance(Cursor& c) const noexcept {
-    return nextQueuePoint(*c.queue, c.next, c.count, lastOffset, c.offset, c.value);
+// A point read moves the key on to its offset; one that stands for no MIDI
+// value (out of range, or the default a host re-sends) is passed over, its
+// offset still holding back the next.
+inline bool MidiControlOutput::readPoint(Cursor& c, std::uint64_t& key) const noexcept {
+    int32 offset = offsetOf(key);
+    ParamValue normalized = 0.0;
+    if (!readQueuePoint(*c.queue, c.next++, lastOffset, offset, normalized)) return false;
+    key = keyOf(offset, static_cast<std::uint32_t>(key));
+    const MidiControlParameter& p = MidiControlParameters::at(c.param);
+    if (!MidiControlParameters::carriesValue(p, normalized)) [[unlikely]]
+        return false;
+    c.value = static_cast<std::uint16_t>(MidiControlParameters::nearestMidi(p, normalized));
+    return true;
 }
 
-inline void MidiControlOutput::emit(IEventList& out, const Cursor& c) noexcept {
-    const int value = MidiControlParameters::toMidi(*c.param, c.value);
-    if (value < 0) return;
-    std::int16_t& last = lastSent[c.param->index];
-    if (!c.param->repeats && last == value) return;
-    Event e{};
+// The usual point is read inline; the loop past points passed over and the
+// end of the queue stay out of the way.
+inline bool MidiControlOutput::advance(Cursor& c, std::uint64_t& key) const noexcept {
+    if (c.next < c.count && readPoint(c, key)) [[likely]]
+        return true;
+    return skipToValue(c, key);
+}
+
+bool MidiControlOutput::skipToValue(Cursor& c, std::uint64_t& key) const noexcept {
+    while (c.next < c.count)
+        if (readPoint(c, key)) return true;
+    return false;
+}
+
+inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offset) noexcept {
+    const MidiControlParameter& p = MidiControlParameters::at(c.param);
+    const auto lsb = static_cast<std::uint8_t>(c.value & 0x7F);
+    const auto msb = static_cast<std::uint8_t>(c.value >> 7);  // 0 but for pitch bends
+    if (!p.repeats && lastSent[c.param] == lsb && (p.control != kPitchBend || lastBendMsb[p.channel] == msb)) return;
+    // Every field the event's kind reads is set; the rest of the union is left as it is.
+    Event e;
     e.busIndex = 0;
-    e.sampleOffset = c.offset;
+    e.sampleOffset = offset;
+    e.ppqPosition = 0;
+    e.flags = 0;
     e.type = Event::kLegacyMIDICCOutEvent;
-    e.midiCCOut.controlNumber = c.param->control;
-    e.midiCCOut.channel = static_cast<int8>(c.param->channel);
-    e.midiCCOut.value = static_cast<int8>(value & 0x7F);
-    e.midiCCOut.value2 = static_cast<int8>(c.param->control == kPitchBend ? value >> 7 : 0);
+    e.midiCCOut = {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)};
     // A controller the list refused was not sent: the same value may go next time.
-    if (out.addEvent(e) != kResultOk) return;
-    last = static_cast<std::int16_t>(value);
-    // What the receiver no longer holds goes out again, whatever its value:
-    // a first half (0-31) resets its second half (32-63) to 0, and Reset All
-    // Controllers resets the channel's controllers.
-    if (c.param->control < 32) lastSent[c.param->index + 32u] = -1;
-    if (c.param->control == kResetAllControllers) {
-        const auto first = lastSent.begin() + c.param->channel * MidiControlParameters::kControls;
-        std::fill(first, first + MidiControlParameters::kControls, std::int16_t{-1});
+    if (out.addEvent(e) == kResultOk) [[likely]]
+        remember(c);
+}
+
+// What the receiver no longer holds goes out again, whatever its value: a
+// first half (0-31) resets its second half (32-63) to 0, and Reset All
+// Controllers resets the channel's controllers.
+inline void MidiControlOutput::remember(const Cursor& c) noexcept {
+    const MidiControlParameter& p = MidiControlParameters::at(c.param);
+    lastSent[c.param] = static_cast<std::uint8_t>(c.value & 0x7F);
+    if (p.control < 32) {
+        lastSent[c.param + 32u] = kUnknown;
+    } else if (p.control == kPitchBend) {
+        lastBendMsb[p.channel] = static_cast<std::uint8_t>(c.value >> 7);
+    } else if (p.control == kResetAllControllers) {
+        const auto first = lastSent.begin() + p.channel * MidiControlParameters::kControls;
+        std::fill(first, first + MidiControlParameters::kControls, kUnknown);
     }
 }
 
-// The cursor on top emits its point and takes its queue's next one, or
-// leaves the heap when its queue is done.
+inline bool MidiControlOutput::emitNext(IEventList& out, std::uint64_t& key) noexcept {
+    Cursor& c = cursors[indexOf(key)];
+    emit(out, c, offsetOf(key));
+    return advance(c, key);
+}
+
+// The earliest key's cursor emits its point and takes its queue's next one,
+// or leaves when its queue is done.
 void MidiControlOutput::emitDue(IEventList& out, int32 offset) noexcept {
-    const std::uint64_t limit = static_cast<std::uint64_t>(offset < 0 ? 0 : offset) << 32 | 0xFFFFFFFFu;
-    while (heapSize > 0 && heap[0] <= limit) {
-        const int index = static_cast<int>(heap[0] & 0x7FFFFFFFu);
-        Cursor& c = cursors[static_cast<std::size_t>(index)];
-        emit(out, c);
-        heap[0] = advance(c) ? keyOf(c, index) : heap[static_cast<std::size_t>(--heapSize)];
+    const std::uint64_t limit = keyOf(offset < 0 ? 0 : offset, 0xFFFFFFFFu);
+    while (keyCount > kRing && keys[0] <= limit) {
+        if (!emitNext(out, keys[0])) {
+            keys[0] = keys[static_cast<std::size_t>(--keyCount)];
+            if (keyCount == kRing) {
+                formRing();
+                break;
+            }
+        }
         siftDown(0);
     }
+    if (keyCount > kRing) return;
+    // Locals, so that the calls out to the host leave them in registers.
+    int head = ringHead;
+    int count = keyCount;
+    auto ring = [&](int i) -> std::uint64_t& { return keys[static_cast<std::size_t>((head + i) & (kRing - 1))]; };
+    while (count > 0 && ring(0) <= limit) {
+        std::uint64_t key = ring(0);
+        if (!emitNext(out, key)) {
+            head = (head + 1) & (kRing - 1);
+            --count;
+            continue;
+        }
+        if (key > ring(count - 1)) {
+            // Behind all others: the usual step, where the queues take turns.
+            ring(count) = key;
+            head = (head + 1) & (kRing - 1);
+        } else if (count == 1 || key < ring(1)) {
+            ring(0) = key;  // still the earliest
+        } else {
+            head = (head + 1) & (kRing - 1);
+            int at = count - 1;
+            for (; key < ring(at - 1); --at) ring(at) = ring(at - 1);
+            ring(at) = key;
+        }
+    }
+    ringHead = head;
+    keyCount = count;
 }
 
 }  // namespace vl

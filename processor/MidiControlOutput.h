@@ -6,15 +6,19 @@
 // MidiControlParameter::repeats); a first half of a 14-bit pair and Reset
 // All Controllers make the receiver forget values, which then go out again.
 //
-// Points are merged across the queues by offset (a heap of one cursor per
-// queue), so a block with thousands of changes costs what its points cost
-// and leaves in time order. The pass-through of input events asks for the
-// controllers due up to each event's offset, so the output stays in order
-// with the rest.
+// Points are merged across the queues by offset (one cursor per queue, its
+// key in a heap, or in a ring for the usual few), so a block with thousands
+// of changes costs what its points cost and leaves in time order. The
+// pass-through of input events asks for the controllers due up to each
+// event's offset, so the output stays in order with the rest.
 //
-// A block's first kMaxQueues queues of MIDI parameters are taken: more than
-// a song's opening resets on all 16 channels, and the cursors for them are
-// all the merge keeps, so an instance stays small.
+// A block's first kMaxQueues queues of MIDI parameters are taken: a song's
+// opening sets some fifteen controllers on each of the 16 channels (reset,
+// bank select in two halves, volume, pan, expression, two effect sends,
+// modulation, sustain, the pitch bend's range through the four parameter
+// number and data entry controllers, the bend itself), 240 queues in one
+// block. The cursors and keys for them are all the merge keeps, 24 bytes a
+// queue, so an instance stays small.
 #pragma once
 
 #include <array>
@@ -44,7 +48,7 @@ public:
     // other ids are left out, as are those past the kMaxQueues-th).
     // Inline for the usual block, which has no changes at all.
     void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
-        heapSize = 0;
+        keyCount = 0;
         if (restartPending.load(std::memory_order_relaxed)) takeRestart();
         if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
     }
@@ -52,50 +56,79 @@ public:
     // order (points of one offset in the order of their queues, the second
     // halves of 14-bit pairs last).
     void emitUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
-        if (heapSize > 0) emitDue(out, offset);
+        if (keyCount > 0) emitDue(out, offset);
     }
     // [audio] Whether points taken in this block wait to be emitted.
-    bool pending() const noexcept { return heapSize > 0; }
+    bool pending() const noexcept { return keyCount > 0; }
     // [audio] Emits all points not yet emitted.
     void emitRest(Steinberg::Vst::IEventList& out) noexcept {
         emitUntil(out, std::numeric_limits<Steinberg::int32>::max());
     }
 
 private:
+    // A queue being read, with the MIDI value of the point it holds; the
+    // point's offset is in the cursor's key.
     struct Cursor {
-        Steinberg::int32 offset;  // of the point it holds
-        std::uint16_t next;       // the queue's next point
-        std::uint16_t count;      // at most kMaxPointsPerQueue
         Steinberg::Vst::IParamValueQueue* queue;
-        const MidiControlParameter* param;
-        double value;
+        std::uint16_t next;   // the queue's next point
+        std::uint16_t count;  // at most kMaxPointsPerQueue
+        std::uint16_t param;  // the parameter's index in MidiControlParameters
+        std::uint16_t value;
     };
-    // A heap entry: the cursor's offset above its index, so that one
-    // integer compare orders by offset and, at one offset, by queue; the
-    // second halves of 14-bit pairs (32-63) after the rest, since the first
-    // half makes the receiver take its second half as 0.
-    static std::uint64_t keyOf(const Cursor& c, int index) noexcept {
-        const bool secondHalf = c.param->control >= 32 && c.param->control < 64;
-        return static_cast<std::uint64_t>(c.offset) << 32 | (secondHalf ? 0x80000000u : 0u) |
-               static_cast<std::uint32_t>(index);
+    static_assert(sizeof(Cursor) == 16);
+    // A cursor's key: its point's offset above its rank, so that one integer
+    // compare orders by offset and, at one offset, by queue; the second
+    // halves of 14-bit pairs (32-63) after the rest, since the first half
+    // makes the receiver take its second half as 0. The lowest bits are the
+    // cursor's index.
+    static std::uint64_t keyOf(Steinberg::int32 offset, std::uint32_t rank) noexcept {
+        return static_cast<std::uint64_t>(offset) << 32 | rank;
     }
+    static std::uint32_t rankOf(const MidiControlParameter& p, int index) noexcept {
+        const bool secondHalf = p.control >= 32 && p.control < 64;
+        return (secondHalf ? 0x80000000u : 0u) | static_cast<std::uint32_t>(index);
+    }
+    static Steinberg::int32 offsetOf(std::uint64_t key) noexcept { return static_cast<Steinberg::int32>(key >> 32); }
+    static std::size_t indexOf(std::uint64_t key) noexcept { return key & 0x7FFFFFFFu; }
+
     void takeRestart() noexcept;
     void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;
     void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
-    // Loads the cursor's next readable point; false when there is none.
-    bool advance(Cursor& c) const noexcept;
-    void emit(Steinberg::Vst::IEventList& out, const Cursor& c) noexcept;
+    // Loads the cursor's next point that stands for a MIDI value into it,
+    // and the point's offset into `key`; false when none is left.
+    bool advance(Cursor& c, std::uint64_t& key) const noexcept;
+    // Reads the cursor's next point, which is there; true when it stands
+    // for a MIDI value.
+    bool readPoint(Cursor& c, std::uint64_t& key) const noexcept;
+    [[gnu::noinline]] bool skipToValue(Cursor& c, std::uint64_t& key) const noexcept;
+    void emit(Steinberg::Vst::IEventList& out, const Cursor& c, Steinberg::int32 offset) noexcept;
+    // Keeps what the receiver holds after the cursor's point was sent.
+    void remember(const Cursor& c) noexcept;
+    // Emits the point of the key's cursor and moves the key on to the
+    // cursor's next point; false when its queue is done.
+    bool emitNext(Steinberg::Vst::IEventList& out, std::uint64_t& key) noexcept;
     // Moves the key at `at` down to its place in the heap.
     void siftDown(int at) noexcept;
+    // Puts the keys in offset order into the ring.
+    void formRing() noexcept;
 
     std::array<Cursor, kMaxQueues> cursors{};
-    std::array<std::uint64_t, kMaxQueues> heap{};  // a min-heap of keys
-    int cursorCount = 0;
-    int heapSize = 0;
+    // The keys of the cursors with a point left. More than kRing of them are
+    // a min-heap; up to kRing, the first kRing entries are a ring in offset
+    // order, whose earliest key is at ringHead. Where the queues take turns,
+    // as a host's lanes do, a cursor's next key goes behind all others: one
+    // compare in the ring, where the heap would sift it down.
+    static constexpr int kRing = 8;  // a power of two
+    std::array<std::uint64_t, kMaxQueues> keys{};
+    int keyCount = 0;
+    int ringHead = 0;
     Steinberg::int32 lastOffset = 0;
-    // [audio] Per parameter, the MIDI value the receiver holds from what was
-    // sent in this activation (-1: unknown, the next value goes out).
-    std::array<std::int16_t, MidiControlParameters::kCount> lastSent{};
+    // [audio] Per parameter, what the receiver holds from what was sent in
+    // this activation: the value's lower 7 bits (kUnknown: nothing known, the
+    // next value goes out), and for the pitch bend of each channel the upper 7.
+    static constexpr std::uint8_t kUnknown = 0x80;
+    std::array<std::uint8_t, MidiControlParameters::kCount> lastSent{};
+    std::array<std::uint8_t, MidiControlParameters::kChannels> lastBendMsb{};
     std::atomic<bool> restartPending{true};
 };
 

@@ -63,9 +63,17 @@ public:
     // [any] The MIDI value a normalised value stands for (rounded to the
     // nearest); -1 for NaN, a value outside 0..1, and the default.
     static int toMidi(const MidiControlParameter& p, double normalized) noexcept {
-        if (!(normalized >= 0.0 && normalized <= 1.0)) return -1;
-        if (std::fabs(normalized - p.defaultNormalized) < kDefaultTolerance) return -1;
-        return static_cast<int>(normalized * p.maxValue + 0.5);  // to the nearest; never negative
+        return carriesValue(p, normalized) ? nearestMidi(p, normalized) : -1;
+    }
+    // [any] Whether a normalised value stands for a MIDI value: neither NaN,
+    // nor outside 0..1, nor the default.
+    static bool carriesValue(const MidiControlParameter& p, double normalized) noexcept {
+        return normalized >= 0.0 && normalized <= 1.0 &&
+               !(std::fabs(normalized - p.defaultNormalized) < kDefaultTolerance);
+    }
+    // [any] The MIDI value nearest to a normalised value that carries one.
+    static int nearestMidi(const MidiControlParameter& p, double normalized) noexcept {
+        return static_cast<int>(normalized * p.maxValue + 0.5);
     }
     static constexpr double toNormalized(const MidiControlParameter& p, int value) noexcept {
         return static_cast<double>(value) / p.maxValue;

@@ -74,6 +74,10 @@ const PassCase kPassCases[] = {
     {"FourteenBitBends",
      {{2, 129, 0, 0}, {2, 129, 1, 1}, {2, 129, 8191, 2}, {2, 129, 8192, 3}, {2, 129, 16383, 4}, {2, 129, 12345, 5}},
      {{2, 129, 0, 0}, {2, 129, 1, 1}, {2, 129, 8191, 2}, {2, 129, 8192, 3}, {2, 129, 16383, 4}, {2, 129, 12345, 5}}},
+    // Bends whose lower 7 bits are alike are no repeat of each other.
+    {"BendsApartOnlyInTheirUpperBits",
+     {{4, 129, 5, 0}, {4, 129, 133, 1}, {4, 129, 8197, 2}},
+     {{4, 129, 5, 0}, {4, 129, 133, 1}, {4, 129, 8197, 2}}},
     {"ChannelPressureOnTheLastChannel", {{15, 128, 90, 30}, {15, 128, 0, 31}}, {{15, 128, 90, 30}, {15, 128, 0, 31}}},
     // Queues are merged by offset; at one offset the first queue goes first.
     {"QueuesMergedByOffset",
@@ -355,6 +359,28 @@ TEST_F(ControllerOutputTest, ABlockOfMoreQueuesThanTakenSendsTheFirst) {
     std::vector<Controller> first(in.begin(), in.begin() + 256);
     std::stable_sort(first.begin(), first.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
     EXPECT_EQ(play(many, in), first);
+}
+
+// Queues whose points interleave irregularly, some at one offset: every
+// point leaves in offset order and, at one offset, in the order of the
+// queues, with few queues (merged in order as they are) and with more
+// than are merged so (first by the earliest, then in order).
+TEST_F(ControllerOutputTest, IrregularQueuesLeaveInOffsetAndQueueOrder) {
+    for (const int queues : {3, 7, 13}) {
+        host::ProcessBlock b(1024, 1024, 64, 64);
+        std::mt19937 random(static_cast<unsigned>(queues));
+        std::vector<Controller> in;  // queue by queue, each in offset order
+        for (int q = 0; q < queues; ++q) {
+            std::vector<int> offsets(40);
+            for (int& o : offsets) o = static_cast<int>(random() % 96);
+            std::sort(offsets.begin(), offsets.end());
+            const int control = q < 10 ? 1 + q : 64 + q;  // none of 32-63, which would go last
+            for (int i = 0; i < 40; ++i) in.push_back({q % 4, control, (i * 37 + q) % 128, offsets[std::size_t(i)]});
+        }
+        std::vector<Controller> expected = in;
+        std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+        EXPECT_EQ(play(b, in, 96), expected) << queues << " queues";
+    }
 }
 
 // Thousands of changes in one block: all leave (the list has room), in
