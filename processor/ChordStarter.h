@@ -8,7 +8,8 @@
 // chord then sounds as built.
 //
 // Every chord placed is reported through the lead output parameters
-// (LeadOutputs.h), for the editor to name what sounds.
+// (LeadOutputs.h), for the editor to name what sounds: a block's last, at
+// its end.
 //
 // Each chord carries a tag chosen by the caller; scheduled notes are handed
 // back through the caller's function, with the tag, when they start.
@@ -44,8 +45,9 @@ public:
         atOnceKnown = false;  // worked out by the block's first chord: most blocks start none
     }
 
-    // Where this block's reports of placed chords go (null: none can).
-    void beginReport(Steinberg::Vst::IParameterChanges* changes) noexcept { reported.begin(changes); }
+    // At the end of every block: its reports of placed chords (the last
+    // chord placed in it) go into `changes` (null: none can).
+    void endReport(Steinberg::Vst::IParameterChanges* changes) noexcept { reported.endBlock(changes); }
     // [any] From the next block on the report goes out again (a new activation).
     void resendReport() noexcept { reported.resend(); }
 
@@ -145,7 +147,7 @@ private:
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built
     std::int64_t quietSamples = 0;
-    OutputParameterWriter<kLeadOutputs.size()> reported{kLeadOutputs};
+    LastValueWriter<kLeadOutputs.size()> reported{kLeadOutputs};
     std::uint32_t placedChords = 0;  // counted modulo kLeadChordCycle
 };
 

@@ -3,29 +3,12 @@
 #include <algorithm>
 #include <bit>
 
+#include "PlayableNote.h"
+
 namespace vl {
 
 using Steinberg::Vst::Event;
 using Steinberg::Vst::IEventList;
-
-namespace {
-
-// A key's channel and pitch as an index of the holds; -1 out of range.
-int keyIndex(std::int32_t channel, std::int32_t pitch) noexcept {
-    if (channel < 0 || channel >= static_cast<std::int32_t>(NotePlayer::kChannels)) return -1;
-    if (pitch < 0 || pitch >= static_cast<std::int32_t>(NotePlayer::kPitches)) return -1;
-    return channel * static_cast<int>(NotePlayer::kPitches) + pitch;
-}
-
-// The MIDI velocity of a note-on's velocity, which is above 0: the nearest,
-// but at least 1, since a note-on at 0 ends its note.
-std::uint8_t midiVelocity(float velocity) noexcept {
-    if (velocity >= 1.0f) return 127;
-    const auto nearest = static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
-    return nearest > 0 ? nearest : 1;
-}
-
-}  // namespace
 
 void KeyRouter::publish(const KeyTable& table) noexcept {
     tables.publish([&](KeyTable& slot) {
@@ -51,12 +34,7 @@ void KeyRouter::tableChanged(NotePlayer& player, IEventList& out, std::int32_t o
     if (mode != KeyboardMode::off) countPassing(player);
 }
 
-bool KeyRouter::route(Event& event, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
-    if (event.type == Event::kNoteOnEvent && !releases(event)) return press(event, offset, player, out);
-    if (event.type == Event::kNoteOnEvent)
-        return lift(event, event.noteOn.channel, event.noteOn.pitch, offset, player, out);
-    if (event.type == Event::kNoteOffEvent)
-        return lift(event, event.noteOff.channel, event.noteOff.pitch, offset, player, out);
+bool KeyRouter::route(Event& event, NotePlayer& player, IEventList& out) noexcept {
     if (event.type == Event::kPolyPressureEvent) return pressure(event, player, out);
     if (event.type == Event::kNoteExpressionValueEvent || event.type == Event::kNoteExpressionTextEvent)
         return expression(event, player, out);
@@ -176,11 +154,10 @@ bool KeyRouter::pass(Event& event, std::int32_t offset, KeyHold& hold, NotePlaye
     return true;
 }
 
-bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset, NotePlayer& player,
-                     IEventList& out) noexcept {
-    const int index = keyIndex(channel, pitch);
-    if (index < 0) return false;
+bool KeyRouter::liftHeld(Event& event, int index, std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
     const auto at = static_cast<std::size_t>(index);
+    const auto channel = static_cast<std::uint8_t>(at / NotePlayer::kPitches);
+    const auto pitch = static_cast<std::uint8_t>(at % NotePlayer::kPitches);
     KeyHold& hold = holds[at];
     const bool wasPressed = hold.pressed;
     if (wasPressed) {
@@ -191,8 +168,7 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
         if (hold.counted) {
             player.letGo(out, event, offset);
         } else {
-            player.passRelease(out, event, offset,
-                               player.passedId(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)));
+            player.passRelease(out, event, offset, player.passedId(channel, pitch));
             --uncounted;
         }
         unname(at, hold);
@@ -207,9 +183,8 @@ bool KeyRouter::lift(Event& event, std::int32_t channel, std::int32_t pitch, std
     // A note-off for a key never pressed: a mapped key ignores it, and so
     // does any other whose pitch sounds for others; the rest pass on.
     const KeyTable& table = tables.current();
-    if (table.mode != KeyboardMode::off && table.keys[static_cast<std::size_t>(pitch)].mapped) return true;
-    if (player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) == 0)
-        player.passRelease(out, event, offset, NotePlayer::kNoId);
+    if (table.mode != KeyboardMode::off && table.keys[pitch].mapped) return true;
+    if (player.holders(channel, pitch) == 0) player.passRelease(out, event, offset, NotePlayer::kNoId);
     return true;
 }
 

@@ -57,19 +57,43 @@ public:
     // [audio] The keys follow the table from `offset` on: one of another
     // mode releases what they hold there, as in beginBlock.
     void tableChanged(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t offset) noexcept;
-    // [audio] Plays or releases the key of a note-on or note-off at `offset`
-    // (its chord's notes, or the key itself passing through with an id of
-    // the player's); a note-on at velocity 0 (or none above it) releases, as
-    // a note-off, and every release the list refuses is owed. A key's
-    // pressure passes with the id of the note sounding on its pitch, a note
-    // expression with the id of the passed key's note it names (or not at
-    // all when that note is not on the output, or when kNamedKeys other keys
-    // with the host's ids were passing as the key came).
-    // `event` is the caller's copy: what passes on is made of it. False
-    // when the event is to pass through unchanged (and is unchanged): it is
-    // no note, or a key no MIDI message can name.
-    bool route(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+    // [audio] The events of "Event In" at `offset`, each the caller's copy,
+    // of which what passes on is made. Each is false when the event is to
+    // pass through unchanged (and is unchanged): a key no MIDI message can
+    // name, or an event none of them takes.
+    //
+    // A key pressed (see presses) plays its chord's notes, or passes
+    // through with an id of the player's.
+    bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
                Steinberg::Vst::IEventList& out) noexcept;
+    // A key let go (see releases) releases what it started, or passes on
+    // as a note-off; every release the list refuses is owed.
+    // Inline for the usual release, of a key that holds nothing while the mode is off.
+    bool lift(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
+              Steinberg::Vst::IEventList& out) noexcept {
+        const bool on = event.type == Steinberg::Vst::Event::kNoteOnEvent;
+        const std::int32_t channel = on ? event.noteOn.channel : event.noteOff.channel;
+        const std::int32_t pitch = on ? event.noteOn.pitch : event.noteOff.pitch;
+        const int index = keyIndex(channel, pitch);
+        if (index < 0) return false;
+        const KeyHold& hold = holds[static_cast<std::size_t>(index)];
+        if (mode != KeyboardMode::off || hold.pressed || hold.passed || hold.released)
+            return liftHeld(event, index, offset, player, out);
+        // A key never pressed: it passes on, unless its pitch sounds for others.
+        if (player.holders(static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(pitch)) == 0)
+            player.passRelease(out, event, offset, NotePlayer::kNoId);
+        return true;
+    }
+    // Any other event: a key's pressure passes with the id of the note
+    // sounding on its pitch, a note expression with the id of the passed
+    // key's note it names (or not at all when that note is not on the output,
+    // or when kNamedKeys other keys with the host's ids were passing as the
+    // key came).
+    bool route(Steinberg::Vst::Event& event, NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // [any] Whether the event presses a key: a note-on above velocity 0.
+    static bool presses(const Steinberg::Vst::Event& event) noexcept {
+        return event.type == Steinberg::Vst::Event::kNoteOnEvent && event.noteOn.velocity > 0.0f;
+    }
     // [any] Whether the event lets go of a key: a note-off, or a note-on at
     // velocity 0 or none above it.
     static bool releases(const Steinberg::Vst::Event& event) noexcept {
@@ -115,14 +139,19 @@ private:
     };
     static_assert(sizeof(KeyHold) == 2);
 
-    bool press(Steinberg::Vst::Event& event, std::int32_t offset, NotePlayer& player,
-               Steinberg::Vst::IEventList& out) noexcept;
+    // A key's channel and pitch as an index of the holds; -1 out of range.
+    static int keyIndex(std::int32_t channel, std::int32_t pitch) noexcept {
+        if (channel < 0 || channel >= static_cast<std::int32_t>(NotePlayer::kChannels)) return -1;
+        if (pitch < 0 || pitch >= static_cast<std::int32_t>(NotePlayer::kPitches)) return -1;
+        return channel * static_cast<int>(NotePlayer::kPitches) + pitch;
+    }
     bool pass(Steinberg::Vst::Event& event, std::int32_t offset, KeyHold& hold, NotePlayer& player,
               Steinberg::Vst::IEventList& out) noexcept;
     bool pressure(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     bool expression(Steinberg::Vst::Event& event, const NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
-    bool lift(Steinberg::Vst::Event& event, std::int32_t channel, std::int32_t pitch, std::int32_t offset,
-              NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
+    // The release of key `index` that holds something, or while the mode is not off.
+    bool liftHeld(Steinberg::Vst::Event& event, int index, std::int32_t offset, NotePlayer& player,
+                  Steinberg::Vst::IEventList& out) noexcept;
     void takeRequests(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;

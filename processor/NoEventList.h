@@ -7,20 +7,9 @@
 
 namespace vl {
 
-// [any] Stateless; not reference counted (it lives inside its owner).
-class NoEventList final : public Steinberg::Vst::IEventList {
-public:
-    Steinberg::tresult queryInterface(const Steinberg::TUID /*iid*/, void** obj) override {
-        if (obj != nullptr) *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 addRef() override { return 1; }
-    Steinberg::uint32 release() override { return 1; }
-    Steinberg::int32 getEventCount() override { return 0; }
-    Steinberg::tresult getEvent(Steinberg::int32 /*index*/, Steinberg::Vst::Event& /*e*/) override {
-        return Steinberg::kInvalidArgument;
-    }
-    Steinberg::tresult addEvent(Steinberg::Vst::Event& /*e*/) override { return Steinberg::kResultFalse; }
-};
+// [any] Stateless, so one serves every instance; not reference counted.
+// Defined out of sight of the processing code, which thus sees no list of
+// its own among the host's.
+Steinberg::Vst::IEventList& noEventList() noexcept;
 
 }  // namespace vl

@@ -17,4 +17,12 @@ inline bool makePlayable(MidiNote& note) noexcept {
     return true;
 }
 
+// [any] The MIDI velocity of a note-on's velocity, which is above 0: the
+// nearest, but at least 1, since a note-on at 0 ends its note.
+inline std::uint8_t midiVelocity(float velocity) noexcept {
+    if (velocity >= 1.0f) return kMaxMidiValue;
+    const auto nearest = static_cast<std::uint8_t>(velocity * 127.0f + 0.5f);
+    return nearest > 0 ? nearest : 1;
+}
+
 }  // namespace vl

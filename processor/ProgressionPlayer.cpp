@@ -62,11 +62,7 @@ void ProgressionPlayer::skipBlock(const ProcessData& data, int32 samples, double
     expectedBeats = context->projectTimeMusic + static_cast<double>(samples) * context->tempo / 60.0 / sampleRate;
 }
 
-void ProgressionPlayer::beginBlock(const ProcessData& data, int32 samples, double sampleRate) noexcept {
-    changeCount = 0;
-    nextChange = 0;
-    outputs.begin(data.outputParameterChanges);
-    if (samples <= 0) return;  // a block without samples keeps what sounds until one with them
+void ProgressionPlayer::followBlock(const ProcessData& data, int32 samples, double sampleRate) noexcept {
     const bool changed = progressions.take() != nullptr;
     const Progression& p = progressions.current();
     const ProcessContext* context = data.processContext;

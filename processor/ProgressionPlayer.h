@@ -71,7 +71,17 @@ public:
     // progression, works out the follow state and plans the block's chord
     // changes (offset 0 included); the block's output parameters go into
     // its outputParameterChanges.
-    void beginBlock(const Steinberg::Vst::ProcessData& data, Steinberg::int32 samples, double sampleRate) noexcept;
+    // Inline for the usual block: follow mode off, nothing sounding, no new progression.
+    void beginBlock(const Steinberg::Vst::ProcessData& data, Steinberg::int32 samples, double sampleRate) noexcept {
+        changeCount = 0;
+        nextChange = 0;
+        outputs.begin(data.outputParameterChanges);
+        if (samples <= 0) return;  // a block without samples keeps what sounds until one with them
+        if (followOn || sounding() || progressions.fresh()) return followBlock(data, samples, sampleRate);
+        rolling = false;
+        outputs.set(kStateSlot, static_cast<std::uint32_t>(FollowState::kIdle), 0);
+        outputs.set(kChordSlot, 0, 0);
+    }
     // [audio] A block with samples that cannot emit (no output list): the
     // song goes on through it, so the next block's position follows on from
     // its end; a change that fell in it is made at the next block's start.
@@ -119,6 +129,8 @@ private:
     static bool musicalTime(const Steinberg::Vst::ProcessContext* context, double sampleRate) noexcept;
     // The span holding musical position `beats` in `p` (count > 0).
     static Span spanAt(const Progression& p, double beats) noexcept;
+    // The rest of beginBlock, for a block with samples.
+    void followBlock(const Steinberg::Vst::ProcessData& data, Steinberg::int32 samples, double sampleRate) noexcept;
     void plan(Steinberg::int32 offset, const Span& span) noexcept;
     void plan(const Progression& p, const Steinberg::Vst::ProcessContext& context, Steinberg::int32 samples,
               double sampleRate, bool progressionChanged) noexcept;

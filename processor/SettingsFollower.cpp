@@ -89,19 +89,18 @@ bool SettingsFollower::advance(Cursor& c) const noexcept {
 }
 
 void SettingsFollower::findNext() noexcept {
+    // The earliest point first; of points at one offset, the queue given first.
     nextOffset = kNoOffset;
-    for (int i = 0; i < cursorCount; ++i)
-        nextOffset = std::min(nextOffset, cursors[static_cast<std::size_t>(i)].offset);
+    for (int i = 0; i < cursorCount; ++i) {
+        if (cursors[static_cast<std::size_t>(i)].offset >= nextOffset) continue;
+        nextOffset = cursors[static_cast<std::size_t>(i)].offset;
+        nextCursor = i;
+    }
 }
 
 std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {
     while (nextOffset <= offset) {
-        // The earliest point first; of points at one offset, the queue given first.
-        int earliest = 0;
-        for (int i = 1; i < cursorCount; ++i)
-            if (cursors[static_cast<std::size_t>(i)].offset < cursors[static_cast<std::size_t>(earliest)].offset)
-                earliest = i;
-        Cursor& c = cursors[static_cast<std::size_t>(earliest)];
+        Cursor& c = cursors[static_cast<std::size_t>(nextCursor)];
         // A value outside 0..1 (or NaN) is no value of the setting: it changes nothing.
         if (c.value >= 0.0 && c.value <= 1.0) set(c.setting, rangeOf(c.setting).plainOf(c.value));
         if (!advance(c)) c = cursors[static_cast<std::size_t>(--cursorCount)];

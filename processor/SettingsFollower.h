@@ -106,6 +106,7 @@ private:
     // Reads the cursor's next point; false when it has none.
     bool advance(Cursor& c) const noexcept;
     void set(Setting s, std::int32_t plain) noexcept;
+    // Finds the point to apply next (nextOffset, nextCursor).
     void findNext() noexcept;
 
     SettingValues current;                                  // [audio]
@@ -116,6 +117,7 @@ private:
     int cursorCount = 0;
     Steinberg::int32 lastOffset = 0;
     Steinberg::int32 nextOffset = kNoOffset;  // of the earliest point not applied
+    int nextCursor = 0;                       // the cursor holding it
 
     // The large members last: most blocks touch none of their bytes.
     Published mainSide;                   // [main]

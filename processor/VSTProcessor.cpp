@@ -246,24 +246,51 @@ tresult VSTProcessor::setProcessing(TBool state) {
 // nothing, but a key let go in it still lets go: what it held, also a note
 // it passed through, is owed to the start of the next block that has a
 // list. Its other events are lost, as they must be.
+//
+// Either way every key is reported for the editor as it is read: the input
+// is read once.
 void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 samples, bool listed) noexcept {
     if (data.inputEvents == nullptr) return;
-    const int32 last = samples > 0 && listed ? samples - 1 : 0;
-    const int32 count = data.inputEvents->getEventCount();
-    // The offset from which the settings have something to apply; most
-    // blocks have nothing, and the loop keeps it in a register.
-    int32 settingsDue = listed ? settingsDueOffset() : INT32_MAX;
+    IEventList& in = *data.inputEvents;
+    const int32 count = in.getEventCount();
+    if (count <= 0) return;
+    const int32 last = samples > 0 ? samples - 1 : 0;
+    // What waits to go before an event: the strummed notes, chord changes
+    // and controllers due up to its offset (nothing timed waits up to
+    // `quietThrough`), and the settings' changes due at it (from
+    // `settingsDue`). Most blocks have neither, and the loop keeps in a
+    // register the one offset from which an event needs either.
+    int32 quietThrough = INT32_MAX;
+    int32 settingsDue = INT32_MAX;
+    const auto waitingFrom = [&] {
+        quietThrough = timedQuietThrough();
+        settingsDue = settingsDueOffset();
+        const int32 timed = quietThrough < INT32_MAX ? quietThrough + 1 : INT32_MAX;
+        // Settings due at 0 are due before any event, also one placed before the block.
+        return std::min(timed, settingsDue > 0 ? settingsDue : INT32_MIN);
+    };
+    int32 waiting = listed ? waitingFrom() : INT32_MAX;
     for (int32 i = 0; i < count; ++i) {
-        Event e{};
-        if (data.inputEvents->getEvent(i, e) != kResultOk) continue;
-        if (!listed && !KeyRouter::releases(e)) continue;
+        Event e;  // filled by the host
+        if (in.getEvent(i, e) != kResultOk) continue;
         const int32 at = std::clamp(e.sampleOffset, 0, last);
-        if (listed) emitTimedUntil(out, e.sampleOffset);  // strummed notes and controllers before it go first
-        if (at >= settingsDue) {
-            applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
-            settingsDue = settingsDueOffset();
+        if (e.sampleOffset >= waiting) {
+            if (e.sampleOffset > quietThrough) emitWaitingUntil(out, e.sampleOffset);
+            if (at >= settingsDue)
+                applySettings(out, at, e.type == Event::kNoteOnEvent || e.type == Event::kNoteOffEvent);
+            waiting = waitingFrom();
         }
-        if (!keys.route(e, at, notePlayer, out)) out.addEvent(e);
+        if (KeyRouter::presses(e)) {
+            keyReport.press(e.noteOn, at);
+            if (!listed) continue;
+            if (!keys.press(e, at, notePlayer, out)) out.addEvent(e);
+            waiting = waitingFrom();  // the key's chord may be strummed
+        } else if (KeyRouter::releases(e)) {
+            keyReport.release(e, at);
+            if (!keys.lift(e, at, notePlayer, out)) out.addEvent(e);
+        } else if (listed && !keys.route(e, notePlayer, out)) {
+            out.addEvent(e);
+        }
     }
 }
 
@@ -274,30 +301,32 @@ void VSTProcessor::writeAudio(ProcessData& data) noexcept {
     if (data.numOutputs < 1 || data.outputs == nullptr) return;
     const auto samples = static_cast<std::size_t>(data.numSamples);
     const bool wide = data.symbolicSampleSize == kSample64;
-    const AudioBusBuffers* in = data.numInputs >= 1 && data.inputs != nullptr ? &data.inputs[0] : nullptr;
+    const AudioBusBuffers* in = data.numInputs >= 1 && data.inputs != nullptr && !wide ? &data.inputs[0] : nullptr;
+    const int32 inChannels = in != nullptr && in->channelBuffers32 != nullptr ? in->numChannels : 0;
     for (int32 bus = 0; bus < data.numOutputs; ++bus) {
         AudioBusBuffers& out = data.outputs[bus];
         if (out.channelBuffers32 == nullptr) continue;
-        for (int32 ch = 0; ch < out.numChannels && ch < 64; ++ch) {
+        const int32 channels = std::min<int32>(out.numChannels, 64);
+        const int32 copied = bus == 0 ? std::min(inChannels, channels) : 0;
+        std::uint64_t silent = 0;
+        for (int32 ch = 0; ch < channels; ++ch) {
             const std::uint64_t bit = std::uint64_t{1} << ch;
             if (wide) {
                 if (Sample64* dst = out.channelBuffers64[ch]; dst != nullptr) std::fill_n(dst, samples, 0.0);
-                out.silenceFlags |= bit;
+                silent |= bit;
                 continue;
             }
             Sample32* dst = out.channelBuffers32[ch];
             if (dst == nullptr) continue;
-            const Sample32* src = bus == 0 && in != nullptr && in->channelBuffers32 != nullptr && ch < in->numChannels
-                                      ? in->channelBuffers32[ch]
-                                      : nullptr;
-            if (src != nullptr) {
+            if (const Sample32* src = ch < copied ? in->channelBuffers32[ch] : nullptr; src != nullptr) {
                 if (src != dst) std::memmove(dst, src, samples * sizeof(Sample32));
                 out.silenceFlags = (out.silenceFlags & ~bit) | (in->silenceFlags & bit);
             } else {
                 std::fill_n(dst, samples, 0.0f);
-                out.silenceFlags |= bit;
+                silent |= bit;
             }
         }
+        out.silenceFlags |= silent;
     }
 }
 
@@ -422,10 +451,9 @@ tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
-    keyReport.report(data);
+    keyReport.beginBlock();
     settings.beginBlock(data.inputParameterChanges, samples);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
-    starter.beginReport(data.outputParameterChanges);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
         hostTempo.store(time->tempo, std::memory_order_relaxed);
@@ -437,11 +465,15 @@ tresult VSTProcessor::process(ProcessData& data) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {
-        NoEventList none;
+        IEventList& none = noEventList();
         routeInputEvents(data, none, samples, false);
         followSettings(none, samples > 0 ? samples - 1 : 0, false);  // what a change of mode releases is owed
         progression.skipBlock(data, samples, processSetup.sampleRate);
     }
+    // The keys before the chords the lead placed: the controller shows a
+    // key's chord as built, and then where the lead put it.
+    keyReport.endBlock(data.outputParameterChanges);
+    starter.endReport(data.outputParameterChanges);
     if (samples > 0) writeAudio(data);
     starter.endBlock(samples, notePlayer.soundingCount() > 0);
     samplePosition += samples;

@@ -12,6 +12,7 @@
 // state kept for the host (StateStore) is the main thread's alone.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -112,10 +113,13 @@ private:
     void answerTempoQuery() noexcept;
     // Strummed notes and chord changes of the progression due before
     // `offset` of this block and the controllers up to it, in time order.
-    // Inline for the usual event, before which nothing waits.
     void emitTimedUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept {
-        if (starter.waiting() || controls.pending() || progression.nextChangeOffset() < offset)
-            emitWaitingUntil(out, offset);
+        if (offset > timedQuietThrough()) emitWaitingUntil(out, offset);
+    }
+    // The offset up to which emitTimedUntil has nothing to emit: INT32_MAX
+    // when nothing waits, as in most blocks; -1 while controllers wait.
+    Steinberg::int32 timedQuietThrough() const noexcept {
+        return controls.pending() ? -1 : std::min(starter.nextDueOffset(), progression.nextChangeOffset());
     }
     void emitWaitingUntil(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Starts the note-ons of strums due before `offset` of this block.
@@ -131,7 +135,8 @@ private:
     // The block's note stages; `samples` is its sample count, 0 or more.
     void emitNotes(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out,
                    Steinberg::int32 samples) noexcept;
-    // The input events; without the host's output list (`listed` false) only the keys let go.
+    // The input events, each key reported as it is read; without the host's
+    // output list (`listed` false) only the keys let go are routed.
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out, Steinberg::int32 samples,
                           bool listed) noexcept;
     static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;

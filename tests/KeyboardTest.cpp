@@ -130,6 +130,50 @@ TEST_F(KeyboardTest, ReportsTheKeysHeldAndTheKeyPressedLast) {
     for (std::size_t slot = 0; slot < kHeldKeySlots; ++slot) EXPECT_EQ(held(slot), "-") << slot;
 }
 
+// A block's key values leave once each, at the offset of their last change,
+// as hosts hand on a block's last value: a key pressed and let go within the
+// block leaves its slot as it was, and the key pressed last names the last.
+TEST_F(KeyboardTest, ReportsEachKeyValueOnceABlockAtItsLastChange) {
+    run();  // the activation's values
+    press(60, 10);
+    press(62, 20, 1);
+    lift(60, 30);
+    press(64, 40, 2);
+    run();
+    std::map<Vst::ParamID, std::vector<std::pair<int32, std::uint32_t>>> points;
+    auto& changes = block.outputParameters();
+    for (int32 q = 0; q < changes.getParameterCount(); ++q) {
+        IParamValueQueue& queue = *changes.getParameterData(q);
+        const auto parameter = std::find_if(kKeyOutputs.begin(), kKeyOutputs.end(),
+                                            [&](const OutputParameter& p) { return p.id == queue.getParameterId(); });
+        if (parameter == kKeyOutputs.end()) continue;
+        for (int32 i = 0; i < queue.getPointCount(); ++i) {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            ASSERT_EQ(queue.getPoint(i, offset, value), kResultOk);
+            points[parameter->id].emplace_back(offset, parameter->plain(value));
+        }
+    }
+    using Points = std::vector<std::pair<int32, std::uint32_t>>;
+    EXPECT_EQ(points[kFirstHeldKeyParamId], (Points{{40, keyValue(64, 100)}})) << "60's slot, taken again by 64";
+    EXPECT_EQ(points[kFirstHeldKeyParamId + 1], (Points{{20, keyValue(62, 100)}}));
+    ASSERT_EQ(points[kLastKeyParamId].size(), 1u);
+    EXPECT_EQ(points[kLastKeyParamId][0].first, 40);
+    ReportedKey last;
+    ASSERT_TRUE(reportedKey(points[kLastKeyParamId][0].second, last));
+    EXPECT_EQ(last.pitch, 64);
+
+    // Pressed and let go in one block: its slot stays empty, unwritten.
+    press(66, 5);
+    lift(66, 6);
+    run();
+    std::set<Vst::ParamID> written;
+    for (int32 q = 0; q < changes.getParameterCount(); ++q)
+        written.insert(changes.getParameterData(q)->getParameterId());
+    EXPECT_FALSE(written.count(kFirstHeldKeyParamId + 2)) << "the third slot was free before and after";
+    EXPECT_TRUE(written.count(kLastKeyParamId));
+}
+
 // A mouse chord waits for a block with a process context; the keys of a
 // block cannot wait, so they play in it.
 TEST_F(KeyboardTest, KeysPlayAlsoWithoutAProcessContext) {
