@@ -42,7 +42,7 @@ public:
         position = blockStart;
         settings = blockSettings;
         sampleRate = rate;
-        atOnceKnown = false;  // worked out by the block's first chord: most blocks start none
+        starts = Starts::unknown;  // worked out by the block's first chord: most blocks start none
     }
 
     // At the end of every block: its reports of placed chords (the last
@@ -54,7 +54,7 @@ public:
     // The settings change within the block: chords started from here on take them.
     void change(const PlaySettings& next) noexcept {
         settings = next;
-        atOnceKnown = false;
+        starts = Starts::unknown;
     }
 
     // The notes of a chord to start at once.
@@ -80,13 +80,18 @@ public:
         } else {
             lastChordCount = 0;  // lead starts afresh when it is switched on
         }
-        if (!atOnceKnown) {
-            atOnce = NoteScheduler::startsAtOnce(settings, sampleRate);
-            atOnceKnown = true;
-        }
-        if (atOnce) return {notes, count};
+        if (howStarts() != Starts::later) return {notes, count};
         scheduler.schedule(tag, notes, count, position + offset, settings, sampleRate);
         return {notes, 0};
+    }
+    // Starts a chord that nothing places or delays, as most chords are:
+    // true when lead is off and neither strum nor spread holds a note back,
+    // and the caller then starts its notes at once, as they came. False,
+    // with nothing done, otherwise: the chord goes through start.
+    bool startAsBuilt() noexcept {
+        if (howStarts() != Starts::asBuilt) return false;
+        lastChordCount = 0;  // as start does: lead starts afresh when it is switched on
+        return true;
     }
 
     // Calls emit(tag, note, offset) for every note due before `offset` of
@@ -127,6 +132,16 @@ public:
     }
 
 private:
+    // How the settings start a chord: as built (no lead, nothing delayed),
+    // at once once placed, or later through the scheduler.
+    enum class Starts : std::uint8_t { unknown, asBuilt, atOnce, later };
+    Starts howStarts() noexcept {
+        if (starts == Starts::unknown)
+            starts = !NoteScheduler::startsAtOnce(settings, sampleRate) ? Starts::later
+                     : settings.lead                                    ? Starts::atOnce
+                                                                        : Starts::asBuilt;
+        return starts;
+    }
     void report(std::int32_t offset) noexcept {
         placedChords = (placedChords + 1) % kLeadChordCycle;
         for (std::size_t slot = 0; slot < kLeadParams; ++slot) {
@@ -141,8 +156,7 @@ private:
     PlaySettings settings;
     std::int64_t position = 0;
     double sampleRate = 0.0;
-    bool atOnce = true;                                // the block's settings delay no note
-    bool atOnceKnown = false;                          // atOnce is worked out for this block's settings
+    Starts starts = Starts::unknown;                   // for this block's settings, once a chord starts
     std::array<MidiNote, kMaxEnvelopeNotes> placed{};  // the chord last started, placed
     std::array<MidiNote, kMaxEnvelopeNotes> lastChord{};
     std::uint32_t lastChordCount = 0;  // 0: the next chord is placed as built

@@ -99,32 +99,44 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
     if (index < 0) return false;
     const auto at = static_cast<std::size_t>(index);
     KeyHold& hold = holds[at];
-    hold.released = false;
+    // A fresh key, the usual one, has its state read and written once.
+    if (hold.released) hold.released = false;
     const KeyTable& table = tables.current();
-    const KeyChord& key = table.keys[static_cast<std::size_t>(event.noteOn.pitch)];
+    const KeyChord& key = table.keys[at % NotePlayer::kPitches];
     // A key struck again without a note-off between restarts: what it held ends first.
     if (hold.pressed) {
         end(at, player, out, offset);
         hold.pressed = false;
     }
     if (table.mode == KeyboardMode::off || !key.mapped) return pass(event, offset, hold, player, out);
-    endPassing(at, player, out, offset);
+    if (hold.passed) endPassing(at, player, out, offset);
     if (freeChords == 0) {
         hold.released = true;  // every chord is held: this key plays nothing
         return true;
     }
     hold.chord = static_cast<std::uint8_t>(std::countr_zero(freeChords));
     freeChords &= freeChords - 1;
-    std::array<MidiNote, kMaxEnvelopeNotes> notes{};
-    const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
-    for (std::uint32_t i = 0; i < key.count; ++i) {
-        notes[i].channel = static_cast<std::uint8_t>(event.noteOn.channel);
-        notes[i].pitch = key.pitches[i];
-        notes[i].velocity = table.velocityFromKey ? keyVelocity : key.velocities[i];
-    }
-    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
-    chords[hold.chord].start(player, out, now.notes, now.count, offset);
     hold.pressed = true;
+    const auto channel = static_cast<std::uint8_t>(at / NotePlayer::kPitches);  // in range, known so
+    const std::uint8_t keyVelocity = midiVelocity(event.noteOn.velocity);
+    const auto atKeyVelocity = [&](std::uint32_t i) { return MidiNote{1, channel, key.pitches[i], keyVelocity, 0}; };
+    const auto atOwnVelocity = [&](std::uint32_t i) {
+        return MidiNote{1, channel, key.pitches[i], key.velocities[i], 0};
+    };
+    HeldChord& chord = chords[hold.chord];
+    if (starter.startAsBuilt()) {
+        // The velocity is chosen once for the chord: the loop over its notes stays small.
+        if (table.velocityFromKey)
+            chord.startEach(player, out, key.count, offset, atKeyVelocity);
+        else
+            chord.startEach(player, out, key.count, offset, atOwnVelocity);
+        return true;
+    }
+    std::array<MidiNote, kMaxEnvelopeNotes> notes;
+    for (std::uint32_t i = 0; i < key.count; ++i)
+        notes[i] = table.velocityFromKey ? atKeyVelocity(i) : atOwnVelocity(i);
+    const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), key.count, offset);
+    chord.start(player, out, now.notes, now.count, offset);
     return true;
 }
 

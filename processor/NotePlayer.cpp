@@ -50,33 +50,10 @@ std::uint32_t slotOfKey(const Event& e) noexcept {
 
 }  // namespace
 
-bool NotePlayer::holdAgain(std::uint32_t slot) noexcept {
-    Sounding& s = sounding[slot];
-    if (s.holders == kMostHolders) return false;
-    ++s.holders;
-    return true;
-}
-
-inline bool NotePlayer::send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e) noexcept {
-    Sounding& s = sounding[slot];
-    if (s.owed()) {
-        Event off = noteOff(slot, s.velocity, s.noteId, e.sampleOffset);
-        if (out.addEvent(off) != Steinberg::kResultOk) return false;
-        forgive(slot);
-    }
-    if (e.noteOn.noteId != kNoId) {
-        e.noteOn.noteId = nextNoteId;
-        // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
-        nextNoteId = nextNoteId < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(nextNoteId) + 1u);
-    }
-    return out.addEvent(e) == Steinberg::kResultOk;
-}
-
-inline bool NotePlayer::start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Event& e,
-                              std::uint8_t velocity) noexcept {
-    if (!send(out, slot, e)) return false;
-    sounding[slot] = Sounding{1, velocity, kNotOwed, e.noteOn.noteId};
-    ++soundingNotes;
+bool NotePlayer::sendOwedOff(Steinberg::Vst::IEventList& out, std::uint32_t slot, std::int32_t sampleOffset) noexcept {
+    Event off = noteOff(slot, sounding[slot].velocity, sounding[slot].noteId, sampleOffset);
+    if (out.addEvent(off) != Steinberg::kResultOk) return false;
+    forgive(slot);
     return true;
 }
 
@@ -131,21 +108,6 @@ void NotePlayer::sendOwedNow(Steinberg::Vst::IEventList& out, std::int32_t sampl
             before = at;
         at = next;
     }
-}
-
-bool NotePlayer::hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept {
-    if (!inRange(note.channel, note.pitch)) return false;
-    const std::uint32_t slot = note.channel * kPitches + note.pitch;
-    if (sounding[slot].holders > 0) return holdAgain(slot);
-    const std::uint8_t velocity = note.velocity > 0 ? note.velocity : 1;
-    Event e = makeEvent(Event::kNoteOnEvent, sampleOffset);
-    e.noteOn.channel = note.channel;
-    e.noteOn.pitch = note.pitch;
-    e.noteOn.tuning = 0.0f;
-    e.noteOn.velocity = toFloatVelocity(velocity);
-    e.noteOn.length = 0;
-    e.noteOn.noteId = 0;  // replaced by the next id
-    return start(out, slot, e, velocity);
 }
 
 bool NotePlayer::hold(Steinberg::Vst::IEventList& out, Event& noteOn, std::uint8_t velocity) noexcept {
@@ -222,9 +184,8 @@ std::int32_t NotePlayer::noteIdAt(std::uint8_t channel, std::uint8_t pitch) cons
 
 void HeldChord::start(NotePlayer& player, Steinberg::Vst::IEventList& out, const MidiNote* notes,
                       std::uint32_t noteCount, std::int32_t sampleOffset) noexcept {
-    if (notes == nullptr) return;
-    for (std::uint32_t i = 0; i < noteCount && count < held.size(); ++i)
-        if (player.hold(out, notes[i], sampleOffset)) held[count++] = Held{notes[i].channel, notes[i].pitch};
+    if (notes != nullptr)
+        startEach(player, out, noteCount, sampleOffset, [notes](std::uint32_t i) { return notes[i]; });
 }
 
 void HeldChord::release(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept {

@@ -35,7 +35,21 @@ public:
     // plays at 1, as a note-on at 0 would end the note. Returns whether the
     // note is now held: false for a channel or pitch out of range, or a
     // note-on the list refused (nothing will release it).
-    bool hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept;
+    // Inline: every chord's notes start here, one by one.
+    bool hold(Steinberg::Vst::IEventList& out, const MidiNote& note, std::int32_t sampleOffset) noexcept {
+        if (note.channel >= kChannels || note.pitch >= kPitches) return false;
+        const std::uint32_t slot = note.channel * kPitches + note.pitch;
+        if (sounding[slot].holders > 0) return holdAgain(slot);
+        const std::uint8_t velocity = note.velocity > 0 ? note.velocity : 1;
+        Steinberg::Vst::Event e{};
+        e.sampleOffset = sampleOffset;
+        e.type = Steinberg::Vst::Event::kNoteOnEvent;
+        e.noteOn.channel = note.channel;
+        e.noteOn.pitch = note.pitch;
+        e.noteOn.velocity = kEventVelocity[velocity];
+        e.noteOn.noteId = 0;  // replaced by the next id
+        return start(out, slot, e, velocity);
+    }
     // The same for a key's note-on passing through (channel and pitch in
     // range, `velocity` its MIDI velocity, 1 or more): the first holder adds
     // `noteOn`, the caller's copy, with an id of the player's where it has one.
@@ -119,15 +133,43 @@ private:
     };
     static_assert(sizeof(Sounding) == 8);
     static constexpr std::uint8_t kMostHolders = UINT8_MAX;
+    // Each byte's velocity as a note event carries it, velocity / 127,
+    // worked out once.
+    static constexpr std::array<float, 256> kEventVelocity = [] {
+        std::array<float, 256> velocities{};
+        for (std::size_t v = 0; v < velocities.size(); ++v) velocities[v] = static_cast<float>(v) / 127.0f;
+        return velocities;
+    }();
 
     // One more holder of a sounding note; false at the limit.
-    bool holdAgain(std::uint32_t slot) noexcept;
+    bool holdAgain(std::uint32_t slot) noexcept {
+        Sounding& s = sounding[slot];
+        if (s.holders == kMostHolders) return false;
+        ++s.holders;
+        return true;
+    }
     // Adds the note-on `e` after any note-off owed on its slot, with the
     // player's next id unless it has none; false when either is refused.
-    bool send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept;
+    bool send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept {
+        if (sounding[slot].owed() && !sendOwedOff(out, slot, e.sampleOffset)) return false;
+        if (e.noteOn.noteId != kNoId) {
+            e.noteOn.noteId = nextNoteId;
+            // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
+            nextNoteId = nextNoteId < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(nextNoteId) + 1u);
+        }
+        return out.addEvent(e) == Steinberg::kResultOk;
+    }
     // The first holder: sends the note-on `e`, and the note sounds.
     bool start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e,
-               std::uint8_t velocity) noexcept;
+               std::uint8_t velocity) noexcept {
+        if (!send(out, slot, e)) return false;
+        sounding[slot] = Sounding{1, velocity, kNotOwed, e.noteOn.noteId};
+        ++soundingNotes;
+        return true;
+    }
+    // Adds the note-off the slot owes at the offset and forgives it; false,
+    // still owed, when the list refuses it.
+    bool sendOwedOff(Steinberg::Vst::IEventList& out, std::uint32_t slot, std::int32_t sampleOffset) noexcept;
     // One holder fewer; true when that was the last: the note ends.
     bool release(std::uint32_t slot) noexcept;
     // The note has ended: adds its note-off `e`, or owes it.
@@ -163,6 +205,20 @@ public:
     // up to 8 in all; a strum adds its notes one call at a time.
     void start(NotePlayer& player, Steinberg::Vst::IEventList& out, const MidiNote* notes, std::uint32_t count,
                std::int32_t sampleOffset) noexcept;
+    // The same for `count` notes made one at a time: noteAt(i) gives the i-th.
+    template <typename NoteAt>
+    void startEach(NotePlayer& player, Steinberg::Vst::IEventList& out, std::uint32_t noteCount,
+                   std::int32_t sampleOffset, NoteAt&& noteAt) noexcept {
+        std::uint32_t n = count;  // in a register across the list's calls
+        for (std::uint32_t i = 0; i < noteCount && n < held.size(); ++i) {
+            const MidiNote note = noteAt(i);
+            if (!player.hold(out, note, sampleOffset)) continue;
+            held[n].channel = note.channel;
+            held[n].pitch = note.pitch;
+            ++n;
+        }
+        count = static_cast<std::uint8_t>(n);
+    }
     // Lets go of every note held, in start order; then it holds none.
     void release(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
     bool empty() const noexcept { return count == 0; }

@@ -316,6 +316,30 @@ TEST_F(StrumTest, LeadFollowsKeysAndTheMouseAlike) {
     EXPECT_EQ(started, (std::vector<int>{72, 76, 79, 72, 77, 81, 71, 74, 79}));
 }
 
+// A key's chord played while lead is off makes the lead start afresh, as
+// the mouse's does: the next chord with lead on sounds as built, where led
+// from F (77 81 84) it would be 76 79 84.
+TEST_F(StrumTest, AKeysChordWithLeadOffMakesTheLeadStartAfresh) {
+    start(256);
+    sendKeyTable(*point, keyTable(KeyboardMode::chords, {{60, {72, 76, 79}}, {65, {77, 81, 84}}}));
+    const auto lead = [&](bool on) { sendPlaySettings(*point, PlaySettings{0, StrumDirection::kUp, 0, on}); };
+    lead(true);
+    keyAt(0, true, 65);
+    keyAt(100, false, 65);
+    runTo(256);
+    lead(false);
+    keyAt(300, true, 60);
+    keyAt(400, false, 60);
+    runTo(512);
+    lead(true);
+    keyAt(600, true, 60);
+    keyAt(700, false, 60);
+    runTo(768);
+    std::vector<int> started;
+    for (const Timed& t : ons()) started.push_back(t.event.pitch);
+    EXPECT_EQ(started, (std::vector<int>{77, 81, 84, 72, 76, 79, 72, 76, 79}));
+}
+
 // A block's events leave in time order: the strummed notes (5 ms apart:
 // 0, 240, 480) among the controllers (100, 300, 600) and an event passed
 // through (400).
