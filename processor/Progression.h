@@ -59,12 +59,15 @@ struct ProgressionChord {
             if (!(notes[i] == other.notes[i]) || channel(i) != other.channel(i)) return false;
         return true;
     }
-    // The i-th note (i < count) as the player starts it.
-    MidiNote note(std::uint32_t i) const noexcept {
-        MidiNote n;
-        n.channel = channel(i);
-        n.pitch = notes[i].pitch;
-        n.velocity = notes[i].velocity;
+    // Sets the channel, pitch and velocity of its notes as the player starts
+    // them in `out`, which holds kMaxEnvelopeNotes; returns how many.
+    std::uint32_t writeNotes(std::array<MidiNote, kMaxEnvelopeNotes>& out) const noexcept {
+        const std::uint32_t n = count < kMaxEnvelopeNotes ? count : kMaxEnvelopeNotes;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            out[i].channel = channel(i);
+            out[i].pitch = notes[i].pitch;
+            out[i].velocity = notes[i].velocity;
+        }
         return n;
     }
 };

@@ -140,8 +140,7 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
         soundingSpan = change.span;
         soundingChord = p.chords[static_cast<std::size_t>(change.span.index)];
         std::array<MidiNote, kMaxEnvelopeNotes> notes;
-        const auto count = std::min<std::uint32_t>(soundingChord.count, kMaxEnvelopeNotes);
-        for (std::uint32_t i = 0; i < count; ++i) notes[i] = soundingChord.note(i);
+        const std::uint32_t count = soundingChord.writeNotes(notes);
         const ChordStarter::Now now = starter.start(kTag, notes.data(), count, change.offset);
         startNotes(out, now.notes, now.count, change.offset);
     }
