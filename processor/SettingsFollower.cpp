@@ -78,7 +78,7 @@ void SettingsFollower::takePublished(const Published& p) noexcept {
 // Of points at one offset, the queue given first goes first (see findNext).
 void SettingsFollower::takeQueue(IParamValueQueue& queue, Setting setting) noexcept {
     Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-    c = Cursor{&queue, 0, readableQueuePoints(queue), 0, 0.0, setting};
+    c = Cursor{&queue, 0.0, 0, 0, readableQueuePoints(queue), setting};
     if (!advance(c)) return;
     if (c.offset < nextOffset) {
         nextOffset = c.offset;

@@ -104,10 +104,10 @@ private:
     };
     struct Cursor {
         Steinberg::Vst::IParamValueQueue* queue;
+        Steinberg::Vst::ParamValue value;
+        Steinberg::int32 offset;
         Steinberg::int32 next;   // the point to read after this one
         Steinberg::int32 count;  // points of the queue
-        Steinberg::int32 offset;
-        Steinberg::Vst::ParamValue value;
         Setting setting;
     };
     static constexpr Steinberg::int32 kNoOffset = INT32_MAX;
