@@ -81,7 +81,7 @@ ScaleChords buildScaleChords(const std::array<BlockChoice, kDegreeCount>& blocks
                 // Further away, every key moves the note into range alike.
                 if (offset > kMaxPitchOffset) offset -= (offset - kMaxPitchOffset + 11) / 12 * 12;
                 if (offset < -kMaxPitchOffset) offset += (-kMaxPitchOffset - offset + 11) / 12 * 12;
-                chord.offsets[chord.count++] = static_cast<std::int16_t>(offset);
+                chord.setOffset(chord.count++, static_cast<std::int16_t>(offset));
             }
         }
     }

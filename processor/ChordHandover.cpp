@@ -19,6 +19,4 @@ void ChordHandover::publishStop() noexcept {
     stopMark.store(lastSequence, std::memory_order_release);
 }
 
-const ChordHandover::Chord* ChordHandover::take() noexcept { return chords.take(); }
-
 }  // namespace vl

@@ -37,8 +37,9 @@ public:
     // [main] A stop: releases every chord published so far.
     void publishStop() noexcept;
     // [audio] One reader thread. The chord published since the last take, or
-    // null. The result stays valid until the next take.
-    const Chord* take() noexcept;
+    // null. The result stays valid until the next take. Inline: most blocks
+    // find nothing new.
+    const Chord* take() noexcept { return chords.take(); }
     // [audio] The sequence number of the last chord published before the
     // latest stop; 0 while no chord has been stopped.
     std::uint64_t stoppedThrough() const noexcept { return stopMark.load(std::memory_order_acquire); }

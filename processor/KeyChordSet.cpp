@@ -40,7 +40,7 @@ std::vector<std::uint8_t> encodeKeyChordSet(const KeyChordSet& set) {
         bytes[at] = 1;
         bytes[at + 1] = chord.count;
         for (std::uint32_t i = 0; i < chord.count && i < kMaxBlockChordNotes; ++i)
-            putOffset(&bytes[at + 2 + 2 * i], chord.offsets[i]);
+            putOffset(&bytes[at + 2 + 2 * i], chord.offset(i));
     });
     const std::vector<std::uint8_t> saved = encodeKeyTable(set.saved);
     std::copy(saved.begin(), saved.end(), bytes.begin() + kSavedStart);
@@ -70,8 +70,8 @@ bool decodeKeyChordSet(const void* data, std::uint32_t size, KeyChordSet& out) n
     eachChord([&](std::uint32_t s, std::uint32_t v, std::uint32_t b, std::uint32_t at) {
         BlockChord& chord = out.chords[s][v][b];
         chord.mapped = bytes[at] == 1;
-        chord.count = bytes[at + 1];
-        for (std::uint32_t i = 0; i < kMaxBlockChordNotes; ++i) chord.offsets[i] = getOffset(bytes + at + 2 + 2 * i);
+        chord.count = bytes[at + 1] & 0xF;  // checked above: 0..8
+        for (std::uint32_t i = 0; i < kMaxBlockChordNotes; ++i) chord.setOffset(i, getOffset(bytes + at + 2 + 2 * i));
     });
     out.saved = saved;
     return true;
@@ -99,7 +99,7 @@ void fillKeyTable(const KeyChordSet& set, const SettingValues& settings, KeyTabl
         if (!chord.mapped) continue;
         k.mapped = true;
         for (std::uint32_t i = 0; i < chord.count && k.count < kMaxEnvelopeNotes; ++i)
-            k.pitches[k.count++] = intoMidiRange(key + shift + chord.offsets[i]);
+            k.pitches[k.count++] = intoMidiRange(key + shift + chord.offset(i));
     }
 }
 

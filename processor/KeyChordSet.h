@@ -43,13 +43,28 @@ inline constexpr std::uint32_t kBlockChordSize = 2 + 2 * kMaxBlockChordNotes;
 inline constexpr std::uint32_t kKeyChordSetSize =
     4 + kMaxSetScales * kVoicingModeCount * kBlockCount * kBlockChordSize + kKeyTableSize;
 
+// Ten bytes, since a set holds 336 of them twice over on the audio side.
 struct BlockChord {
-    bool mapped = false;  // the scale has this block, with a chord
-    std::uint8_t count = 0;
-    std::array<std::int16_t, kMaxBlockChordNotes> offsets{};  // from the key moved by the octave setting
+    bool mapped : 1 = false;     // the scale has this block, with a chord
+    std::uint8_t count : 4 = 0;  // 0..kMaxBlockChordNotes
+    // Each offset, from the key moved by the octave setting, in nine bits:
+    // the low byte of its two's complement here, its sign a bit of `negative`.
+    std::uint8_t negative = 0;
+    std::array<std::uint8_t, kMaxBlockChordNotes> low{};
+
+    std::int16_t offset(std::uint32_t i) const noexcept {
+        return static_cast<std::int16_t>(low[i] - static_cast<int>((negative >> i & 1u) << 8));
+    }
+    void setOffset(std::uint32_t i, std::int16_t value) noexcept {
+        low[i] = static_cast<std::uint8_t>(value & 0xFF);
+        const auto bit = static_cast<std::uint8_t>(1u << i);
+        negative = static_cast<std::uint8_t>(value < 0 ? negative | bit : negative & ~bit);
+    }
 
     friend bool operator==(const BlockChord&, const BlockChord&) = default;
 };
+static_assert(kMaxPitchOffset < 256 && kMaxBlockChordNotes <= 8, "an offset fits nine bits, a sign each a bit");
+static_assert(sizeof(BlockChord) == 10);
 
 struct KeyChordSet {
     std::uint8_t scaleCount = 0;  // 0: none received yet

@@ -1,6 +1,9 @@
 #include "MidiControlOutput.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "../vst3/vst/Event.h"
 #include "QueuePoints.h"
@@ -14,6 +17,25 @@ namespace {
 
 // The channel mode message that returns a channel's controllers to their reset values.
 constexpr int kResetAllControllers = 121;
+
+// Sixteen bytes, written by one store.
+using Piece = std::uint64_t __attribute__((vector_size(16)));
+
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Event, sampleOffset) == 4 && offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 &&
+              offsetof(Event, type) == 18 && offsetof(Event, midiCCOut) == 24);
+
+// Makes `e` a controller event at `offset` (bus 0, no position, no flags)
+// with two 16-byte stores; the union past the message is left as it is. A
+// host copies an event in pieces of 16 bytes, and a piece that several
+// smaller stores wrote can only be read once they all have reached the
+// cache: set field by field, every controller waited for that.
+inline void setControllerEvent(Event& e, int32 offset, std::uint32_t message) noexcept {
+    const Piece head = {std::uint64_t{static_cast<std::uint32_t>(offset)} << 32, 0};
+    const Piece kind = {std::uint64_t{Event::kLegacyMIDICCOutEvent} << 16, message};
+    std::memcpy(&e, &head, sizeof head);
+    std::memcpy(reinterpret_cast<unsigned char*>(&e) + sizeof head, &kind, sizeof kind);
+}
 
 }  // namespace
 
@@ -48,24 +70,25 @@ void MidiControlOutput::takeRestart() noexcept {
     if (restartPending.exchange(false, std::memory_order_acquire)) lastSent.fill(kUnknown);
 }
 
-void MidiControlOutput::collect(IParameterChanges& changes, int32 numSamples) noexcept {
-    lastOffset = numSamples > 0 ? numSamples - 1 : 0;
-    const int32 queues = changes.getParameterCount();
-    int taken = 0;
-    for (int32 i = 0; i < queues && taken < kMaxQueues; ++i) {
-        IParamValueQueue* queue = changes.getParameterData(i);
-        if (queue == nullptr) continue;
-        const MidiControlParameter* param = MidiControlParameters::find(queue->getParameterId());
-        if (param == nullptr) continue;
-        Cursor& c = cursors[static_cast<std::size_t>(taken)];
-        c = Cursor{queue, 0, static_cast<std::uint16_t>(readableQueuePoints(*queue)), param->index, 0};
-        std::uint64_t key = keyOf(0, rankOf(*param, taken++));
-        if (advance(c, key)) keys[static_cast<std::size_t>(keyCount++)] = key;
+void MidiControlOutput::push(std::uint64_t key) noexcept {
+    int at = keyCount++;
+    if (at < kRing) {
+        for (; at > 0 && key < keys[static_cast<std::size_t>(at - 1)]; --at)
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(at - 1)];
+    } else {
+        for (int parent = (at - 1) / 2; at > 0 && key < keys[static_cast<std::size_t>(parent)]; parent = (at - 1) / 2) {
+            keys[static_cast<std::size_t>(at)] = keys[static_cast<std::size_t>(parent)];
+            at = parent;
+        }
     }
-    if (keyCount <= kRing)
-        formRing();
-    else
-        for (int i = keyCount / 2 - 1; i >= 0; --i) siftDown(i);
+    keys[static_cast<std::size_t>(at)] = key;
+}
+
+void MidiControlOutput::takeQueue(IParamValueQueue& queue, const MidiControlParameter& param) noexcept {
+    Cursor& c = cursors[static_cast<std::size_t>(taken)];
+    c = Cursor{&queue, 0, static_cast<std::uint16_t>(readableQueuePoints(queue)), param.index, 0};
+    std::uint64_t key = keyOf(0, rankOf(param, taken++));
+    if (advance(c, key)) push(key);
 }
 
 // A point read moves the key on to its offset; one that stands for no MIDI
@@ -88,13 +111,14 @@ inline bool MidiControlOutput::readPoint(Cursor& c, std::uint64_t& key) const no
 inline bool MidiControlOutput::advance(Cursor& c, std::uint64_t& key) const noexcept {
     if (c.next < c.count && readPoint(c, key)) [[likely]]
         return true;
-    return skipToValue(c, key);
+    key = skipToValue(c, key);
+    return key != kNoKey;
 }
 
-bool MidiControlOutput::skipToValue(Cursor& c, std::uint64_t& key) const noexcept {
+std::uint64_t MidiControlOutput::skipToValue(Cursor& c, std::uint64_t key) const noexcept {
     while (c.next < c.count)
-        if (readPoint(c, key)) return true;
-    return false;
+        if (readPoint(c, key)) return key;
+    return kNoKey;
 }
 
 inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offset) noexcept {
@@ -102,14 +126,10 @@ inline void MidiControlOutput::emit(IEventList& out, const Cursor& c, int32 offs
     const auto lsb = static_cast<std::uint8_t>(c.value & 0x7F);
     const auto msb = static_cast<std::uint8_t>(c.value >> 7);  // 0 but for pitch bends
     if (!p.repeats && lastSent[c.param] == lsb && (p.control != kPitchBend || lastBendMsb[p.channel] == msb)) return;
-    // Every field the event's kind reads is set; the rest of the union is left as it is.
+    // The bytes of the message as the event holds them: control, channel, lsb, msb.
+    const std::uint32_t message = (p.control | p.channel << 8 | lsb << 16 | msb << 24);
     Event e;
-    e.busIndex = 0;
-    e.sampleOffset = offset;
-    e.ppqPosition = 0;
-    e.flags = 0;
-    e.type = Event::kLegacyMIDICCOutEvent;
-    e.midiCCOut = {p.control, static_cast<int8>(p.channel), static_cast<int8>(lsb), static_cast<int8>(msb)};
+    setControllerEvent(e, offset, message);
     // A controller the list refused was not sent: the same value may go next time.
     if (out.addEvent(e) == kResultOk) [[likely]]
         remember(c);

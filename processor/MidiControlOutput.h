@@ -44,14 +44,29 @@ public:
     // activation); called while the host does not process.
     void restart() noexcept { restartPending.store(true, std::memory_order_release); }
 
-    // [audio] Takes the block's queues of the MIDI parameters (queues of
-    // other ids are left out, as are those past the kMaxQueues-th).
-    // Inline for the usual block, which has no changes at all.
-    void begin(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 numSamples) noexcept {
+    // [audio] Starts a block; its queues of MIDI parameters come through
+    // take(), after beginChanges().
+    void begin() noexcept {
         keyCount = 0;
         if (restartPending.load(std::memory_order_relaxed)) takeRestart();
-        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, numSamples);
     }
+    // [audio] Before the first take() of a block of `numSamples`.
+    void beginChanges(Steinberg::int32 numSamples) noexcept {
+        taken = 0;
+        ringHead = 0;
+        lastOffset = numSamples > 0 ? numSamples - 1 : 0;
+    }
+    // [audio] Takes the block's queue of parameter `id` if the parameter is
+    // a MIDI parameter (true); past the kMaxQueues-th such queue, further
+    // ones are left out.
+    bool take(Steinberg::Vst::IParamValueQueue& queue, Steinberg::Vst::ParamID id) noexcept {
+        const MidiControlParameter* param = MidiControlParameters::find(id);
+        if (param == nullptr) return false;
+        if (!full()) takeQueue(queue, *param);
+        return true;
+    }
+    // [audio] Whether this block's queues of MIDI parameters are all taken.
+    bool full() const noexcept { return taken == kMaxQueues; }
     // [audio] Emits the taken points with offsets up to `offset`, in offset
     // order (points of one offset in the order of their queues, the second
     // halves of 14-bit pairs last).
@@ -88,11 +103,13 @@ private:
         const bool secondHalf = p.control >= 32 && p.control < 64;
         return (secondHalf ? 0x80000000u : 0u) | static_cast<std::uint32_t>(index);
     }
+    // No key: offsets are never negative, so no key has its top bit set.
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
     static Steinberg::int32 offsetOf(std::uint64_t key) noexcept { return static_cast<Steinberg::int32>(key >> 32); }
     static std::size_t indexOf(std::uint64_t key) noexcept { return key & 0x7FFFFFFFu; }
 
     void takeRestart() noexcept;
-    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 numSamples) noexcept;
+    void takeQueue(Steinberg::Vst::IParamValueQueue& queue, const MidiControlParameter& param) noexcept;
     void emitDue(Steinberg::Vst::IEventList& out, Steinberg::int32 offset) noexcept;
     // Loads the cursor's next point that stands for a MIDI value into it,
     // and the point's offset into `key`; false when none is left.
@@ -100,7 +117,10 @@ private:
     // Reads the cursor's next point, which is there; true when it stands
     // for a MIDI value.
     bool readPoint(Cursor& c, std::uint64_t& key) const noexcept;
-    [[gnu::noinline]] bool skipToValue(Cursor& c, std::uint64_t& key) const noexcept;
+    // The key past the cursor's points that carry no value, or kNoKey; the
+    // key goes in and out by value, so that the usual path keeps it in a
+    // register.
+    [[gnu::noinline]] std::uint64_t skipToValue(Cursor& c, std::uint64_t key) const noexcept;
     void emit(Steinberg::Vst::IEventList& out, const Cursor& c, Steinberg::int32 offset) noexcept;
     // Keeps what the receiver holds after the cursor's point was sent.
     void remember(const Cursor& c) noexcept;
@@ -111,6 +131,10 @@ private:
     void siftDown(int at) noexcept;
     // Puts the keys in offset order into the ring.
     void formRing() noexcept;
+    // Adds a key while the block's queues are taken: up to kRing keys in
+    // order from the first entry (a ring whose head is 0), more as a heap,
+    // which the sorted first ones already are.
+    void push(std::uint64_t key) noexcept;
 
     std::array<Cursor, kMaxQueues> cursors{};
     // The keys of the cursors with a point left. More than kRing of them are
@@ -122,6 +146,7 @@ private:
     std::array<std::uint64_t, kMaxQueues> keys{};
     int keyCount = 0;
     int ringHead = 0;
+    int taken = 0;  // cursors of this block
     Steinberg::int32 lastOffset = 0;
     // [audio] Per parameter, what the receiver holds from what was sent in
     // this activation: the value's lower 7 bits (kUnknown: nothing known, the

@@ -27,8 +27,8 @@ namespace vl {
 struct MidiControlParameter {
     Steinberg::Vst::ParamID id;
     std::uint16_t index;       // position in the table
-    std::uint8_t channel;      // 0..15
     std::uint8_t control;      // 0..127 control change, 128 channel pressure, 129 pitch bend
+    std::uint8_t channel;      // 0..15, after the control as in a controller event
     std::uint16_t maxValue;    // 127, or 16383 for pitch bend
     std::uint16_t resetValue;  // what a receiver holds after a reset; the default shows it
     // Each message counts, also one equal to the last: data entry,
@@ -112,8 +112,8 @@ constexpr std::array<MidiControlParameter, MidiControlParameters::kCount> makeMi
             const double between = reset < max ? reset + 0.25 : reset - 0.25;
             table[static_cast<std::size_t>(index)] = {MidiControlParameters::idOf(channel, control),
                                                       static_cast<std::uint16_t>(index),
-                                                      static_cast<std::uint8_t>(channel),
                                                       static_cast<std::uint8_t>(control),
+                                                      static_cast<std::uint8_t>(channel),
                                                       max,
                                                       reset,
                                                       repeatsOf(control),

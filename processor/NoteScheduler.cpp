@@ -66,7 +66,9 @@ std::uint32_t NoteScheduler::schedule(std::uint32_t tag, const MidiNote* notes, 
     const std::int64_t spread = msToSamples(std::min(settings.humanizeMs, kMaxHumanizeMs), sampleRate);
     for (std::uint32_t j = 0; j < n; ++j) {
         Pending p;
-        p.note = notes[order[j]];
+        p.channel = notes[order[j]].channel;
+        p.pitch = notes[order[j]].pitch;
+        p.velocity = notes[order[j]].velocity;
         // The j-th note of the strum, rounded on its own, so that no error
         // accumulates along the chord.
         const std::int64_t strum = step > 0 ? msToSamples(strumMs * j, sampleRate) : 0;

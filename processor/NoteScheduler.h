@@ -24,11 +24,23 @@ public:
     static constexpr std::uint32_t kCapacity = 128;
     static constexpr std::uint32_t kMaxChordNotes = 8;  // per schedule call
 
+    // Sixteen bytes: of its note, what the player starts it by.
     struct Pending {
-        MidiNote note;
         std::int64_t due = 0;   // absolute sample position of its note-on
         std::uint32_t tag = 0;  // the chord it belongs to
+        std::uint8_t channel = 0;
+        std::uint8_t pitch = 0;
+        std::uint8_t velocity = 0;
+
+        MidiNote note() const noexcept {
+            MidiNote n;
+            n.channel = channel;
+            n.pitch = pitch;
+            n.velocity = velocity;
+            return n;
+        }
     };
+    static_assert(sizeof(Pending) == 16);
 
     explicit NoteScheduler(std::uint64_t seed = 0x9E3779B97F4A7C15ull) noexcept : state(seed) {}
 
@@ -51,7 +63,7 @@ public:
         std::uint32_t taken = 0;
         while (taken < count && items[taken].due < end) {
             const Pending& p = items[taken++];
-            emit(p.note, p.due, p.tag);
+            emit(p.note(), p.due, p.tag);
         }
         for (std::uint32_t i = taken; i < count; ++i) items[i - taken] = items[i];
         count -= taken;

@@ -59,16 +59,15 @@ bool decodeProgression(const void* data, std::uint32_t size, Progression& out) n
     for (std::uint32_t c = 0; c < count; ++c) {
         const std::uint8_t* chord = bytes + kProgressionHeaderSize + c * kProgressionChordSize;
         ProgressionChord& played = out.chords[c];
-        played.beats = chord[0];
         played.count = chord[1];
         for (std::uint32_t i = 0; i < kMaxEnvelopeNotes; ++i) {
-            const ProgressionChord::Note n{chord[2 + 3 * i], chord[3 + 3 * i], chord[4 + 3 * i]};
-            played.notes[i] = i < played.count ? n : ProgressionChord::Note{};
+            const std::uint8_t* note = chord + 2 + 3 * i;  // checked above: past the count all 0
+            played.setNote(i, note[0], note[1], note[2]);
         }
         out.starts[c] = static_cast<std::uint16_t>(start);
-        start += played.beats;
+        start += chord[0];
     }
-    out.totalBeats = start;
+    out.starts[count] = static_cast<std::uint16_t>(start);
     return true;
 }
 

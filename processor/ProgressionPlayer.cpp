@@ -25,8 +25,8 @@ bool ProgressionPlayer::receive(const void* data, std::uint32_t size) noexcept {
 }
 
 ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double beats) noexcept {
-    if (!(beats >= 0.0) || p.count == 0 || p.totalBeats == 0) return {};
-    const auto length = static_cast<double>(p.totalBeats);
+    if (!(beats >= 0.0) || p.count == 0 || p.totalBeats() == 0) return {};
+    const auto length = static_cast<double>(p.totalBeats());
     const double cycle = std::floor(beats / length);
     if (!(cycle < kMostCycles)) return {};
     const double within = std::clamp(beats - cycle * length, 0.0, length);
@@ -37,8 +37,7 @@ ProgressionPlayer::Span ProgressionPlayer::spanAt(const Progression& p, double b
     Span span;
     span.cycle = static_cast<std::int64_t>(cycle);
     span.index = std::clamp(index, 0, static_cast<int>(p.count) - 1);
-    span.start = cycle * length + p.starts[static_cast<std::size_t>(span.index)];
-    span.end = span.start + p.chords[static_cast<std::size_t>(span.index)].beats;
+    span.end = cycle * length + p.starts[static_cast<std::size_t>(span.index) + 1];
     return span;
 }
 
@@ -141,8 +140,7 @@ void ProgressionPlayer::changeNext(IEventList& out) noexcept {
         soundingSpan = change.span;
         soundingChord = p.chords[static_cast<std::size_t>(change.span.index)];
         std::array<MidiNote, kMaxEnvelopeNotes> notes;
-        const auto count = std::min<std::uint32_t>(soundingChord.count, kMaxEnvelopeNotes);
-        for (std::uint32_t i = 0; i < count; ++i) notes[i] = soundingChord.note(i);
+        const std::uint32_t count = soundingChord.writeNotes(notes);
         const ChordStarter::Now now = starter.start(kTag, notes.data(), count, change.offset);
         startNotes(out, now.notes, now.count, change.offset);
     }

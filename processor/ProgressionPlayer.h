@@ -113,8 +113,7 @@ private:
     // One span of the looped progression: the `cycle`th pass of chord `index`.
     struct Span {
         std::int64_t cycle = 0;
-        int index = -1;  // -1: none (before the project's start)
-        double start = 0.0;
+        int index = -1;    // -1: none (before the project's start)
         double end = 0.0;  // beats from musical time 0
 
         bool same(const Span& other) const noexcept { return cycle == other.cycle && index == other.index; }

@@ -52,36 +52,39 @@ void SettingsFollower::publish(const SettingValues& values, std::uint32_t mask) 
     });
 }
 
-void SettingsFollower::set(Setting s, std::int32_t plain) noexcept {
-    if (current[s] == plain || !current.set(s, plain)) return;
-    changed |= changeOf(s);
+std::uint32_t SettingsFollower::set(Setting s, std::int32_t plain) noexcept {
+    return rangeOf(s).holds(plain) ? setStep(s, plain) : 0;
+}
+
+std::uint32_t SettingsFollower::setStep(Setting s, std::int32_t plain) noexcept {
+    if (current[s] == plain) return 0;
+    current.plain[static_cast<std::size_t>(s)] = static_cast<std::int16_t>(plain);
     // The range stays whole: a bound moved past the other takes it along.
     if (s == Setting::lowestVelocity && current[Setting::highestVelocity] < plain)
         current.set(Setting::highestVelocity, plain);
     if (s == Setting::highestVelocity && current[Setting::lowestVelocity] > plain)
         current.set(Setting::lowestVelocity, plain);
+    return changeOf(s);
 }
 
 void SettingsFollower::takePublished(const Published& p) noexcept {
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (p.stamps[i] == seenStamps[i]) continue;
         seenStamps[i] = p.stamps[i];
-        set(static_cast<Setting>(i), p.values.plain[i]);
+        changed |= set(static_cast<Setting>(i), p.values.plain[i]);
     }
 }
 
-void SettingsFollower::collect(IParameterChanges& changes, int32 samples) noexcept {
-    lastOffset = samples > 0 ? samples - 1 : 0;
-    const int32 queues = changes.getParameterCount();
-    for (int32 i = 0; i < queues && cursorCount < static_cast<int>(cursors.size()); ++i) {
-        IParamValueQueue* queue = changes.getParameterData(i);
-        Setting setting;
-        if (queue == nullptr || !settingOfId(queue->getParameterId(), setting)) continue;
-        Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
-        c = Cursor{queue, 0, readableQueuePoints(*queue), 0, 0.0, setting};
-        if (advance(c)) ++cursorCount;
+// Of points at one offset, the queue given first goes first (see findNext).
+void SettingsFollower::takeQueue(IParamValueQueue& queue, Setting setting) noexcept {
+    Cursor& c = cursors[static_cast<std::size_t>(cursorCount)];
+    c = Cursor{&queue, 0.0, 0, 0, readableQueuePoints(queue), setting};
+    if (!advance(c)) return;
+    if (c.offset < nextOffset) {
+        nextOffset = c.offset;
+        nextCursor = cursorCount;
     }
-    findNext();
+    ++cursorCount;
 }
 
 bool SettingsFollower::advance(Cursor& c) const noexcept {
@@ -90,23 +93,33 @@ bool SettingsFollower::advance(Cursor& c) const noexcept {
 
 void SettingsFollower::findNext() noexcept {
     // The earliest point first; of points at one offset, the queue given first.
-    nextOffset = kNoOffset;
+    int32 earliest = kNoOffset;
+    int holder = 0;
     for (int i = 0; i < cursorCount; ++i) {
-        if (cursors[static_cast<std::size_t>(i)].offset >= nextOffset) continue;
-        nextOffset = cursors[static_cast<std::size_t>(i)].offset;
-        nextCursor = i;
+        if (const int32 at = cursors[static_cast<std::size_t>(i)].offset; at < earliest) {
+            earliest = at;
+            holder = i;
+        }
     }
+    nextOffset = earliest;
+    nextCursor = holder;
 }
 
-std::uint32_t SettingsFollower::applyPoints(int32 offset) noexcept {
-    while (nextOffset <= offset) {
+SettingsFollower::Applied SettingsFollower::applyPoints(int32 offset, std::uint32_t stopAfter) noexcept {
+    int32 through = offset;
+    while (nextOffset <= through) {
+        const int32 at = nextOffset;
         Cursor& c = cursors[static_cast<std::size_t>(nextCursor)];
         // A value outside 0..1 (or NaN) is no value of the setting: it changes nothing.
-        if (c.value >= 0.0 && c.value <= 1.0) set(c.setting, rangeOf(c.setting).plainOf(c.value));
+        if (c.value >= 0.0 && c.value <= 1.0) {
+            const std::uint32_t bits = setStep(c.setting, rangeOf(c.setting).plainOf(c.value));
+            changed |= bits;
+            if ((bits & stopAfter) != 0) through = at;
+        }
         if (!advance(c)) c = cursors[static_cast<std::size_t>(--cursorCount)];
         findNext();
     }
-    return takeChanged();
+    return {takeChanged(), through};
 }
 
 }  // namespace vl

@@ -47,11 +47,10 @@ public:
         return chordSets.publish(fill);
     }
 
-    // [audio] At the start of a block: what the main thread published, and
-    // the block's points of the settings' parameters (from `changes`, which
-    // may be null), offsets kept inside 0..samples-1.
+    // [audio] At the start of a block: what the main thread published. The
+    // block's points of the settings' parameters come through take().
     // Inline for the usual block, which brings nothing.
-    void beginBlock(Steinberg::Vst::IParameterChanges* changes, Steinberg::int32 samples) noexcept {
+    void beginBlock() noexcept {
         if (const Published* p = fromMain.take(); p != nullptr) takePublished(*p);
         if (const KeyChordSet* taken = chordSets.take(); taken != nullptr) {
             chords = taken;
@@ -59,20 +58,38 @@ public:
         }
         cursorCount = 0;
         nextOffset = kNoOffset;
-        if (changes != nullptr && changes->getParameterCount() > 0) collect(*changes, samples);
     }
+    // [audio] Before the first take() of a block of `samples`: offsets are
+    // kept inside 0..samples-1.
+    void beginChanges(Steinberg::int32 samples) noexcept { lastOffset = samples > 0 ? samples - 1 : 0; }
+    // [audio] Takes the block's queue of parameter `id` if the parameter is
+    // a setting's (true); once a queue per setting is taken, further ones
+    // are left out.
+    bool take(Steinberg::Vst::IParamValueQueue& queue, Steinberg::Vst::ParamID id) noexcept {
+        Setting setting;
+        if (!settingOfId(id, setting)) return false;
+        if (!full()) takeQueue(queue, setting);
+        return true;
+    }
+    // [audio] Whether this block's queues of settings are all taken.
+    bool full() const noexcept { return cursorCount == static_cast<int>(cursors.size()); }
+    // What applyUntil did: the bits of what changed since the last call
+    // (also with the block's start), and the offset it applied through.
+    struct Applied {
+        std::uint32_t changed;
+        Steinberg::int32 through;
+    };
     // [audio] Applies, in time order, every change due at or before
-    // `offset` and not yet applied; the bits of what changed, also with the
-    // block's start, since the last call.
-    std::uint32_t applyUntil(Steinberg::int32 offset) noexcept {
-        if (offset < nextOffset) return takeChanged();
-        return applyPoints(offset);
+    // `offset` and not yet applied, as one: a change whose bits meet
+    // `stopAfter` ends it early, once the other changes at its offset are
+    // applied too (`through` is then that offset, else `offset`).
+    Applied applyUntil(Steinberg::int32 offset, std::uint32_t stopAfter) noexcept {
+        if (offset < nextOffset) return {takeChanged(), offset};
+        return applyPoints(offset, stopAfter);
     }
     // [audio] The first offset at which applyUntil has anything to apply or
     // report (INT32_MAX: none in this block).
     Steinberg::int32 dueOffset() const noexcept { return changed != 0 ? 0 : nextOffset; }
-    // [audio] The offset of the next change not yet applied, or INT32_MAX.
-    Steinberg::int32 nextChangeOffset() const noexcept { return nextOffset; }
     // [audio] The settings in force.
     const SettingValues& values() const noexcept { return current; }
     // [audio] Whether the keys follow the settings: chords have arrived.
@@ -87,10 +104,10 @@ private:
     };
     struct Cursor {
         Steinberg::Vst::IParamValueQueue* queue;
+        Steinberg::Vst::ParamValue value;
+        Steinberg::int32 offset;
         Steinberg::int32 next;   // the point to read after this one
         Steinberg::int32 count;  // points of the queue
-        Steinberg::int32 offset;
-        Steinberg::Vst::ParamValue value;
         Setting setting;
     };
     static constexpr Steinberg::int32 kNoOffset = INT32_MAX;
@@ -100,12 +117,16 @@ private:
         changed = 0;
         return bits;
     }
-    std::uint32_t applyPoints(Steinberg::int32 offset) noexcept;
+    Applied applyPoints(Steinberg::int32 offset, std::uint32_t stopAfter) noexcept;
     void takePublished(const Published& p) noexcept;
-    void collect(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 samples) noexcept;
+    void takeQueue(Steinberg::Vst::IParamValueQueue& queue, Setting setting) noexcept;
     // Reads the cursor's next point; false when it has none.
     bool advance(Cursor& c) const noexcept;
-    void set(Setting s, std::int32_t plain) noexcept;
+    // Sets a value of the setting's range (another changes nothing); the bits
+    // of what that changed.
+    std::uint32_t set(Setting s, std::int32_t plain) noexcept;
+    // The same for a value known to be a step of the range (a point's).
+    std::uint32_t setStep(Setting s, std::int32_t plain) noexcept;
     // Finds the point to apply next (nextOffset, nextCursor).
     void findNext() noexcept;
 

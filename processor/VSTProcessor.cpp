@@ -297,7 +297,7 @@ void VSTProcessor::routeInputEvents(ProcessData& data, IEventList& out, int32 sa
 // Output channels get the input's samples where the host supplies an input
 // channel beside them, and silence everywhere else: a host need not clear
 // its buffers, and whatever they held would otherwise be played.
-void VSTProcessor::writeAudio(ProcessData& data) noexcept {
+void VSTProcessor::writeAnyAudio(ProcessData& data) noexcept {
     if (data.numOutputs < 1 || data.outputs == nullptr) return;
     const auto samples = static_cast<std::size_t>(data.numSamples);
     const bool wide = data.symbolicSampleSize == kSample64;
@@ -351,9 +351,14 @@ void VSTProcessor::emitWaitingUntil(IEventList& out, int32 offset) noexcept {
 
 // Kept out of line: the loops that call followSettings stay small.
 [[gnu::noinline]] void VSTProcessor::applySettings(IEventList& out, int32 offset, bool forKeys) noexcept {
+    // The changes between two that must take effect at their own offsets
+    // (follow mode, and the keyboard mode the keys follow) are applied as
+    // one: the strum only shapes the chords that start later, and the key
+    // table is built only when a key needs it.
+    const std::uint32_t ownOffset =
+        SettingsFollower::kFollowChanged | (settings.followsKeys() ? SettingsFollower::kModeChanged : 0u);
     for (;;) {
-        const int32 at = std::min(settings.nextChangeOffset(), offset);
-        const std::uint32_t changed = settings.applyUntil(at);
+        const auto [changed, at] = settings.applyUntil(offset, ownOffset);
         if ((changed & SettingsFollower::kPlayChanged) != 0) {
             const PlaySettings play = settings.values().play();
             starter.change(play);
@@ -447,12 +452,30 @@ void VSTProcessor::emitNotes(ProcessData& data, IEventList& out, int32 samples) 
     if (chord != nullptr && chord->sequence <= stoppedThrough) endMouseChord(out, samples - 1);
 }
 
+// Each queue goes to what follows its parameter, in one pass: the settings,
+// and the MIDI controllers where events can be sent.
+void VSTProcessor::takeChanges(IParameterChanges& changes, int32 count, int32 samples, bool controllers) noexcept {
+    settings.beginChanges(samples);
+    if (controllers) controls.beginChanges(samples);
+    for (int32 i = 0; i < count && !(settings.full() && (!controllers || controls.full())); ++i) {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        if (queue == nullptr) continue;
+        const ParamID id = queue->getParameterId();
+        if (!settings.take(*queue, id) && controllers) controls.take(*queue, id);
+    }
+}
+
 tresult VSTProcessor::process(ProcessData& data) {
     // A block without samples (a host flushing parameters) still routes its
     // events: a key let go in it must not stay held.
     const int32 samples = data.numSamples > 0 ? data.numSamples : 0;
     keyReport.beginBlock();
-    settings.beginBlock(data.inputParameterChanges, samples);
+    IEventList* const out = data.outputEvents;
+    settings.beginBlock();
+    if (out != nullptr) controls.begin();
+    if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr)
+        if (const int32 queues = changes->getParameterCount(); queues > 0)
+            takeChanges(*changes, queues, samples, out != nullptr);
     starter.beginBlock(samplePosition, settings.values().play(), processSetup.sampleRate);
     if (const ProcessContext* time = data.processContext;
         time != nullptr && (time->state & ProcessContext::kTempoValid) != 0 && time->tempo > 0.0 && time->tempo < 1.0e6)
@@ -460,8 +483,7 @@ tresult VSTProcessor::process(ProcessData& data) {
     // Without an output list no event can be emitted: pending chords, stops
     // and tables wait for a later call, and only the keys let go are routed.
     // The audio output is written in every block that has samples.
-    if (IEventList* out = data.outputEvents; out != nullptr) {
-        controls.begin(data.inputParameterChanges, samples);
+    if (out != nullptr) {
         emitNotes(data, *out, samples);
         controls.emitRest(*out);
     } else {

@@ -139,7 +139,29 @@ private:
     // output list (`listed` false) only the keys let go are routed.
     void routeInputEvents(Steinberg::Vst::ProcessData& data, Steinberg::Vst::IEventList& out, Steinberg::int32 samples,
                           bool listed) noexcept;
-    static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept;
+    // Hands the `count` queues of parameter changes of a block of `samples`
+    // to the settings and, where events can be sent (`controllers`), to the
+    // MIDI controllers.
+    void takeChanges(Steinberg::Vst::IParameterChanges& changes, Steinberg::int32 count, Steinberg::int32 samples,
+                     bool controllers) noexcept;
+    // Inline for the usual block: one stereo output of 32-bit samples and
+    // no input to copy, which gets silence.
+    static void writeAudio(Steinberg::Vst::ProcessData& data) noexcept {
+        if (data.numOutputs == 1 && data.outputs != nullptr && data.numInputs < 1 &&
+            data.symbolicSampleSize == Steinberg::Vst::kSample32) {
+            Steinberg::Vst::AudioBusBuffers& out = data.outputs[0];
+            if (out.numChannels == 2 && out.channelBuffers32 != nullptr && out.channelBuffers32[0] != nullptr &&
+                out.channelBuffers32[1] != nullptr) {
+                const auto samples = static_cast<std::size_t>(data.numSamples);
+                std::fill_n(out.channelBuffers32[0], samples, 0.0f);
+                std::fill_n(out.channelBuffers32[1], samples, 0.0f);
+                out.silenceFlags |= 3u;
+                return;
+            }
+        }
+        writeAnyAudio(data);
+    }
+    static void writeAnyAudio(Steinberg::Vst::ProcessData& data) noexcept;
 
     // The mouse's chord among the chords the starter schedules (keys use 0..2047).
     static constexpr std::uint32_t kMouseChordTag = 0x10000;

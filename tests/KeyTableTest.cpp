@@ -190,6 +190,32 @@ TEST(KeyChordSetTest, TheSettingsPickWhatTheModelsTableHolds) {
     }
 }
 
+// The farthest offsets a message can carry come through whole: the same
+// bytes again, and the pitches they name.
+TEST(KeyChordSetTest, TheFarthestOffsetsAreKeptExactly) {
+    const std::array<std::int16_t, 6> offsets{-kMaxPitchOffset, -129, -128, 127, 128, kMaxPitchOffset};
+    std::vector<std::uint8_t> bytes = encodeKeyChordSet(KeyChordSet{1, {}, buildSavedKeyTable({})});
+    const std::uint32_t chord = 4;  // the first scale's, voicing's and block's
+    bytes[chord] = 1;
+    bytes[chord + 1] = static_cast<std::uint8_t>(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        bytes[chord + 2 + 2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(offsets[i]) & 0xFF);
+        bytes[chord + 3 + 2 * i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(offsets[i]) >> 8);
+    }
+    KeyChordSet set;
+    ASSERT_TRUE(decodeKeyChordSet(bytes.data(), static_cast<std::uint32_t>(bytes.size()), set));
+    EXPECT_EQ(encodeKeyChordSet(set), bytes);
+    ChoiceState choices;
+    choices.keyboardMode = static_cast<std::uint8_t>(KeyboardMode::chords);
+    choices.scale = choices.voicing = 0;
+    choices.transpose = choices.octave = 0;
+    KeyTable table;
+    fillKeyTable(set, settingsOf(choices), table);
+    const KeyChord& key = table.keys[60];  // block 0
+    ASSERT_EQ(key.count, offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(key.pitches[i], intoMidiRange(60 + offsets[i])) << i;
+}
+
 TEST(KeyChordSetTest, AMessageOutOfRangeIsRefusedWhole) {
     VSTStateContext context;
     ScaleCatalog catalog(context.getConfig().documents(), context.getChoices().scaleShapes());

@@ -400,6 +400,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressionTransport, ::testing::ValuesIn(kTrans
 // samples) between notes: the eight notes fit and the next chord starts on
 // time; with 100 ms they do not, and the span's end cuts the strum as a
 // release does: the notes not yet started never start.
+// Each note of a saved chord plays on its own channel with its own velocity;
+// a changed progression whose chord at the position differs only in one
+// note's channel is another chord, struck anew.
+TEST_F(ProgressionTest, EveryNotePlaysOnItsChannel) {
+    open();
+    const std::vector<MidiNote> notes{note(60, 90, 3), note(64, 80, 12), note(67, 70, 0), note(72, 60, 15),
+                                      note(76, 50, 7)};
+    auto send = [&](const std::vector<MidiNote>& chord) {
+        ChoiceState choices;
+        choices.follow = true;
+        choices.savedChords.push_back(SavedChord{});
+        choices.savedChords[0].notes = chord;
+        const auto bytes = encodeProgression(choices);
+        point->notify(binaryMessage(kProgressionMessageId, kProgressionMessageAttr, &bytes).get());
+    };
+    auto starts = [&] {
+        std::vector<MidiNote> started;
+        for (const Event& e : block.output().all())
+            if (e.type == Event::kNoteOnEvent)
+                started.push_back(
+                    note(e.noteOn.pitch, static_cast<int>(std::lround(e.noteOn.velocity * 127.0f)), e.noteOn.channel));
+        return started;
+    };
+    send(notes);
+    play(512);
+    EXPECT_EQ(starts(), notes);
+    send(notes);
+    play(512);
+    EXPECT_TRUE(starts().empty()) << "the same chord sounds on";
+    std::vector<MidiNote> moved = notes;
+    moved[3].channel = 14;
+    send(moved);
+    play(512);
+    EXPECT_EQ(starts(), moved);
+    expectEveryNoteEnded();
+}
+
 TEST_F(ProgressionTest, AStrumLongerThanItsSpanEndsAtTheSpansEnd) {
     const std::vector<int> eight{48, 52, 55, 59, 62, 65, 69, 72};
     for (const int strumMs : {30, 100}) {

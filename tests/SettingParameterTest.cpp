@@ -12,6 +12,7 @@
 #include "controller/SettingParameters.h"
 #include "controller/VSTController.h"
 #include "support/BundleFixture.h"
+#include "support/ControllerEvents.h"
 #include "support/EventMatchers.h"
 #include "support/Messages.h"
 #include "support/RecordingComponentHandler.h"
@@ -325,8 +326,10 @@ protected:
         int pitch = -1;  // a key pressed, not a change
         bool lift = false;
     };
-    // The note events, each as (on, pitch, sample from the start).
-    std::vector<std::tuple<bool, int, int>> play(const std::vector<Point>& points, int length) {
+    // The note events, each as (on, pitch, sample from the start); the
+    // controllers sent into `controllers`, where given.
+    std::vector<std::tuple<bool, int, int>> play(const std::vector<Point>& points, int length,
+                                                 std::vector<Controller>* controllers = nullptr) {
         const int size = GetParam();
         host::ProcessBlock block(size, 64, 16, 16);
         std::vector<std::tuple<bool, int, int>> heard;
@@ -345,6 +348,11 @@ protected:
             EXPECT_EQ(block.process(*instance->processor(), size), kResultOk);
             for (const NoteEvent& e : noteEvents(block.output().all()))
                 heard.emplace_back(e.on, e.pitch, start + e.sampleOffset);
+            if (controllers != nullptr)
+                for (Controller c : controllerEvents(block.output().all())) {
+                    c.offset += start;
+                    controllers->push_back(c);
+                }
         }
         return heard;
     }
@@ -421,6 +429,25 @@ TEST_P(AutomationTest, AStrumSetAtAnOffsetStrumsTheChordsAfterIt) {
     const auto heard = play({{50, 0, 0, 60}, {100, kStrum, 0.2}, {200, 0, 0, 62}}, 2400);
     EXPECT_EQ(onsAt(heard, 50).size(), 3u);
     for (int note = 0; note < 3; ++note) EXPECT_EQ(onsAt(heard, 200 + 960 * note).size(), 1u) << "20 ms at 48 kHz";
+}
+
+// The settings and the MIDI controllers share a block's changes: a strum
+// set between two controllers' queues strums the key after it, and both
+// controllers leave at their offsets.
+TEST_P(AutomationTest, ASettingAmongControllersIsFollowedAndTheControllersLeave) {
+    ASSERT_TRUE(instance->startProcessing(48000.0, GetParam()));
+    ASSERT_TRUE(model().setKeyboardMode(static_cast<std::uint8_t>(KeyboardMode::chords)));
+    auto mapping = host::queryRef<IMidiMapping>(instance->controller());
+    ASSERT_TRUE(mapping);
+    const Controller wheel{0, 1, 5, 10}, bend{3, kPitchBend, 12288, 150};
+    std::vector<Controller> sent;
+    const auto heard = play({{wheel.offset, mappedId(*mapping, 0, 1), normalizedOf(wheel)},
+                             {100, kStrum, 0.2},
+                             {bend.offset, mappedId(*mapping, 3, kPitchBend), normalizedOf(bend)},
+                             {200, 0, 0, 62}},
+                            2400, &sent);
+    for (int note = 0; note < 3; ++note) EXPECT_EQ(onsAt(heard, 200 + 960 * note).size(), 1u) << "20 ms at 48 kHz";
+    EXPECT_EQ(sent, (std::vector<Controller>{wheel, bend}));
 }
 
 // Keys held while every setting that shapes them is automated: a key's
