@@ -132,14 +132,23 @@ bool KeyRouter::press(Event& event, std::int32_t offset, NotePlayer& player, IEv
             chord.startEach(player, out, key.count, offset, atOwnVelocity);
         return true;
     }
+    startPlaced(at, key, table.velocityFromKey ? keyVelocity : 0, offset, player, out);
+    return true;
+}
+
+// Out of line, so that the usual key's chord, started as built, keeps its
+// loop's state in registers.
+[[gnu::noinline]] void KeyRouter::startPlaced(std::size_t index, const KeyChord& key, std::uint8_t keyVelocity,
+                                              std::int32_t offset, NotePlayer& player, IEventList& out) noexcept {
+    const auto channel = static_cast<std::uint8_t>(index / NotePlayer::kPitches);
     // A table holds at most kMaxEnvelopeNotes a key; bounded here too, so that
     // the optimiser sees the copy stays inside `notes`.
     const std::uint32_t count = std::min<std::uint32_t>(key.count, kMaxEnvelopeNotes);
     std::array<MidiNote, kMaxEnvelopeNotes> notes;
-    for (std::uint32_t i = 0; i < count; ++i) notes[i] = table.velocityFromKey ? atKeyVelocity(i) : atOwnVelocity(i);
+    for (std::uint32_t i = 0; i < count; ++i)
+        notes[i] = MidiNote{1, channel, key.pitches[i], keyVelocity > 0 ? keyVelocity : key.velocities[i], 0};
     const ChordStarter::Now now = starter.start(static_cast<std::uint32_t>(index), notes.data(), count, offset);
-    chord.start(player, out, now.notes, now.count, offset);
-    return true;
+    chords[holds[index].chord].start(player, out, now.notes, now.count, offset);
 }
 
 // A key that passes through, at its offset and with an id of the player's.

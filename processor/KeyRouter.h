@@ -154,6 +154,10 @@ private:
     // The release of key `index` that holds something, or while the mode is not off.
     bool liftHeld(Steinberg::Vst::Event& event, int index, std::int32_t offset, NotePlayer& player,
                   Steinberg::Vst::IEventList& out) noexcept;
+    // The chord of the pressed key `index` through the starter, which places
+    // or delays its notes; at the key's velocity when one is given (above 0).
+    void startPlaced(std::size_t index, const KeyChord& key, std::uint8_t keyVelocity, std::int32_t offset,
+                     NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     void takeRequests(NotePlayer& player, Steinberg::Vst::IEventList& out) noexcept;
     // Counts every key passing as it came (the mode is no longer off).
     void countPassing(NotePlayer& player) noexcept;

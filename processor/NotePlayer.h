@@ -209,15 +209,16 @@ public:
     template <typename NoteAt>
     void startEach(NotePlayer& player, Steinberg::Vst::IEventList& out, std::uint32_t noteCount,
                    std::int32_t sampleOffset, NoteAt&& noteAt) noexcept {
-        std::uint32_t n = count;  // in a register across the list's calls
-        for (std::uint32_t i = 0; i < noteCount && n < held.size(); ++i) {
+        // The next free place, in a register across the list's calls.
+        Held* next = held.data() + count;
+        for (std::uint32_t i = 0; i < noteCount && next != held.data() + held.size(); ++i) {
             const MidiNote note = noteAt(i);
             if (!player.hold(out, note, sampleOffset)) continue;
-            held[n].channel = note.channel;
-            held[n].pitch = note.pitch;
-            ++n;
+            next->channel = note.channel;
+            next->pitch = note.pitch;
+            ++next;
         }
-        count = static_cast<std::uint8_t>(n);
+        count = static_cast<std::uint8_t>(next - held.data());
     }
     // Lets go of every note held, in start order; then it holds none.
     void release(NotePlayer& player, Steinberg::Vst::IEventList& out, std::int32_t sampleOffset) noexcept;
