@@ -1,11 +1,10 @@
 #include "MidiControlOutput.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "../vst3/vst/Event.h"
+#include "EventStores.h"
 #include "QueuePoints.h"
 
 namespace vl {
@@ -18,23 +17,12 @@ namespace {
 // The channel mode message that returns a channel's controllers to their reset values.
 constexpr int kResetAllControllers = 121;
 
-// Sixteen bytes, written by one store.
-using Piece = std::uint64_t __attribute__((vector_size(16)));
+static_assert(offsetof(Event, midiCCOut) == 24);
 
-static_assert(std::endian::native == std::endian::little);
-static_assert(offsetof(Event, sampleOffset) == 4 && offsetof(Event, ppqPosition) == 8 && offsetof(Event, flags) == 16 &&
-              offsetof(Event, type) == 18 && offsetof(Event, midiCCOut) == 24);
-
-// Makes `e` a controller event at `offset` (bus 0, no position, no flags)
-// with two 16-byte stores; the union past the message is left as it is. A
-// host copies an event in pieces of 16 bytes, and a piece that several
-// smaller stores wrote can only be read once they all have reached the
-// cache: set field by field, every controller waited for that.
+// Makes `e` a controller event at `offset` (bus 0, no position, no flags) in
+// whole 16-byte stores; the union past the message is left as it is.
 inline void setControllerEvent(Event& e, int32 offset, std::uint32_t message) noexcept {
-    const Piece head = {std::uint64_t{static_cast<std::uint32_t>(offset)} << 32, 0};
-    const Piece kind = {std::uint64_t{Event::kLegacyMIDICCOutEvent} << 16, message};
-    std::memcpy(&e, &head, sizeof head);
-    std::memcpy(reinterpret_cast<unsigned char*>(&e) + sizeof head, &kind, sizeof kind);
+    writeEventHead(e, offset, Event::kLegacyMIDICCOutEvent, message);
 }
 
 }  // namespace

@@ -1,19 +1,13 @@
 #include "NotePlayer.h"
 
+#include <bit>
+
+#include "EventStores.h"
+
 namespace vl {
 namespace {
 
 using Steinberg::Vst::Event;
-
-Event makeEvent(Event::EventTypes type, std::int32_t sampleOffset) noexcept {
-    Event e{};
-    e.busIndex = 0;
-    e.sampleOffset = sampleOffset;
-    e.ppqPosition = 0;
-    e.flags = 0;
-    e.type = type;
-    return e;
-}
 
 float toFloatVelocity(std::uint8_t velocity) noexcept { return static_cast<float>(velocity) / 127.0f; }
 
@@ -33,12 +27,11 @@ std::uint32_t slotOf(Steinberg::int16 channel, Steinberg::int16 pitch) noexcept 
 }
 
 Event noteOff(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId, std::int32_t sampleOffset) noexcept {
-    Event e = makeEvent(Event::kNoteOffEvent, sampleOffset);
-    e.noteOff.channel = static_cast<Steinberg::int16>(slot / NotePlayer::kPitches);
-    e.noteOff.pitch = static_cast<Steinberg::int16>(slot % NotePlayer::kPitches);
-    e.noteOff.velocity = toFloatVelocity(velocity);
-    e.noteOff.noteId = noteId;
-    e.noteOff.tuning = 0.0f;
+    const std::uint32_t channelAndPitch = slot / NotePlayer::kPitches | slot % NotePlayer::kPitches << 16;
+    Event e;
+    writeEventHead(e, sampleOffset, Event::kNoteOffEvent,
+                   eventPair(channelAndPitch, std::bit_cast<std::uint32_t>(toFloatVelocity(velocity))));
+    writeEventTail(e, eventPair(static_cast<std::uint32_t>(noteId), 0), 0);  // no tuning
     return e;
 }
 

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "../vst3/vst/IEventList.h"
+#include "EventStores.h"
 #include "choices/MidiNote.h"
 
 namespace vl {
@@ -41,14 +43,18 @@ public:
         const std::uint32_t slot = note.channel * kPitches + note.pitch;
         if (sounding[slot].holders > 0) return holdAgain(slot);
         const std::uint8_t velocity = note.velocity > 0 ? note.velocity : 1;
-        Steinberg::Vst::Event e{};
-        e.sampleOffset = sampleOffset;
-        e.type = Steinberg::Vst::Event::kNoteOnEvent;
-        e.noteOn.channel = note.channel;
-        e.noteOn.pitch = note.pitch;
-        e.noteOn.velocity = kEventVelocity[velocity];
-        e.noteOn.noteId = 0;  // replaced by the next id
-        return start(out, slot, e, velocity);
+        if (sounding[slot].owed() && !sendOwedOff(out, slot, sampleOffset)) return false;
+        // Built whole, its id with it: see EventStores.h.
+        const std::int32_t noteId = takeNoteId();
+        // No tuning; held (length 0) until its note-off.
+        Steinberg::Vst::Event e;
+        writeEventHead(e, sampleOffset, Steinberg::Vst::Event::kNoteOnEvent,
+                       eventPair(std::uint32_t{note.channel} | std::uint32_t{note.pitch} << 16, 0));
+        writeEventTail(e, eventPair(std::bit_cast<std::uint32_t>(kEventVelocity[velocity]), 0),
+                       eventPair(static_cast<std::uint32_t>(noteId), 0));
+        if (out.addEvent(e) != Steinberg::kResultOk) return false;
+        sounds(slot, velocity, noteId);
+        return true;
     }
     // The same for a key's note-on passing through (channel and pitch in
     // range, `velocity` its MIDI velocity, 1 or more): the first holder adds
@@ -152,19 +158,26 @@ private:
     // player's next id unless it has none; false when either is refused.
     bool send(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e) noexcept {
         if (sounding[slot].owed() && !sendOwedOff(out, slot, e.sampleOffset)) return false;
-        if (e.noteOn.noteId != kNoId) {
-            e.noteOn.noteId = nextNoteId;
-            // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
-            nextNoteId = nextNoteId < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(nextNoteId) + 1u);
-        }
+        if (e.noteOn.noteId != kNoId) e.noteOn.noteId = takeNoteId();
         return out.addEvent(e) == Steinberg::kResultOk;
+    }
+    // The player's next note id, used up.
+    std::int32_t takeNoteId() noexcept {
+        const std::int32_t id = nextNoteId;
+        // Wraps like 32-bit two's complement; after a negative id counting restarts at 0.
+        nextNoteId = nextNoteId < 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(nextNoteId) + 1u);
+        return id;
+    }
+    // The note-on has left: the slot's first holder, and the note sounds.
+    void sounds(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId) noexcept {
+        sounding[slot] = Sounding{1, velocity, kNotOwed, noteId};
+        ++soundingNotes;
     }
     // The first holder: sends the note-on `e`, and the note sounds.
     bool start(Steinberg::Vst::IEventList& out, std::uint32_t slot, Steinberg::Vst::Event& e,
                std::uint8_t velocity) noexcept {
         if (!send(out, slot, e)) return false;
-        sounding[slot] = Sounding{1, velocity, kNotOwed, e.noteOn.noteId};
-        ++soundingNotes;
+        sounds(slot, velocity, e.noteOn.noteId);
         return true;
     }
     // Adds the note-off the slot owes at the offset and forgives it; false,
