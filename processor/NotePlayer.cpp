@@ -9,8 +9,6 @@ namespace {
 
 using Steinberg::Vst::Event;
 
-float toFloatVelocity(std::uint8_t velocity) noexcept { return static_cast<float>(velocity) / 127.0f; }
-
 // The MIDI velocity of a note-off's velocity: the nearest, 0 for none.
 std::uint8_t releaseVelocity(float velocity) noexcept {
     if (!(velocity > 0.0f)) return 0;
@@ -30,7 +28,7 @@ Event noteOff(std::uint32_t slot, std::uint8_t velocity, std::int32_t noteId, st
     const std::uint32_t channelAndPitch = slot / NotePlayer::kPitches | slot % NotePlayer::kPitches << 16;
     Event e;
     writeEventHead(e, sampleOffset, Event::kNoteOffEvent,
-                   eventPair(channelAndPitch, std::bit_cast<std::uint32_t>(toFloatVelocity(velocity))));
+                   eventPair(channelAndPitch, std::bit_cast<std::uint32_t>(kEventVelocity[velocity])));
     writeEventTail(e, eventPair(static_cast<std::uint32_t>(noteId), 0), 0);  // no tuning
     return e;
 }

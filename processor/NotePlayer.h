@@ -24,6 +24,14 @@
 
 namespace vl {
 
+// Each MIDI velocity byte as a note event carries it, velocity / 127,
+// worked out once.
+inline constexpr std::array<float, 256> kEventVelocity = [] {
+    std::array<float, 256> velocities{};
+    for (std::size_t v = 0; v < velocities.size(); ++v) velocities[v] = static_cast<float>(v) / 127.0f;
+    return velocities;
+}();
+
 // [audio] Every operation runs inside process; none allocates.
 class NotePlayer {
 public:
@@ -139,13 +147,6 @@ private:
     };
     static_assert(sizeof(Sounding) == 8);
     static constexpr std::uint8_t kMostHolders = UINT8_MAX;
-    // Each byte's velocity as a note event carries it, velocity / 127,
-    // worked out once.
-    static constexpr std::array<float, 256> kEventVelocity = [] {
-        std::array<float, 256> velocities{};
-        for (std::size_t v = 0; v < velocities.size(); ++v) velocities[v] = static_cast<float>(v) / 127.0f;
-        return velocities;
-    }();
 
     // One more holder of a sounding note; false at the limit.
     bool holdAgain(std::uint32_t slot) noexcept {
